@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+// Answers every modal message box that a test provokes and records what it showed, so that code
+// which calls exec() on a box runs to its end inside a test.
+class MessageBoxRecorder final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+
+    explicit MessageBoxRecorder(QObject *parent = nullptr);
+
+    // Boxes are answered with their default button (else their escape button) unless a button
+    // is queued here; queued answers are used in order.
+    void queueAnswer(QMessageBox::StandardButton button);
+
+    const QList<Box> &boxes() const { return boxes_; }
+    QStringList texts() const;
+    void clear() { boxes_.clear(); }
+
+private:
+    void poll();
+
+    QTimer timer_;
+    QList<Box> boxes_;
+    QList<QMessageBox::StandardButton> answers_;
+};
