@@ -1,0 +1,13 @@
+#pragma once
+
+#include "PrintService.h"
+
+#include <memory>
+
+namespace print {
+
+// The print service over the system's printers (Qt Print Support for the dialog and the
+// drawing, libcups for submitting each document).
+std::unique_ptr<PrintService> makeSystemPrintService();
+
+} // namespace print
