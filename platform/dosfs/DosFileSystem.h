@@ -1,0 +1,65 @@
+#pragma once
+
+#include "File.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace dosfs {
+
+// Windows file-system semantics on the host file system, for programs that work on DOS paths.
+//
+// Drives: C: is the user's home directory, Z: is the host's root "/"; every other letter is
+// unmapped and every operation on it fails. A path without a drive is relative to the current
+// directory; one that starts with a separator is on the current drive (the drive of
+// currentDirectory()). '\' and '/' both separate components; ".." and "." are applied to the text,
+// as Windows does. An existing entry whose name differs only in (ASCII) letter case is that entry,
+// an exact match first. Names holding control characters or any of <>:"|?* are refused.
+// Failures carry the codes of ErrorCodes.h; FileError turns them into the run-time's texts.
+class DosFileSystem final
+{
+public:
+    // home: the host directory drive C: stands for. workingDirectory: the host directory relative
+    // paths start from; empty means the process's working directory at each call.
+    explicit DosFileSystem(std::filesystem::path home = defaultHome(),
+                           std::filesystem::path workingDirectory = {});
+
+    // $HOME, or the home directory of the user's password entry when it is unset.
+    static std::filesystem::path defaultHome();
+
+    // The current directory as a DOS path: "C:\dist" under the home directory, "Z:\tmp\dist"
+    // elsewhere, "C:\" for the home directory itself. Throws FileError when the host has none.
+    std::string currentDirectory() const;
+
+    // An existing directory (a link to one counts).
+    bool directoryExists(std::string_view dosPath) const;
+    // An existing entry that is not a directory.
+    bool fileExists(std::string_view dosPath) const;
+    // Creates one directory; its parent must exist. Returns 0, or the error code: PathNotFound for
+    // a missing parent or an unmapped drive, AlreadyExists when any entry has the name.
+    [[nodiscard]] int makeDirectory(std::string_view dosPath) const;
+
+    // The host path a DOS path stands for, existing components in their host spelling. Throws
+    // FileError for an unmapped drive or an invalid name.
+    std::filesystem::path hostPath(std::string_view dosPath) const;
+
+    // Opens an existing file for reading. Throws FileError (FileNotFound, PathNotFound,
+    // AccessDenied for a directory or an unreadable file, ...).
+    File openRead(std::string_view dosPath) const;
+    // Creates a file, or replaces one, for writing; the new file gets `permissions` (rwx bits).
+    // Throws FileError: AccessDenied for a read-only file or a directory of that name or a
+    // directory that cannot be written; PathNotFound when the directory is missing.
+    File create(std::string_view dosPath, mode_t permissions = 0644) const;
+
+private:
+    struct Resolved;
+    Resolved resolve(std::string_view dosPath) const;
+    std::filesystem::path workingDirectory() const;
+
+    std::filesystem::path home_;
+    std::filesystem::path workingDirectory_;
+};
+
+} // namespace dosfs

@@ -1,0 +1,55 @@
+#include "DosPath.h"
+
+#include "ErrorCodes.h"
+
+#include <algorithm>
+
+namespace dosfs {
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Characters that no Windows file name can hold; ':' only ever follows a drive letter.
+bool isForbidden(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u < 32 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
+}
+
+} // namespace
+
+DosPath DosPath::parse(std::string_view text)
+{
+    DosPath path;
+    if (text.empty()) {
+        path.error = code::PathNotFound;
+        return path;
+    }
+    if (text.size() >= 2 && text[1] == ':' && isAsciiLetter(text[0])) {
+        path.drive = static_cast<char>(text[0] & ~0x20);
+        text.remove_prefix(2);
+    } else if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) {
+        path.error = code::BadNetPath;
+        return path;
+    }
+    if (std::any_of(text.begin(), text.end(), isForbidden)) {
+        path.error = code::InvalidName;
+        return path;
+    }
+    path.rooted = !text.empty() && isSeparator(text.front());
+    while (!text.empty()) {
+        const auto end = std::find_if(text.begin(), text.end(), isSeparator);
+        const std::string_view name(text.begin(), end);
+        if (!name.empty() && name != ".")
+            path.components.emplace_back(name);
+        text.remove_prefix(static_cast<std::size_t>(end - text.begin()));
+        if (!text.empty())
+            text.remove_prefix(1);
+    }
+    return path;
+}
+
+} // namespace dosfs

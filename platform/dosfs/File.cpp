@@ -1,0 +1,125 @@
+#include "File.h"
+
+#include "ErrorCodes.h"
+#include "FileError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace dosfs {
+
+namespace {
+
+// Makes the directory entry of a rename survive a crash; a failure here leaves the new file in
+// place, so it is not reported.
+void syncDirectory(const fs::path &directory)
+{
+    UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
+}
+
+std::string randomSuffix()
+{
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string suffix(8, '0');
+    for (char &c : suffix)
+        c = digits[generator() % (sizeof digits - 1)];
+    return suffix;
+}
+
+} // namespace
+
+File::File(UniqueFd fd, Mode mode, fs::path destination, fs::path temporary, bool anonymous)
+    : fd_(std::move(fd))
+    , mode_(mode)
+    , destination_(std::move(destination))
+    , temporary_(std::move(temporary))
+    , anonymous_(anonymous)
+{
+}
+
+File &File::operator=(File &&other) noexcept
+{
+    if (this != &other) {
+        abandon();
+        fd_ = std::move(other.fd_);
+        mode_ = other.mode_;
+        destination_ = std::move(other.destination_);
+        temporary_ = std::move(other.temporary_);
+        anonymous_ = other.anonymous_;
+    }
+    return *this;
+}
+
+File::~File() { abandon(); }
+
+mode_t File::permissions() const
+{
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0)
+        throw FileError(fromErrno(errno));
+    return st.st_mode & 0777;
+}
+
+void File::abandon() noexcept
+{
+    fd_.reset();
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+void File::close()
+{
+    if (!fd_.valid())
+        return;
+    if (mode_ == Mode::Read || destination_.empty()) {
+        // Read, or written in place (a device): all there is to do is close.
+        if (const int error = fd_.reset())
+            throw FileError(fromErrno(error));
+        return;
+    }
+    if (::fsync(fd_.get()) != 0) {
+        const int error = errno;
+        abandon();
+        throw FileError(fromErrno(error));
+    }
+    const fs::path directory = destination_.parent_path();
+    if (anonymous_) {
+        // Give the unnamed file a name beside the destination, then rename it over the destination.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+        const std::string base = "." + destination_.filename().string() + ".";
+        for (;;) {
+            fs::path candidate = directory / (base + randomSuffix());
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary_ = std::move(candidate);
+                break;
+            }
+            if (errno != EEXIST) {
+                const int error = errno;
+                abandon();
+                throw FileError(fromErrno(error));
+            }
+        }
+    }
+    if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+        const int error = errno;
+        abandon();
+        throw FileError(fromErrno(error));
+    }
+    temporary_.clear();
+    syncDirectory(directory);
+    if (const int error = fd_.reset())
+        throw FileError(fromErrno(error));
+}
+
+} // namespace dosfs

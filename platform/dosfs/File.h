@@ -1,0 +1,54 @@
+#pragma once
+
+#include "UniqueFd.h"
+
+#include <filesystem>
+#include <sys/types.h>
+
+namespace dosfs {
+
+// A file opened through DosFileSystem: an existing file for reading, or a new content for a file
+// being created or replaced.
+//
+// Written content goes to a temporary file in the destination's directory and takes the
+// destination's name only in close(), after it has been flushed to disk; until then the old file,
+// or no file, stays under that name. A written file that is destroyed or abandon()ed without
+// close() leaves nothing behind. A destination that is a device (not a regular file) is written
+// in place.
+class File final
+{
+public:
+    enum class Mode { Read, Write };
+
+    File(File &&) noexcept = default;
+    File &operator=(File &&) noexcept;
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+    ~File();
+
+    // The system handle, for reading and writing with the host's calls; -1 once closed.
+    int handle() const noexcept { return fd_.get(); }
+    bool isOpen() const noexcept { return fd_.valid(); }
+    Mode mode() const noexcept { return mode_; }
+    // Permission bits of the open file (rwx for user, group, others).
+    mode_t permissions() const;
+
+    // Read: closes. Write: flushes the content to disk and puts it under the destination's name,
+    // replacing what was there. Throws FileError when that fails; the old entry then stays.
+    void close();
+    // Write: drops the new content and leaves the destination as it was. Read: closes.
+    void abandon() noexcept;
+
+private:
+    friend class DosFileSystem;
+    File(UniqueFd fd, Mode mode, std::filesystem::path destination, std::filesystem::path temporary,
+         bool anonymous);
+
+    UniqueFd fd_;
+    Mode mode_ = Mode::Read;
+    std::filesystem::path destination_;  // Write: the final name (empty when written in place)
+    std::filesystem::path temporary_;    // Write: named temporary file (empty when anonymous)
+    bool anonymous_ = false;             // Write: an unnamed (O_TMPFILE) file, linked in close()
+};
+
+} // namespace dosfs
