@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <sys/types.h>
+#include <vector>
+
+namespace lzexpand {
+
+// Reads a file descriptor through one large buffer, from the offset it had when this was made
+// (position 0 here). Short reads only happen at the end of the file, as libmspack expects.
+class BufferedInput final
+{
+public:
+    explicit BufferedInput(int fd, std::size_t capacity = 1 << 18);
+
+    // Up to `bytes` bytes into `target`: their count, 0 at the end, -1 on a read error.
+    long read(void *target, std::size_t bytes);
+    // The next bytes without consuming them, at least `bytes` of them unless the file is shorter
+    // (fewer only at the end or on an error).
+    std::span<const std::uint8_t> peek(std::size_t bytes);
+    // The bytes buffered at the position, refilling when none are; consumed. Empty at the end or
+    // on an error.
+    std::span<const std::uint8_t> take();
+    // Position relative to where reading started; whence is SEEK_SET, SEEK_CUR or SEEK_END.
+    bool seek(off_t offset, int whence);
+    off_t tell() const { return bufferStart_ + static_cast<off_t>(position_); }
+    // The errno of the read that failed, or 0.
+    int error() const { return error_; }
+
+private:
+    bool fill();
+
+    int fd_;
+    off_t origin_;          // the descriptor's offset at position 0, or -1 when it cannot seek
+    std::vector<std::uint8_t> buffer_;
+    std::size_t size_ = 0;  // valid bytes in buffer_
+    std::size_t position_ = 0;
+    off_t bufferStart_ = 0; // position of buffer_[0]
+    bool atEnd_ = false;
+    int error_ = 0;
+};
+
+} // namespace lzexpand
