@@ -1,0 +1,31 @@
+#include "CopySetFile.h"
+
+#include "DosFileSystem.h"
+#include "ELZCOPYERROR.h"
+#include "ErrorCodes.h"
+#include "FileError.h"
+#include "LZCopy.h"
+
+#include <cerrno>
+
+namespace install {
+
+void CopySetFile(const dosfs::DosFileSystem &fileSystem, const std::string &name, const std::string &targetDir)
+{
+    dosfs::File source = fileSystem.openRead(name);
+    dosfs::File destination = fileSystem.create(targetDir + "\\" + name, source.permissions());
+
+    int systemError = 0;
+    const long written = lzexpand::LZCopy(source.handle(), destination.handle(), systemError);
+    if (written < 0) {
+        destination.abandon();
+        // A full disk is the run-time's "Disk full", whichever layer met it.
+        if (written == lzexpand::lzerror::Write && (systemError == ENOSPC || systemError == EDQUOT))
+            throw dosfs::FileError(dosfs::code::DiskFull);
+        throw ELZCOPYERROR();
+    }
+    destination.close();
+    source.close();
+}
+
+} // namespace install

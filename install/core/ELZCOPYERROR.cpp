@@ -1,0 +1,10 @@
+#include "ELZCOPYERROR.h"
+
+namespace install {
+
+ELZCOPYERROR::ELZCOPYERROR()
+    : std::runtime_error("ERROR USING LZCOPY")
+{
+}
+
+} // namespace install
