@@ -1,0 +1,224 @@
+#include "DosFileSystem.h"
+#include "ErrorCodes.h"
+#include "FileError.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+namespace code = dosfs::code;
+using dosfs::DosFileSystem;
+using dosfs::testing::onDriveZ;
+using dosfs::testing::TempTree;
+
+namespace {
+
+// home/ is drive C:; elsewhere/ is only reachable through Z:.
+class Tree : public ::testing::Test
+{
+protected:
+    Tree()
+    {
+        tree.file("home/Dist/License.txt", "licence");
+        tree.file("home/Dist/File_id.diz", "diz");
+        tree.file("home/Dist/Readme.txt", "readme");
+        tree.file("home/Case.txt", "mixed");
+        tree.file("home/CASE.TXT", "upper");
+        tree.directory("home/Docs");
+        tree.file("elsewhere/Data/x.bin", "x");
+    }
+
+    DosFileSystem at(const std::string &cwd) const { return DosFileSystem(tree.root() / "home", tree.root() / cwd); }
+
+    // "@" stands for the tree's root as a Z: path, "#" for the same without the drive.
+    std::string expand(std::string text) const
+    {
+        const std::string z = onDriveZ(tree.root());
+        for (auto [token, value] : {std::pair{'@', z}, std::pair{'#', z.substr(2)}}) {
+            if (const auto at = text.find(token); at != std::string::npos)
+                text.replace(at, 1, value);
+        }
+        return text;
+    }
+
+    TempTree tree;
+};
+
+struct ResolveCase
+{
+    const char *cwd;
+    const char *dos;
+    std::string host;  // relative to the tree's root, or empty when the path is refused
+    int error;
+};
+
+void PrintTo(const ResolveCase &c, std::ostream *os) { *os << c.cwd << " + \"" << c.dos << '"'; }
+
+class HostPath : public Tree, public ::testing::WithParamInterface<ResolveCase>
+{
+};
+
+TEST_P(HostPath, MapsDrivesAndMatchesNamesWithoutCase)
+{
+    const ResolveCase &c = GetParam();
+    const DosFileSystem fileSystem = at(c.cwd);
+    if (c.error != 0) {
+        try {
+            fileSystem.hostPath(expand(c.dos));
+            ADD_FAILURE() << "no error";
+        } catch (const dosfs::FileError &error) {
+            EXPECT_EQ(error.code(), c.error);
+        }
+        return;
+    }
+    EXPECT_EQ(fileSystem.hostPath(expand(c.dos)), tree.root() / c.host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostPath,
+    ::testing::Values(
+        ResolveCase{"home/Dist", "license.txt", "home/Dist/License.txt", 0},
+        ResolveCase{"home/Dist", "FILE_ID.DIZ", "home/Dist/File_id.diz", 0},
+        ResolveCase{"home/Dist", "C:\\dist\\readme.TXT", "home/Dist/Readme.txt", 0},
+        ResolveCase{"home/Dist", "c:/DIST\\license.txt", "home/Dist/License.txt", 0},
+        ResolveCase{"home/Dist", "\\Docs", "home/Docs", 0},
+        ResolveCase{"home/Dist", "C:..\\docs\\new.txt", "home/Docs/new.txt", 0},
+        ResolveCase{"home/Dist", "..\\..\\..\\Docs", "home/Docs", 0},
+        ResolveCase{"home/Dist", "C:\\", "home", 0},
+        ResolveCase{"home/Dist", "C:\\Case.txt", "home/Case.txt", 0},
+        ResolveCase{"home/Dist", "C:\\CASE.TXT", "home/CASE.TXT", 0},
+        ResolveCase{"home/Dist", "C:\\case.txt", "home/CASE.TXT", 0},
+        ResolveCase{"home/Dist", "C:\\Missing\\Deeper\\file.txt", "home/Missing/Deeper/file.txt", 0},
+        ResolveCase{"home/Dist", "@\\ELSEWHERE\\data\\X.BIN", "elsewhere/Data/x.bin", 0},
+        ResolveCase{"elsewhere/Data", "X.bin", "elsewhere/Data/x.bin", 0},
+        ResolveCase{"elsewhere/Data", "#\\HOME", "home", 0},
+        ResolveCase{"elsewhere/Data", "C:\\Dist", "home/Dist", 0},
+        ResolveCase{"elsewhere/Data", "C:Dist", "home/Dist", 0},
+        ResolveCase{"home/Dist", "Q:\\Ledgra", "", code::PathNotFound},
+        ResolveCase{"home/Dist", "C:\\a|b", "", code::InvalidName},
+        ResolveCase{"home/Dist", "\\\\server\\share", "", code::BadNetPath}));
+
+class CurrentDirectory : public Tree, public ::testing::WithParamInterface<std::pair<const char *, const char *>>
+{
+};
+
+TEST_P(CurrentDirectory, IsADosPath)
+{
+    EXPECT_EQ(at(GetParam().first).currentDirectory(), expand(GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CurrentDirectory,
+                         ::testing::Values(std::pair{"home", "C:\\"}, std::pair{"home/Dist", "C:\\Dist"},
+                                           std::pair{"home/Docs/", "C:\\Docs"},
+                                           std::pair{"elsewhere/Data", "@\\elsewhere\\Data"}));
+
+TEST_F(Tree, HomeReachedThroughALinkIsStillDriveC)
+{
+    fs::create_directory_symlink(tree.root() / "home", tree.root() / "homelink");
+    const DosFileSystem fileSystem(tree.root() / "homelink", tree.root() / "home/Dist");
+    EXPECT_EQ(fileSystem.currentDirectory(), "C:\\Dist");
+}
+
+// The defaults: the process's working directory and $HOME.
+TEST_F(Tree, DefaultsAreTheProcessDirectoryAndHome)
+{
+    const fs::path before = fs::current_path();
+    const char *homeBefore = std::getenv("HOME");
+    const std::optional<std::string> savedHome = homeBefore ? std::optional<std::string>(homeBefore) : std::nullopt;
+    ::setenv("HOME", (tree.root() / "home").c_str(), 1);
+    fs::current_path(tree.root() / "home/Dist");
+
+    const DosFileSystem fileSystem;
+    const std::string current = fileSystem.currentDirectory();
+    const bool licence = fileSystem.fileExists("LICENSE.TXT");
+    fs::current_path(tree.root() / "elsewhere");
+    const std::string afterChange = fileSystem.currentDirectory();
+
+    fs::current_path(before);
+    if (savedHome)
+        ::setenv("HOME", savedHome->c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    EXPECT_EQ(current, "C:\\Dist");
+    EXPECT_TRUE(licence);
+    EXPECT_EQ(afterChange, expand("@\\elsewhere"));
+}
+
+struct ExistenceCase
+{
+    const char *dos;
+    bool file;
+    bool directory;
+};
+
+void PrintTo(const ExistenceCase &c, std::ostream *os) { *os << '"' << c.dos << '"'; }
+
+class Existence : public Tree, public ::testing::WithParamInterface<ExistenceCase>
+{
+};
+
+TEST_P(Existence, TellsFilesFromDirectories)
+{
+    const DosFileSystem fileSystem = at("home/Dist");
+    EXPECT_EQ(fileSystem.fileExists(expand(GetParam().dos)), GetParam().file);
+    EXPECT_EQ(fileSystem.directoryExists(expand(GetParam().dos)), GetParam().directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Existence,
+                         ::testing::Values(ExistenceCase{"license.txt", true, false},
+                                           ExistenceCase{"C:\\DIST\\File_Id.diz", true, false},
+                                           ExistenceCase{"C:\\docs", false, true},
+                                           ExistenceCase{"C:\\", false, true},
+                                           ExistenceCase{"Z:\\", false, true},
+                                           ExistenceCase{"@\\elsewhere\\DATA", false, true},
+                                           ExistenceCase{"C:\\nothing", false, false},
+                                           ExistenceCase{"license.txt\\inside", false, false},
+                                           ExistenceCase{"Q:\\", false, false},
+                                           ExistenceCase{"lic?nse.txt", false, false}));
+
+struct MakeDirectoryCase
+{
+    const char *dos;
+    int result;
+    const char *created;  // relative to the tree's root, when one is
+};
+
+void PrintTo(const MakeDirectoryCase &c, std::ostream *os) { *os << '"' << c.dos << '"'; }
+
+class MakeDirectory : public Tree, public ::testing::WithParamInterface<MakeDirectoryCase>
+{
+};
+
+TEST_P(MakeDirectory, CreatesOneLevel)
+{
+    const MakeDirectoryCase &c = GetParam();
+    const DosFileSystem fileSystem = at("home/Dist");
+    const std::string before = tree.listing();
+    EXPECT_EQ(fileSystem.makeDirectory(c.dos), c.result);
+    if (c.created) {
+        EXPECT_TRUE(fs::is_directory(tree.root() / c.created));
+        EXPECT_TRUE(fileSystem.directoryExists(c.dos));
+    } else {
+        EXPECT_EQ(tree.listing(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MakeDirectory,
+                         ::testing::Values(MakeDirectoryCase{"C:\\Ledgra", 0, "home/Ledgra"},
+                                           MakeDirectoryCase{"c:\\docs\\Sub", 0, "home/Docs/Sub"},
+                                           MakeDirectoryCase{"New", 0, "home/Dist/New"},
+                                           MakeDirectoryCase{"C:\\DOCS", code::AlreadyExists, nullptr},
+                                           MakeDirectoryCase{"license.txt", code::AlreadyExists, nullptr},
+                                           MakeDirectoryCase{"C:\\No\\Ledgra", code::PathNotFound, nullptr},
+                                           MakeDirectoryCase{"license.txt\\Ledgra", code::PathNotFound, nullptr},
+                                           MakeDirectoryCase{"Q:\\Ledgra", code::PathNotFound, nullptr},
+                                           MakeDirectoryCase{"1:\\Ledgra", code::InvalidName, nullptr},
+                                           MakeDirectoryCase{"C:\\Led*gra", code::InvalidName, nullptr}));
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "DosFileSystem.h"
+#include "ErrorCodes.h"
+#include "FileError.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+namespace code = dosfs::code;
+using dosfs::DosFileSystem;
+using dosfs::File;
+using dosfs::testing::TempTree;
+
+namespace {
+
+void writeAll(const File &file, const std::string &text)
+{
+    ASSERT_EQ(::write(file.handle(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+std::string readAll(const File &file)
+{
+    std::string text;
+    char buffer[256];
+    ssize_t got;
+    while ((got = ::read(file.handle(), buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+class Files : public ::testing::Test
+{
+protected:
+    Files()
+    {
+        tree.file("home/Dist/License.txt", "licence");
+        tree.directory("home/Docs");
+    }
+
+    TempTree tree;
+    DosFileSystem fileSystem{tree.root() / "home", tree.root() / "home/Dist"};
+};
+
+TEST_F(Files, OpensAnExistingFileWhateverItsCase)
+{
+    File file = fileSystem.openRead("C:\\DIST\\LICENSE.TXT");
+    EXPECT_EQ(file.mode(), File::Mode::Read);
+    EXPECT_EQ(readAll(file), "licence");
+    file.close();
+    EXPECT_FALSE(file.isOpen());
+}
+
+class OpenReadFailure : public Files, public ::testing::WithParamInterface<std::pair<const char *, int>>
+{
+};
+
+TEST_P(OpenReadFailure, CarriesTheWindowsCode)
+{
+    try {
+        fileSystem.openRead(GetParam().first);
+        ADD_FAILURE() << "opened";
+    } catch (const dosfs::FileError &error) {
+        EXPECT_EQ(error.code(), GetParam().second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenReadFailure,
+                         ::testing::Values(std::pair{"missing.txt", code::FileNotFound},
+                                           std::pair{"C:\\Nowhere\\License.txt", code::PathNotFound},
+                                           std::pair{"C:\\Docs", code::AccessDenied},
+                                           std::pair{"Q:\\License.txt", code::PathNotFound},
+                                           std::pair{"Lic?nse.txt", code::InvalidName}));
+
+TEST_F(Files, NewFileGetsExactlyTheGivenPermissions)
+{
+    const mode_t oldMask = ::umask(077);
+    File file = fileSystem.create("C:\\Docs\\Ledgra.exe", 0755);
+    ::umask(oldMask);
+    writeAll(file, "program");
+    file.close();
+
+    const fs::path created = tree.root() / "home/Docs/Ledgra.exe";
+    EXPECT_EQ(tree.read(created), "program");
+    struct stat st {};
+    ASSERT_EQ(::stat(created.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(fs::directory_iterator(tree.root() / "home/Docs")->path().filename(), "Ledgra.exe");
+}
+
+TEST_F(Files, ReplacesTheSameEntryOnlyWhenClosed)
+{
+    const fs::path licence = tree.root() / "home/Dist/License.txt";
+    const std::string before = tree.listing();
+    File file = fileSystem.create("c:\\dist\\LICENSE.TXT");
+    writeAll(file, "new terms");
+    EXPECT_EQ(tree.read(licence), "licence") << "replaced before close";
+    file.close();
+    EXPECT_EQ(tree.read(licence), "new terms");
+    EXPECT_EQ(tree.listing(), before) << "an entry appeared or went";
+}
+
+TEST_F(Files, UnfinishedWritesLeaveTheOldFileOrNone)
+{
+    const fs::path licence = tree.root() / "home/Dist/License.txt";
+    const std::string before = tree.listing();
+    {
+        File abandoned = fileSystem.create("License.txt");
+        writeAll(abandoned, "half");
+        abandoned.abandon();
+        File dropped = fileSystem.create("License.txt");
+        writeAll(dropped, "half");
+        File fresh = fileSystem.create("Fresh.txt");
+        writeAll(fresh, "half");
+    }
+    EXPECT_EQ(tree.read(licence), "licence");
+    EXPECT_EQ(tree.listing(), before);
+}
+
+struct RefusedCase
+{
+    const char *name;
+    const char *dos;
+    int error;
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+
+class RefusedDestination : public Files, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(RefusedDestination, LeavesEverythingAsItWas)
+{
+    const fs::path readOnly = tree.file("home/Docs/ReadOnly.txt", "kept");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = tree.listing();
+    try {
+        fileSystem.create(GetParam().dos);
+        ADD_FAILURE() << "created";
+    } catch (const dosfs::FileError &error) {
+        EXPECT_EQ(error.code(), GetParam().error);
+    }
+    EXPECT_EQ(tree.read(readOnly), "kept");
+    EXPECT_EQ(tree.listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedDestination,
+                         ::testing::Values(RefusedCase{"ReadOnlyFile", "C:\\Docs\\readonly.txt", code::AccessDenied},
+                                           RefusedCase{"Directory", "C:\\DOCS", code::AccessDenied},
+                                           RefusedCase{"MissingDirectory", "C:\\Nowhere\\a.txt", code::PathNotFound},
+                                           RefusedCase{"UnmappedDrive", "Q:\\a.txt", code::PathNotFound},
+                                           RefusedCase{"InvalidName", "C:\\Docs\\a>b", code::InvalidName}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Files, LinkToAFileKeepsTheLinkAndReplacesItsTarget)
+{
+    const fs::path target = tree.file("elsewhere/target.txt", "old");
+    const fs::path link = tree.root() / "home/Docs/link.txt";
+    fs::create_symlink(target, link);
+    File file = fileSystem.create("C:\\Docs\\link.txt");
+    writeAll(file, "new");
+    file.close();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(tree.read(target), "new");
+}
+
+TEST_F(Files, DeviceIsWrittenInPlace)
+{
+    fs::create_symlink("/dev/full", tree.root() / "home/Docs/full.txt");
+    const std::string before = tree.listing();
+    File file = fileSystem.create("C:\\Docs\\full.txt");
+    errno = 0;
+    EXPECT_EQ(::write(file.handle(), "x", 1), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    file.abandon();
+    EXPECT_TRUE(fs::is_symlink(tree.root() / "home/Docs/full.txt"));
+    EXPECT_EQ(tree.listing(), before);
+}
+
+} // namespace
