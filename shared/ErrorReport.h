@@ -22,7 +22,11 @@ auto guarded(Handler handler)
 {
     return [handler = std::move(handler)](auto &&...args) mutable {
         try {
-            handler(std::forward<decltype(args)>(args)...);
+            // A handler may ignore the signal's arguments, as most do.
+            if constexpr (std::is_invocable_v<Handler &, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
         } catch (...) {
             reportCurrentException();
         }
