@@ -1,0 +1,26 @@
+#include "Startup.h"
+
+#include "Ledgra1.h"
+#include "ledgra6.h"
+
+#include <QGuiApplication>
+
+namespace ledgra {
+
+Startup::Startup(int screenWidth, std::unique_ptr<print::PrintService> printer)
+{
+    // Only the main window's close or "Quit" ends the program; hiding windows never does.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    form1_ = std::make_unique<TForm1>(screenWidth, std::move(printer));
+    Form1 = form1_.get();
+    form6_ = std::make_unique<TForm6>(screenWidth);
+    Form6 = form6_.get();
+}
+
+Startup::~Startup()
+{
+    Form6 = nullptr;
+    Form1 = nullptr;
+}
+
+} // namespace ledgra

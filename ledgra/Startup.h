@@ -1,0 +1,29 @@
+#pragma once
+
+#include "PrintService.h"
+
+#include <memory>
+
+namespace ledgra {
+
+class TForm1;
+class TForm6;
+
+// The start-up block: creates the main window (which shows itself) and then the hidden
+// stave-width dialog, and sets the single instances Form1 and Form6. Both windows live as long
+// as this object; closing the main window or "Quit" ends the event loop, nothing else does.
+class Startup final
+{
+public:
+    Startup(int screenWidth, std::unique_ptr<print::PrintService> printer);
+    ~Startup();
+
+    Startup(const Startup &) = delete;
+    Startup &operator=(const Startup &) = delete;
+
+private:
+    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<TForm6> form6_;
+};
+
+} // namespace ledgra

@@ -1,0 +1,103 @@
+#include "ledgra6.h"
+
+#include "ErrorReport.h"
+#include "FormScaler.h"
+#include "Ledgra1.h"
+#include "ScreenCentring.h"
+#include "SpinEdit.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace ledgra {
+
+TForm6 *Form6 = nullptr;
+
+namespace {
+
+constexpr int kMinStaveWidth = 1;
+constexpr int kMaxStaveWidth = 10;
+
+QLabel *makeAutoSizeLabel(const QString &text, QPoint at, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAccessibleName(text);
+    label->setProperty(shared::kAutoSizeProperty, true);
+    label->move(at);
+    return label;
+}
+
+} // namespace
+
+TForm6::TForm6(int screenWidth)
+{
+    setWindowTitle(QStringLiteral("Ledgra "));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    Label1 = makeAutoSizeLabel(QStringLiteral("Stave width setting:"), {64, 8}, this);
+    Label1->setFont(QFont(QStringLiteral("MS Sans Serif"), 8, QFont::Bold));
+    QPalette black = Label1->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    Label1->setPalette(black);
+    Label1->adjustSize();
+
+    Label2 = makeAutoSizeLabel(QStringLiteral("Stave width:"), {40, 48}, this);
+    Label2->adjustSize();
+
+    SpinEdit1 = new SpinEdit(kMinStaveWidth, kMaxStaveWidth, this);
+    SpinEdit1->setGeometry(104, 40, 41, 22);
+    SpinEdit1->setValue(2);
+    Label2->setBuddy(SpinEdit1);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setGeometry(184, 40, 49, 25);
+    Button1->setAccessibleName(Button1->text());
+    Button1->setAutoDefault(false);
+    QWidget::setTabOrder(SpinEdit1, Button1);
+    // The first tab stop has the focus when the dialog first opens; later openings keep
+    // whichever control had it.
+    Button1->setFocus();
+
+    connect(SpinEdit1, &SpinEdit::textChanged, this, shared::guarded([this] { SpinEdit1Change(); }));
+    connect(Button1, &QPushButton::clicked, this, shared::guarded([this] { Button1Click(); }));
+
+    resize(247, 72);
+    new shared::ScreenCentring(*this);
+    FormCreate(screenWidth);
+}
+
+TForm6::~TForm6() = default;
+
+void TForm6::FormCreate(int screenWidth)
+{
+    shared::scaleForm(*this, screenWidth);
+}
+
+void TForm6::SpinEdit1Change()
+{
+    if (SpinEdit1->value() >= kMaxStaveWidth)
+        SpinEdit1->setValue(kMaxStaveWidth);
+}
+
+void TForm6::Button1Click()
+{
+    Form1->show();
+    Form1->raise();
+    Form1->activateWindow();
+    hide();
+}
+
+void TForm6::closeEvent(QCloseEvent *event)
+{
+    // As a click on "OK" would: the focus leaves the box first, so a value below the range is
+    // corrected before the main window comes back.
+    event->ignore();
+    shared::guarded([this] {
+        Button1->setFocus(Qt::MouseFocusReason);
+        SpinEdit1->correct();
+        Button1Click();
+    })();
+}
+
+} // namespace ledgra

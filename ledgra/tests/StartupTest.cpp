@@ -1,0 +1,61 @@
+#include "Ledgra1.h"
+#include "MessageBoxRecorder.h"
+#include "RecordingPrintService.h"
+#include "Startup.h"
+#include "ledgra6.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using ledgra::Form1;
+using ledgra::Form6;
+
+// Runs the event loop as the program does and reports how it ended.
+class StartupTest final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void endingTheMainWindowEndsTheLoop_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Quit") << "quit";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("close box while the dialog is up") << "dialog";
+    }
+    void endingTheMainWindowEndsTheLoop()
+    {
+        QFETCH(QString, how);
+        ledgra::Startup windows(640, std::make_unique<RecordingPrintService>(
+                                         std::make_shared<RecordingPrintService::Log>()));
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!Form6->isVisible());
+
+        QTimer::singleShot(50, Form1, [how] {
+            if (how == QLatin1String("quit")) {
+                QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+            } else if (how == QLatin1String("close")) {
+                Form1->close();
+            } else {
+                Form1->Exit1->trigger();
+                Form1->close();
+            }
+        });
+        // A loop that nothing ends fails the test instead of hanging it.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        watchdog.start(10000);
+
+        const int code = QApplication::exec();
+        QCOMPARE(code, 0);
+        QVERIFY(Form1 != nullptr);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"
