@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace progman {
+
+// Values for freedesktop.org desktop entry files (.desktop, .directory).
+
+// A value of type string or localestring: backslashes escaped, blanks at either end kept. Nullopt for
+// a value that holds a control character (a line break would start a new key), or is empty.
+std::optional<QString> entryValue(const QString &text);
+
+// One argument of an Exec command line, always in double quotes so that no character in it can
+// split it or start another argument: '"', '`', '$' and '\' are escaped with a backslash, and '%'
+// is doubled so that it is never a field code. The result still needs entryValue().
+QString quotedExecArgument(const QString &argument);
+
+// The Exec value that runs argv as it stands: each argument quoted, then escaped as a string.
+std::optional<QString> execValue(const QStringList &argv);
+
+} // namespace progman

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace progman {
+
+// What a menu entry shows and runs.
+struct MenuItem final
+{
+    QString title;
+    QStringList command; // program and arguments, unquoted
+    QString icon;        // an icon name from the theme
+};
+
+} // namespace progman

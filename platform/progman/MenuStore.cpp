@@ -1,0 +1,161 @@
+#include "MenuStore.h"
+
+#include "DesktopEntryText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <optional>
+#include <utility>
+
+namespace progman {
+namespace {
+
+const QString kPrefix = QStringLiteral("ledgra-progman-");
+
+// The file-name form of a group name or title: case folded, a-z and 0-9 kept, every other UTF-8
+// byte written as "_" and two hex digits. It never holds '-', which separates group and item.
+QString fileKey(const QString &name)
+{
+    QString out;
+    for (const char c : name.toCaseFolded().toUtf8()) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("_%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+QString writeAtomically(const QString &path, const QByteArray &content)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return QStringLiteral("cannot create the directory of %1").arg(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return {};
+}
+
+using Keys = QList<std::pair<QLatin1StringView, QString>>;
+
+QByteArray desktopEntry(const Keys &keys)
+{
+    QByteArray out("[Desktop Entry]\n");
+    for (const auto &[key, value] : keys)
+        out += QByteArray(key.data(), key.size()) + '=' + value.toUtf8() + '\n';
+    return out;
+}
+
+} // namespace
+
+MenuStore::MenuStore(MenuDirectories directories)
+    : m_directories(std::move(directories))
+{
+}
+
+QString MenuStore::directoryFile(const QString &group) const
+{
+    return m_directories.directories + u'/' + kPrefix + fileKey(group) + QLatin1String(".directory");
+}
+
+QString MenuStore::menuFile(const QString &group) const
+{
+    return m_directories.mergedMenus + u'/' + kPrefix + fileKey(group) + QLatin1String(".menu");
+}
+
+QString MenuStore::itemFile(const QString &group, const QString &title) const
+{
+    return m_directories.applications + u'/' + kPrefix + fileKey(group) + u'-' + fileKey(title)
+           + QLatin1String(".desktop");
+}
+
+bool MenuStore::groupExists(const QString &group) const
+{
+    return QFileInfo(menuFile(group)).isFile();
+}
+
+QStringList MenuStore::itemFiles(const QString &group) const
+{
+    return QDir(m_directories.applications)
+        .entryList({kPrefix + fileKey(group) + QLatin1String("-*.desktop")}, QDir::Files,
+                   QDir::Name);
+}
+
+QString MenuStore::writeGroup(const QString &group) const
+{
+    const std::optional<QString> name = entryValue(group);
+    // A menu's <Name> may not hold a slash.
+    if (!name || group.contains(u'/') || group.trimmed().isEmpty())
+        return QStringLiteral("unusable group name \"%1\"").arg(group);
+    const QString error = writeAtomically(
+        directoryFile(group),
+        desktopEntry({{QLatin1StringView("Type"), QStringLiteral("Directory")},
+                      {QLatin1StringView("Name"), *name},
+                      {QLatin1StringView("Icon"), QStringLiteral("folder")}}));
+    return error.isEmpty() ? writeMenu(group) : error;
+}
+
+QString MenuStore::writeMenu(const QString &group) const
+{
+    QByteArray content;
+    QXmlStreamWriter xml(&content);
+    xml.setAutoFormatting(true);
+    xml.writeDTD(QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                                " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">"));
+    xml.writeStartElement(QStringLiteral("Menu"));
+    xml.writeTextElement(QStringLiteral("Name"), QStringLiteral("Applications"));
+    xml.writeStartElement(QStringLiteral("Menu"));
+    xml.writeTextElement(QStringLiteral("Name"), group);
+    xml.writeTextElement(QStringLiteral("Directory"), QFileInfo(directoryFile(group)).fileName());
+    xml.writeStartElement(QStringLiteral("Include"));
+    // The items sit directly in the applications directory, so a file name is the desktop file ID.
+    for (const QString &item : itemFiles(group))
+        xml.writeTextElement(QStringLiteral("Filename"), item);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return writeAtomically(menuFile(group), content);
+}
+
+QString MenuStore::writeItem(const QString &group, const MenuItem &item) const
+{
+    if (!groupExists(group))
+        return QStringLiteral("no group \"%1\"").arg(group);
+    const std::optional<QString> name = entryValue(item.title);
+    if (!name || item.title.trimmed().isEmpty())
+        return QStringLiteral("unusable title \"%1\"").arg(item.title);
+    const std::optional<QString> exec = execValue(item.command);
+    if (!exec || item.command.isEmpty())
+        return QStringLiteral("unusable command line \"%1\"").arg(item.command.join(u' '));
+    Keys keys{{QLatin1StringView("Type"), QStringLiteral("Application")},
+              {QLatin1StringView("Name"), *name},
+              {QLatin1StringView("Exec"), *exec}};
+    if (const std::optional<QString> icon = entryValue(item.icon))
+        keys.append({QLatin1StringView("Icon"), *icon});
+    keys.append({QLatin1StringView("Terminal"), QStringLiteral("false")});
+    const QString error = writeAtomically(itemFile(group, item.title), desktopEntry(keys));
+    return error.isEmpty() ? writeMenu(group) : error;
+}
+
+QString MenuStore::removeGroup(const QString &group) const
+{
+    if (!groupExists(group))
+        return QStringLiteral("no group \"%1\"").arg(group);
+    // The .menu file first: without it the submenu is gone even if a later removal fails.
+    QStringList paths{menuFile(group)};
+    for (const QString &item : itemFiles(group))
+        paths.append(m_directories.applications + u'/' + item);
+    paths.append(directoryFile(group));
+    for (const QString &path : std::as_const(paths)) {
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            return QStringLiteral("cannot remove %1").arg(path);
+    }
+    return {};
+}
+
+} // namespace progman

@@ -1,0 +1,99 @@
+#include "CommandParser.h"
+
+#include <QTest>
+
+namespace {
+
+// "Verb(arg|arg)" per command, joined by blanks: compact enough for a table.
+QString describe(const progman::ParseResult &result)
+{
+    static const char *const names[] = {"CreateGroup", "ShowGroup", "AddItem", "DeleteGroup"};
+    QStringList out;
+    for (const progman::Command &command : result.commands)
+        out.append(QLatin1String(names[static_cast<int>(command.verb)]) + u'('
+                   + command.arguments.join(u'|') + u')');
+    return out.join(u' ');
+}
+
+} // namespace
+
+class CommandParserTest final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void understood_data();
+    void understood();
+    void refused_data();
+    void refused();
+};
+
+void CommandParserTest::understood_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("commands");
+
+    QTest::newRow("create group with CR LF") << "[CreateGroup(Ledgra)]\r\n" << "CreateGroup(Ledgra)";
+    QTest::newRow("quoted command line keeps blanks, comma, parentheses, brackets")
+        << "[AddItem(\"C:\\My Apps (x86), [new]\\Ledgra.exe\",Ledgra)]\r\n"
+        << "AddItem(C:\\My Apps (x86), [new]\\Ledgra.exe|Ledgra)";
+    QTest::newRow("several commands, blanks and line ends between")
+        << " [CreateGroup(Ledgra)] \r\n\t[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)][ShowGroup(Ledgra,1)]"
+        << "CreateGroup(Ledgra) AddItem(C:\\Ledgra\\Readme.txt|Readme) ShowGroup(Ledgra|1)";
+    QTest::newRow("verbs in any letter case") << "[deleteGroup(A)][CREATEGROUP(B)][addITEM(c)]"
+                                              << "DeleteGroup(A) CreateGroup(B) AddItem(c)";
+    QTest::newRow("blanks around bare arguments dropped, inside kept")
+        << "[ AddItem ( C:\\a\\b.txt , Read me ) ]" << "AddItem(C:\\a\\b.txt|Read me)";
+    QTest::newRow("quoted blanks kept") << "[AddItem(\" x \",\" y \")]" << "AddItem( x | y )";
+    QTest::newRow("empty arguments") << "[AddItem(x,,icon)]" << "AddItem(x||icon)";
+    QTest::newRow("optional flag") << "[CreateGroup(Ledgra,1)]" << "CreateGroup(Ledgra|1)";
+    QTest::newRow("text ends at the first zero") << QStringLiteral("[DeleteGroup(A)]\0garbage")
+                                                 << "DeleteGroup(A)";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("[CreateGroup(Müller & Söhne)]")
+                               << QString::fromUtf8("CreateGroup(Müller & Söhne)");
+    QTest::newRow("percent, dollar, quote, backtick stay literal")
+        << "[AddItem(\"C:\\100% $HOME 'x' `y`\\a.txt\",t)]"
+        << "AddItem(C:\\100% $HOME 'x' `y`\\a.txt|t)";
+}
+
+void CommandParserTest::understood()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, commands);
+    const progman::ParseResult result = progman::parseCommands(text);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(describe(result), commands);
+}
+
+void CommandParserTest::refused_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks only") << " \r\n";
+    QTest::newRow("missing opening bracket") << "CreateGroup(Ledgra)]";
+    QTest::newRow("missing closing bracket") << "[CreateGroup(Ledgra)";
+    QTest::newRow("missing closing parenthesis") << "[CreateGroup(Ledgra]";
+    QTest::newRow("missing parentheses") << "[CreateGroup]";
+    QTest::newRow("unterminated quotation") << "[AddItem(\"C:\\Ledgra\\a.exe,x)]";
+    QTest::newRow("quote inside a bare argument") << "[AddItem(C:\\a\"b,x)]";
+    QTest::newRow("text after the last command") << "[CreateGroup(A)] x";
+    QTest::newRow("unknown verb") << "[ExitProgman(1)]";
+    QTest::newRow("no verb") << "[(x)]";
+    QTest::newRow("a good command before a bad one refuses both")
+        << "[CreateGroup(A)][Reload(A)]";
+    QTest::newRow("too few arguments") << "[CreateGroup()]";
+    QTest::newRow("too many arguments") << "[DeleteGroup(A,0,1)]";
+    QTest::newRow("show group without a show command") << "[ShowGroup(A)]";
+    QTest::newRow("bracket in a bare argument") << "[AddItem(a]b)]";
+}
+
+void CommandParserTest::refused()
+{
+    QFETCH(QString, text);
+    const progman::ParseResult result = progman::parseCommands(text);
+    QVERIFY2(!result.ok(), qPrintable(describe(result)));
+    QVERIFY(result.commands.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(CommandParserTest)
+#include "CommandParserTest.moc"
