@@ -1,30 +1,262 @@
 #include "SystemPrintService.h"
 
 #include "PrintError.h"
+#include "Resolution.h"
 
-#include <QSize>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 namespace print {
 namespace {
 
-// Placeholder until the CUPS-backed service lands: every operation reports that no printer is
-// available.
-class UnavailablePrintService final : public PrintService
+// Used when neither the printer's settings nor the scheduler name a resolution.
+constexpr int kFallbackResolution = 300;
+
+// The engine property where Qt's printer-properties dialog keeps the driver options chosen
+// (name, value, name, value, ...); Qt reserves this key for CUPS options.
+constexpr auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+QStringList chosenDriverOptions(QPrinter &printer)
+{
+    return printer.printEngine()->property(kCupsOptionsProperty).toStringList();
+}
+
+// Qt's print dialog applies a printer picked in its list to the QPrinter at once, even when the
+// dialog is then cancelled; a cancelled dialog puts back what was there before.
+class PrinterSettings final
 {
 public:
-    bool showPrintDialog(QWidget *) override { throw PrintError("No printer available"); }
-    void setPenWidth(int) override {}
-    void beginDocument() override { throw PrintError("No printer available"); }
-    QSize pageSize() const override { return {}; }
-    void moveAndDraw(QPoint, QPoint) override {}
-    void endDocument() override {}
+    explicit PrinterSettings(QPrinter &printer)
+        : m_name(printer.printerName())
+        , m_layout(printer.pageLayout())
+        , m_copies(printer.copyCount())
+        , m_collate(printer.collateCopies())
+        , m_duplex(printer.duplex())
+        , m_colorMode(printer.colorMode())
+        , m_pageOrder(printer.pageOrder())
+        , m_driverOptions(printer.printEngine()->property(kCupsOptionsProperty))
+    {
+    }
+
+    void restore(QPrinter &printer) const
+    {
+        printer.setPrinterName(m_name); // first: it resets the settings that depend on it
+        printer.setPageLayout(m_layout);
+        printer.setCopyCount(m_copies);
+        printer.setCollateCopies(m_collate);
+        printer.setDuplex(m_duplex);
+        printer.setColorMode(m_colorMode);
+        printer.setPageOrder(m_pageOrder);
+        printer.printEngine()->setProperty(kCupsOptionsProperty, m_driverOptions);
+    }
+
+private:
+    QString m_name;
+    QPageLayout m_layout;
+    int m_copies;
+    bool m_collate;
+    QPrinter::DuplexMode m_duplex;
+    QPrinter::ColorMode m_colorMode;
+    QPrinter::PageOrder m_pageOrder;
+    QVariant m_driverOptions;
 };
 
 } // namespace
 
+// One sheet being drawn: a one-page PDF in memory.
+class SystemPrintService::Document final
+{
+public:
+    explicit Document(const QPageLayout &layout, int resolution, int penWidth)
+        : m_writer(&m_buffer)
+    {
+        m_buffer.open(QIODevice::WriteOnly);
+        m_writer.setResolution(resolution);
+        if (!m_writer.setPageLayout(layout) || !m_painter.begin(&m_writer))
+            throw PrintError("Printer cannot be opened");
+        // Without it Qt takes a pen one pixel wide for a cosmetic pen, which its PDF output
+        // draws a tenth of a pixel thin.
+        m_painter.setRenderHint(QPainter::Antialiasing);
+        setPenWidth(penWidth);
+    }
+
+    void setPenWidth(int width)
+    {
+        m_painter.setPen(QPen(Qt::black, width, Qt::SolidLine));
+    }
+
+    QSize size() const { return {m_writer.width(), m_writer.height()}; }
+    void drawLine(QPoint from, QPoint to) { m_painter.drawLine(from, to); }
+
+    const QByteArray &finish()
+    {
+        m_painter.end();
+        return m_buffer.data();
+    }
+
+private:
+    QBuffer m_buffer;
+    QPdfWriter m_writer;
+    QPainter m_painter;
+};
+
+SystemPrintService::SystemPrintService() = default;
+SystemPrintService::~SystemPrintService() = default;
+
+void SystemPrintService::configure(QPrintDialog &dialog)
+{
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+}
+
+void SystemPrintService::createPrinter()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+}
+
+void SystemPrintService::checkPrinter() const
+{
+    if (m_printer->outputFormat() != QPrinter::NativeFormat || m_printer->printerName().isEmpty()
+        || !m_printer->isValid())
+        throw PrintError("Printer selected is not valid");
+}
+
+bool SystemPrintService::showPrintDialog(QWidget *parent)
+{
+    if (m_document) {
+        // The sheet being printed keeps its printer and settings: the dialog works on a copy,
+        // and confirming it is refused.
+        QPrinter scratch(QPrinter::HighResolution);
+        scratch.setPrinterName(m_printer->printerName());
+        QPrintDialog dialog(&scratch, parent);
+        configure(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        throw PrintError("Printing in progress");
+    }
+
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        throw PrintError("There is no printer installed");
+    createPrinter();
+    const PrinterSettings before(*m_printer);
+    QPrintDialog dialog(m_printer.get(), parent);
+    configure(dialog);
+    if (dialog.exec() != QDialog::Accepted) {
+        before.restore(*m_printer);
+        return false;
+    }
+    m_printer->setPrintRange(QPrinter::AllPages);
+    checkPrinter();
+    chooseResolution();
+    return true;
+}
+
+void SystemPrintService::chooseResolution()
+{
+    m_resolution = 0;
+    m_resolutionOption.reset();
+
+    // A resolution chosen in the printer's properties comes first; it travels with the job among
+    // the driver options.
+    const QStringList options = chosenDriverOptions(*m_printer);
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+        if (options.at(i) == QLatin1String("Resolution")) {
+            if (const auto dpi = parseResolution(options.at(i + 1).toStdString())) {
+                m_resolution = *dpi;
+                return;
+            }
+        }
+    }
+    const auto dpi =
+        m_spooler.defaultResolution(m_printer->printerName().toLocal8Bit(), &m_resolutionOption);
+    m_resolution = dpi.value_or(kFallbackResolution);
+}
+
+JobOptions SystemPrintService::jobOptions() const
+{
+    JobOptions options;
+    options.emplace_back("media", m_printer->pageLayout().pageSize().key().toLocal8Bit());
+    const int copies = m_printer->copyCount();
+    if (copies > 1) {
+        options.emplace_back("copies", QByteArray::number(copies));
+        if (m_printer->collateCopies())
+            options.emplace_back("Collate", "True");
+    }
+    if (m_resolutionOption)
+        options.push_back(*m_resolutionOption);
+    const QStringList chosen = chosenDriverOptions(*m_printer);
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+        options.emplace_back(chosen.at(i).toLocal8Bit(), chosen.at(i + 1).toLocal8Bit());
+    return options;
+}
+
+void SystemPrintService::setPenWidth(int devicePixels)
+{
+    m_penWidth = devicePixels;
+    if (m_document)
+        m_document->setPenWidth(devicePixels);
+}
+
+void SystemPrintService::beginDocument()
+{
+    if (m_document)
+        throw PrintError("Printing in progress");
+    if (!m_printer) {
+        if (QPrinterInfo::availablePrinterNames().isEmpty())
+            throw PrintError("There is no printer installed");
+        createPrinter();
+    }
+    checkPrinter();
+    if (m_resolution == 0)
+        chooseResolution();
+    m_document = std::make_unique<Document>(m_printer->pageLayout(), m_resolution, m_penWidth);
+}
+
+QSize SystemPrintService::pageSize() const
+{
+    if (m_document)
+        return m_document->size();
+    if (!m_printer || m_resolution == 0)
+        return {};
+    return m_printer->pageLayout().paintRectPixels(m_resolution).size();
+}
+
+void SystemPrintService::moveAndDraw(QPoint from, QPoint to)
+{
+    if (!m_document)
+        throw PrintError("Printer is not currently printing");
+    m_document->drawLine(from, to);
+}
+
+void SystemPrintService::endDocument()
+{
+    if (!m_document)
+        throw PrintError("Printer is not currently printing");
+    // The document stays open (so a second one is refused) until it is in the spooler's hands
+    // or has failed; either way it is over afterwards.
+    struct Close
+    {
+        std::unique_ptr<Document> &document;
+        ~Close() { document.reset(); }
+    } close{m_document};
+
+    const QByteArray &pdf = m_document->finish();
+    m_spooler.submit(m_printer->printerName().toLocal8Bit(), jobOptions(), pdf,
+                     [] { QCoreApplication::processEvents(); });
+}
+
 std::unique_ptr<PrintService> makeSystemPrintService()
 {
-    return std::make_unique<UnavailablePrintService>();
+    return std::make_unique<SystemPrintService>();
 }
 
 } // namespace print

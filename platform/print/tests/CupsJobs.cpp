@@ -1,0 +1,77 @@
+#include "CupsJobs.h"
+
+#include <cups/cups.h>
+
+#include <QDir>
+
+#include <algorithm>
+#include <memory>
+
+namespace print::testing {
+namespace {
+
+struct IppDelete
+{
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+};
+
+QString spoolDirectory()
+{
+    return qEnvironmentVariable("LEDGRA_CUPSD_DIR") + QStringLiteral("/spool");
+}
+
+} // namespace
+
+std::vector<CupsJob> jobsAfter(int after)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    static const char *const wanted[] = {"job-id", "job-name", "copies", "job-printer-uri",
+                                         "media"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+    const std::unique_ptr<ipp_t, IppDelete> response(
+        cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+
+    std::vector<CupsJob> jobs;
+    CupsJob job;
+    const auto flush = [&] {
+        if (job.id > after) {
+            job.document = QStringLiteral("%1/d%2-001").arg(spoolDirectory()).arg(job.id, 5, 10, QLatin1Char('0'));
+            jobs.push_back(job);
+        }
+        job = CupsJob();
+    };
+    for (ipp_attribute_t *attribute = response ? ippFirstAttribute(response.get()) : nullptr;
+         attribute; attribute = ippNextAttribute(response.get())) {
+        const char *name = ippGetName(attribute);
+        if (!name) { // separator between jobs
+            flush();
+            continue;
+        }
+        const QLatin1String key(name);
+        if (key == QLatin1String("job-id"))
+            job.id = ippGetInteger(attribute, 0);
+        else if (key == QLatin1String("job-name"))
+            job.name = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        else if (key == QLatin1String("copies"))
+            job.copies = ippGetInteger(attribute, 0);
+        else if (key == QLatin1String("media"))
+            job.media = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        else if (key == QLatin1String("job-printer-uri"))
+            job.queue = QString::fromUtf8(ippGetString(attribute, 0, nullptr)).section(u'/', -1);
+    }
+    flush();
+    std::sort(jobs.begin(), jobs.end(), [](const CupsJob &a, const CupsJob &b) { return a.id < b.id; });
+    return jobs;
+}
+
+int lastJobId()
+{
+    const auto jobs = jobsAfter(0);
+    return jobs.empty() ? 0 : jobs.back().id;
+}
+
+} // namespace print::testing

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// What the private scheduler of the print tests holds: its jobs and their kept documents.
+namespace print::testing {
+
+struct CupsJob
+{
+    int id = 0;
+    QString queue;     // from job-printer-uri
+    QString name;      // job-name, empty when absent
+    int copies = 1;
+    QString media;
+    QString document;  // the kept first document in the spool directory
+};
+
+// Every job the scheduler knows, completed ones included, with ids above `after`, oldest first.
+std::vector<CupsJob> jobsAfter(int after);
+// The highest job id so far (0 when there is none).
+int lastJobId();
+
+} // namespace print::testing

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Starts or stops a private CUPS scheduler for the print tests: its own configuration, spool and
+# logs under DIR, listening only on DIR/cups.sock (point clients at it with CUPS_SERVER), with
+# job documents kept after printing so that tests can read each job's page back.
+#   private-cupsd.sh start DIR PPD_DIR   |   private-cupsd.sh stop DIR
+# Queues: ledgra-600 (600 dpi by default, US Letter, 1/4" margins; the default destination),
+# ledgra-plain (no driver, so no resolution is known) and ledgra-reject (refuses every job).
+set -euo pipefail
+
+action=${1:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
+dir=${2:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
+dir=$(realpath -m "$dir")
+
+stop() {
+  if [ -f "$dir/cupsd.pid" ]; then
+    local pid
+    pid=$(cat "$dir/cupsd.pid")
+    if kill "$pid" 2>/dev/null; then
+      for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -f "$dir/cupsd.pid"
+  fi
+}
+
+case "$action" in
+  stop)
+    stop
+    exit 0
+    ;;
+  start) ;;
+  *) echo "private-cupsd.sh: unknown action $action" >&2; exit 2 ;;
+esac
+
+ppd_dir=${3:?usage: private-cupsd.sh start DIR PPD_DIR}
+cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
+[ -x "$cupsd" ] || { echo "private-cupsd.sh: cupsd not found (Debian package cups)" >&2; exit 1; }
+
+socket=$dir/cups.sock
+# A Unix socket path must fit in sun_path (108 bytes with its terminating zero).
+if [ ${#socket} -gt 100 ]; then
+  echo "private-cupsd.sh: socket path too long: $socket" >&2
+  exit 1
+fi
+
+stop   # a scheduler left over from an interrupted run
+rm -rf "$dir"
+mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log}
+
+# Filters run as an unprivileged user when the scheduler runs as root; otherwise as ourselves.
+if [ "$(id -u)" -eq 0 ]; then
+  run_user=lp
+  run_group=lp
+  chgrp -R lp "$dir/spool" "$dir/cache" "$dir/state"
+  chmod 0770 "$dir/spool" "$dir/spool/tmp"
+  chmod 0755 "$dir"
+else
+  run_user=$(id -un)
+  run_group=$(id -gn)
+fi
+
+cat >"$dir/etc/cups-files.conf" <<CONF
+ServerRoot $dir/etc
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+FileDevice Yes
+User $run_user
+Group $run_group
+SystemGroup root $(id -gn)
+CONF
+
+cat >"$dir/etc/cupsd.conf" <<CONF
+Listen $socket
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+PreserveJobFiles Yes
+PreserveJobHistory Yes
+MaxJobs 5000
+MaxJobsPerPrinter 0
+MaxJobsPerUser 0
+MaxHoldTime 0
+JobRetryLimit 0
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+    Allow all
+  </Limit>
+</Policy>
+CONF
+
+setsid "$cupsd" -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
+  </dev/null >"$dir/log/cupsd.out" 2>&1 &
+echo $! >"$dir/cupsd.pid"
+# Leave no scheduler behind when setting it up fails.
+trap '[ $? -eq 0 ] || stop' EXIT
+
+export CUPS_SERVER=$socket
+for _ in $(seq 100); do
+  [ -S "$socket" ] && lpstat -r >/dev/null 2>&1 && break
+  sleep 0.1
+done
+if ! lpstat -r >/dev/null 2>&1; then
+  echo "private-cupsd.sh: the scheduler did not come up; its logs:" >&2
+  cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+  stop
+  exit 1
+fi
+
+lpadmin -p ledgra-600 -v file:///dev/null -P "$ppd_dir/ledgra-600dpi.ppd" -E
+lpadmin -p ledgra-plain -v file:///dev/null -E
+lpadmin -p ledgra-reject -v file:///dev/null -E
+cupsreject ledgra-reject
+lpadmin -d ledgra-600
+echo "private-cupsd.sh: scheduler up on $socket"
