@@ -147,6 +147,9 @@ private slots:
         Form6->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form6));
         QCOMPARE(Form6->size(), dialogClient);
+        // Texts that size themselves end before the control beside them.
+        QVERIFY(Form6->Label2->geometry().right() < Form6->SpinEdit1->x());
+        QVERIFY(Form1->Label3->geometry().right() < Form1->Button3->x());
     }
 
     void bevelFollowsTheWindowAndControlsStay()
@@ -261,6 +264,16 @@ private slots:
         QCOMPARE(Form1->pos(), place);
         QCOMPARE(Form1->Label2->text(), QStringLiteral("3"));
         QVERIFY(Form1->RadioButton2->isChecked());
+    }
+
+    void accessKeyOpensTheDialog()
+    {
+        start();
+        QApplication::setActiveWindow(Form1);
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keyClick(Form1, Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(Form6->isVisible());
+        QVERIFY(!Form1->isVisible());
     }
 
     void dialogReopensWithItsValueAtItsPlace()
