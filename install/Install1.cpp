@@ -1,0 +1,110 @@
+#include "Install1.h"
+
+#include "DosFileSystem.h"
+#include "ErrorReport.h"
+#include "FormScaler.h"
+#include "FormStyle.h"
+#include "InfoNotice.h"
+#include "Install2.h"
+#include "Install4.h"
+#include "LicenceText.h"
+#include "EndProcess.h"
+#include "ScreenCentring.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace install {
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+// Always this bare name, so that it is found in the working directory, where the distribution is.
+constexpr char kLicenceFile[] = "license.txt";
+
+} // namespace
+
+TForm1::TForm1(int screenWidth, const dosfs::DosFileSystem &fileSystem)
+    : fileSystem_(fileSystem)
+{
+    setUpForm(*this, QStringLiteral("Ledgra  - QUICK INSTALL"), 397, 281);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    new shared::ScreenCentring(*this);
+
+    Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), this);
+    styleControl(*Memo1);
+    Memo1->setGeometry(48, 24, 305, 145);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    Memo1->viewport()->setCursor(Qt::ForbiddenCursor);
+    Memo1->setAccessibleName(QString::fromLatin1(kLicenceFile));
+
+    Label1 = addLabel(*this,
+                      QStringLiteral("Do you accept the above license conditions?      (Only those that "
+                                     "press the YES button may proceed with the installation)"),
+                      QRect(56, 184, 283, 39), LabelSize::Fixed);
+    Label1->setWordWrap(true);
+    Button1 = addButton(*this, QStringLiteral("YES"), QRect(56, 240, 81, 33));
+    Button2 = addButton(*this, QStringLiteral("NO"), QRect(248, 240, 89, 33));
+    Button1->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, shared::guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, shared::guarded([this] { Button2Click(); }));
+
+    FormCreate(screenWidth);
+}
+
+void TForm1::FormCreate(int screenWidth)
+{
+    if (!fileSystem_.fileExists(kLicenceFile)) {
+        shared::showInformation(QStringLiteral("Sorry, integrity check failure (01) - file missing."));
+        endProcess();
+    }
+    Memo1->clear();
+    shared::scaleForm(*this, screenWidth);
+    // A licence text that cannot be read is reported, and the screen goes on with an empty box.
+    shared::guarded([this] { loadLicence(); })();
+}
+
+void TForm1::loadLicence()
+{
+    QFile file(fileSystem_.hostPath(kLicenceFile));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string("Cannot open file ") + kLicenceFile);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(std::string("Cannot open file ") + kLicenceFile);
+    Memo1->setPlainText(decodeLicenceText(bytes));
+}
+
+void TForm1::Button1Click()
+{
+    hide();
+    Form2->Edit1->setText(QStringLiteral("C:\\Ledgra"));
+    bringToFront(*Form4);
+    bringToFront(*Form2);
+}
+
+void TForm1::Button2Click()
+{
+    QCoreApplication::quit();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    Button2Click();
+}
+
+} // namespace install

@@ -1,0 +1,156 @@
+#include "Install2.h"
+
+#include "CopySetFile.h"
+#include "DosFileSystem.h"
+#include "EndProcess.h"
+#include "ErrorReport.h"
+#include "FormScaler.h"
+#include "FormStyle.h"
+#include "InfoNotice.h"
+#include "Install3.h"
+#include "Install5.h"
+#include "ScreenCentring.h"
+#include "TargetDirCheck.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace install {
+
+TForm2 *Form2 = nullptr;
+
+namespace {
+
+const QStringList &installFileSet()
+{
+    static const QStringList files{QStringLiteral("Ledgra.exe"), QStringLiteral("License.txt"),
+                                   QStringLiteral("File_id.diz"), QStringLiteral("Readme.txt"),
+                                   QStringLiteral("Vendor.txt")};
+    return files;
+}
+
+std::string dosPath(const QString &directory, const QString &name)
+{
+    return (directory + QLatin1Char('\\') + name).toStdString();
+}
+
+} // namespace
+
+TForm2::TForm2(int screenWidth, const dosfs::DosFileSystem &fileSystem)
+    : SourceDir(QString::fromStdString(fileSystem.currentDirectory())), fileSystem_(fileSystem)
+{
+    setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 438, 138);
+    new shared::ScreenCentring(*this);
+
+    Label1 = addLabel(*this, QStringLiteral("Enter target directory:"), QRect(32, 32, 125, 13),
+                      LabelSize::FitText);
+    Edit1 = new QLineEdit(this);
+    styleControl(*Edit1);
+    Edit1->setGeometry(168, 32, 201, 21);
+    Edit1->setAccessibleName(Label1->text());
+    Label1->setBuddy(Edit1);
+    Button1 = addButton(*this, QStringLiteral("INSTALL"), QRect(64, 72, 129, 41));
+    Button2 = addButton(*this, QStringLiteral("QUIT"), QRect(264, 72, 121, 41));
+    ListBox1 = new QListWidget(this);
+    ListBox1->hide();
+
+    connect(Button1, &QPushButton::clicked, this, shared::guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, shared::guarded([this] { Button2Click(); }));
+
+    FormCreate(screenWidth);
+}
+
+void TForm2::FormCreate(int screenWidth)
+{
+    shared::scaleForm(*this, screenWidth);
+}
+
+void TForm2::Button1Click()
+{
+    // A press while this very copy lets events through would start a second copy inside the first.
+    if (copying_)
+        return;
+    const QString t = Edit1->text();
+    switch (checkTargetDir(t, SourceDir)) {
+    case TargetDirVerdict::InvalidPath:
+        return refuse(QStringLiteral("Invalid directory path!"));
+    case TargetDirVerdict::SameAsSource:
+        return refuse(QStringLiteral("Source and destination paths cannot be the same!"));
+    case TargetDirVerdict::Accepted:
+        break;
+    }
+
+    ListBox1->clear();
+    ListBox1->addItems(installFileSet());
+
+    const std::string target = t.toStdString();
+    if (!fileSystem_.directoryExists(target) && fileSystem_.makeDirectory(target) != 0)
+        return refuse(QStringLiteral("Invalid directory path!"));
+
+    targetDir_ = t;
+    Form3->Label3->setText(t);
+
+    const QScopedValueRollback<bool> busy(copying_, true);
+    for (int p = 0; p < fileCount(); ++p) {
+        QCoreApplication::processEvents();
+        if (destinationExists(p))
+            return handOver(p);
+        QCoreApplication::processEvents();
+        CopySetFile(p);
+    }
+    FinishCopy();
+}
+
+void TForm2::Button2Click()
+{
+    endProcess();
+}
+
+void TForm2::refuse(const QString &message)
+{
+    shared::showInformation(message);
+    Edit1->setFocus();
+}
+
+int TForm2::fileCount() const
+{
+    return ListBox1->count();
+}
+
+QString TForm2::fileName(int position) const
+{
+    return ListBox1->item(position)->text();
+}
+
+bool TForm2::destinationExists(int position) const
+{
+    return fileSystem_.fileExists(dosPath(targetDir_, fileName(position)));
+}
+
+void TForm2::CopySetFile(int position) const
+{
+    install::CopySetFile(fileSystem_, fileName(position).toStdString(), targetDir_.toStdString());
+}
+
+void TForm2::handOver(int position)
+{
+    bringToFront(*Form5);
+    setCaption(*Form5->Label2, QStringLiteral("Installing file...") + fileName(position));
+    setCaption(*Form5->Label4, QString::number(position));
+    setCaption(*Form5->Label5, QString::number(position + 1));
+    hide();
+}
+
+void TForm2::FinishCopy()
+{
+    bringToFront(*Form3);
+    Form3->Label3->setText(targetDir_);
+    hide();
+    Form5->hide();
+}
+
+} // namespace install

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace dde {
+class Conversation;
+}
+
+namespace install {
+
+// The program-group question, the installer's last screen.
+class TForm3 final : public QWidget
+{
+    Q_OBJECT
+public:
+    TForm3(int screenWidth, std::unique_ptr<dde::Conversation> conversation);
+    ~TForm3() override;
+
+    QLabel *Label1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QLabel *Label3 = nullptr;  // hidden: holds TargetDir, set by the copy before this is shown
+    std::unique_ptr<dde::Conversation> DDEClient;
+
+    void Button1Click();
+    void Button2Click();
+
+private:
+    void FormCreate(int screenWidth);
+};
+
+extern TForm3 *Form3;
+
+} // namespace install

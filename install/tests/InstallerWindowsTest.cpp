@@ -1,0 +1,261 @@
+#include "DistributionFixture.h"
+#include "Install1.h"
+#include "Install2.h"
+#include "Install3.h"
+#include "Install4.h"
+#include "Install5.h"
+#include "InstallerWindows.h"
+#include "MessageBoxRecorder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+using namespace install;
+
+class InstallerWindowsTest final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void windowsHaveTheirDesignedLayout()
+    {
+        DistributionFixture f;
+        f.createWindows(640);
+        QCOMPARE(Form1->windowTitle(), u"Ledgra  - QUICK INSTALL"_qs);
+        QCOMPARE(Form1->size(), QSize(397, 281));
+        QVERIFY(Form1->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(Form1->Memo1->geometry(), QRect(48, 24, 305, 145));
+        QCOMPARE(Form1->Button1->text(), u"YES"_qs);
+        QCOMPARE(Form1->Button2->geometry(), QRect(248, 240, 89, 33));
+        QCOMPARE(Form2->size(), QSize(438, 138));
+        QCOMPARE(Form2->Edit1->x(), 168);
+        QCOMPARE(Form3->size(), QSize(387, 148));
+        QVERIFY(Form3->Label3->isHidden());
+        QCOMPARE(Form5->size(), QSize(424, 171));
+        QCOMPARE(Form5->Label1->text(),
+                 u"A file with the same name already exits. Do you want to replace this file with the new one?"_qs);
+        for (QLabel *hidden : {Form5->Label3, Form5->Label4, Form5->Label5})
+            QVERIFY(hidden->isHidden());
+        for (QWidget *form : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2),
+                              static_cast<QWidget *>(Form3), static_cast<QWidget *>(Form5)})
+            QVERIFY2(!form->isVisible(), qPrintable(form->windowTitle()));
+        // Every button is found by its caption.
+        for (QPushButton *button : Form5->findChildren<QPushButton *>())
+            QCOMPARE(button->accessibleName(), button->text());
+    }
+
+    void licenceScreenScalesWithTheScreen_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("640") << 640 << QSize(397, 281);
+        QTest::newRow("800") << 800 << QSize(496, 351);
+        QTest::newRow("1024") << 1024 << QSize(635, 450);
+    }
+
+    void licenceScreenScalesWithTheScreen()
+    {
+        QFETCH(int, screen);
+        QFETCH(QSize, client);
+        DistributionFixture f;
+        f.createWindows(screen);
+        QCOMPARE(Form1->size(), client);
+    }
+
+    void backdropIsMaximisedDarkBlueFromItsCreation()
+    {
+        DistributionFixture f;
+        f.createWindows(640);
+        QVERIFY(Form4->isVisible());
+        QVERIFY(Form4->windowState() & Qt::WindowMaximized);
+        QCOMPARE(Form4->windowTitle(), u"Quick Install"_qs);
+        QCOMPARE(Form4->palette().color(QPalette::Window), QColor(0, 0, 160));
+        QCOMPARE(Form4->Label1->text(), u"Ledgra V4.0"_qs);
+        QCOMPARE(Form4->Label1->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(Form4->Label1->font().italic());
+    }
+
+    void closingTheBackdropOnlyHidesIt()
+    {
+        DistributionFixture f;
+        f.createWindows(640);
+        Form1->show();
+        QTimer::singleShot(0, Form4, [] { Form4->close(); });
+        bool licenceStillShown = false;
+        QTimer::singleShot(200, Form1, [&licenceStillShown] { licenceStillShown = Form1->isVisible(); });
+        // The loop goes on: only the timeout ends it.
+        QVERIFY(!eventLoopEndsWithin(300));
+        QVERIFY(licenceStillShown);
+        QVERIFY(!Form4->isVisible());
+    }
+
+    void licenceTextIsShownWithCrLfBreaksUnwrapped()
+    {
+        DistributionFixture f;
+        const QByteArray longLine(400, 'x');
+        DistributionFixture::write(f.distPath(u"License.txt"_qs), "Terms\rof use\n\n" + longLine + "\r\nend");
+        f.createWindows(640);
+        // The text box shows each break as a line of its own; the model keeps CR LF.
+        QCOMPARE(Form1->Memo1->toPlainText(), u"Terms\nof use\n\n"_qs + QString::fromLatin1(longLine) + u"\nend"_qs);
+        QCOMPARE(Form1->Memo1->blockCount(), 5);
+        QVERIFY(Form1->Memo1->isReadOnly());
+        QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(Form1->Memo1->horizontalScrollBar()->isVisible());
+        QVERIFY(Form1->Memo1->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(Form1->Memo1->verticalScrollBar()->isVisible());
+        QCOMPARE(Form1->focusWidget(), Form1->Button1);
+    }
+
+    void emptyLicenceShowsAnEmptyBox()
+    {
+        DistributionFixture f;
+        DistributionFixture::write(f.distPath(u"License.txt"_qs), QByteArray());
+        f.createWindows(640);
+        QCOMPARE(Form1->Memo1->toPlainText(), QString());
+    }
+
+    void unreadableLicenceIsReportedAndTheBoxStaysEmpty()
+    {
+        DistributionFixture f;
+        QFile::remove(f.distPath(u"License.txt"_qs));
+        // Opens like a file, but every read of it fails (also for root, who may read anything).
+        QVERIFY(QFile::link(u"/proc/self/mem"_qs, f.distPath(u"license.txt"_qs)));
+        MessageBoxRecorder boxes;
+        f.createWindows(640);
+        QCOMPARE(boxes.texts(), QStringList{u"Cannot open file license.txt."_qs});
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+        QCOMPARE(Form1->Memo1->toPlainText(), QString());
+        QVERIFY(Form4->isVisible());
+    }
+
+    void yesShowsTheTargetScreenWithTheDefaultDirectory()
+    {
+        DistributionFixture f;
+        f.createWindows(640);
+        Form1->show();
+        Form2->Edit1->setText(u"something else"_qs);
+        Form4->hide();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QVERIFY(!Form1->isVisible());
+        QVERIFY(Form2->isVisible());
+        QVERIFY(Form4->isVisible());
+        QCOMPARE(Form2->Edit1->text(), u"C:\\Ledgra"_qs);
+    }
+
+    void noAndTheCloseBoxEndTheInstallerWithoutAMessage_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("NO") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void noAndTheCloseBoxEndTheInstallerWithoutAMessage()
+    {
+        QFETCH(bool, closeBox);
+        DistributionFixture f;
+        f.createWindows(640);
+        MessageBoxRecorder boxes;
+        Form1->show();
+        QTimer::singleShot(0, Form1, [closeBox] {
+            if (closeBox)
+                Form1->close();
+            else
+                QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        });
+        QVERIFY(eventLoopEndsWithin(5000));
+        QVERIFY(boxes.boxes().isEmpty());
+        QVERIFY(QDir(f.homePath()).isEmpty());
+    }
+
+    // The entry as INSTALL finds it: refused with a message and the focus back in the entry, or
+    // taken (the copy then runs to the program-group question). "%SOURCE%" stands for the
+    // installer's own directory, "%source%" for it in small letters.
+    void targetDirectoryIsCheckedAndCreatedOneLevel_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("installedIn");
+        const QString invalid = u"Invalid directory path!"_qs;
+        const QString same = u"Source and destination paths cannot be the same!"_qs;
+        QTest::newRow("drive root") << u"C:\\"_qs << invalid << QString();
+        QTest::newRow("trailing backslash") << u"C:\\Ledgra\\"_qs << invalid << QString();
+        QTest::newRow("no backslash after colon") << u"C:Ledgra"_qs << invalid << QString();
+        QTest::newRow("empty") << QString() << invalid << QString();
+        QTest::newRow("doubled backslash") << u"C:\\Music\\\\Ledgra"_qs << invalid << QString();
+        QTest::newRow("network path") << u"\\\\server\\share"_qs << invalid << QString();
+        QTest::newRow("middle level missing") << u"C:\\Missing\\Ledgra"_qs << invalid << QString();
+        QTest::newRow("existing file") << u"C:\\notes.txt"_qs << invalid << QString();
+        QTest::newRow("unmapped drive") << u"1:\\Ledgra"_qs << invalid << QString();
+        QTest::newRow("source in capitals") << u"%SOURCE%"_qs << same << QString();
+        QTest::newRow("source in small letters") << u"%source%"_qs << same << QString();
+        QTest::newRow("new directory") << u"C:\\Ledgra"_qs << QString() << u"Ledgra"_qs;
+        QTest::newRow("new directory, other case of parent") << u"c:\\MUSIC\\Ledgra"_qs << QString()
+                                                             << u"music/Ledgra"_qs;
+        QTest::newRow("existing directory") << u"C:\\music"_qs << QString() << u"music"_qs;
+    }
+
+    void targetDirectoryIsCheckedAndCreatedOneLevel()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        QFETCH(QString, installedIn);
+        DistributionFixture f;
+        DistributionFixture::write(f.homePath(u"notes.txt"_qs), "my notes");
+        DistributionFixture::write(f.homePath(u"music/score.txt"_qs), "my score");
+        const auto homeListing = [&f] {
+            QStringList listing;
+            QDirIterator it(f.homePath(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                listing << it.next();
+            listing.sort();
+            return listing;
+        };
+        const QStringList before = homeListing();
+        f.createWindows(640);
+        entry.replace(u"%SOURCE%"_qs, Form2->SourceDir.toUpper());
+        entry.replace(u"%source%"_qs, Form2->SourceDir.toLower());
+        QVERIFY(Form2->SourceDir.startsWith(u"Z:\\"_qs));
+
+        MessageBoxRecorder boxes;
+        Form1->show();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        Form2->Edit1->setText(entry);
+        Form2->Button1->setFocus();
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+
+        if (!message.isEmpty()) {
+            QCOMPARE(boxes.texts(), QStringList{message});
+            QCOMPARE(boxes.boxes().first().title, u"Information"_qs);
+            QVERIFY(Form2->isVisible());
+            QCOMPARE(Form2->focusWidget(), Form2->Edit1);
+            QCOMPARE(Form2->Edit1->text(), entry);
+            QCOMPARE(homeListing(), before);
+            QCOMPARE(DistributionFixture::read(f.homePath(u"notes.txt"_qs)), QByteArray("my notes"));
+            return;
+        }
+        QVERIFY(boxes.boxes().isEmpty());
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(Form3->Label3->text(), entry);
+        for (const QString &name : DistributionFixture::fileSet())
+            QCOMPARE(DistributionFixture::read(f.homePath(installedIn + u'/' + name)), DistributionFixture::content(name));
+        QCOMPARE(DistributionFixture::read(f.homePath(u"music/score.txt"_qs)), QByteArray("my score"));
+    }
+};
+
+QTEST_MAIN(InstallerWindowsTest)
+#include "InstallerWindowsTest.moc"
