@@ -80,6 +80,7 @@ void DBusConversationTest::commandsArriveInOrderByteForByte()
     QVERIFY(!conversation.isOpen());
 
     QTRY_COMPARE(service.commands(), zeroTerminated(commands));
+    QVERIFY(!service.replyWanted());
 }
 
 void DBusConversationTest::noServiceMeansNoConversation()

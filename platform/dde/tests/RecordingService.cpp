@@ -2,6 +2,7 @@
 
 #include "BusAddress.h"
 
+#include <QDBusMessage>
 #include <QUuid>
 
 RecordingService::RecordingService(const QString &service, const QString &topic)
@@ -23,4 +24,5 @@ RecordingService::~RecordingService()
 void RecordingService::Execute(const QByteArray &command)
 {
     m_commands.append(command);
+    m_replyWanted = m_replyWanted || message().isReplyRequired();
 }
