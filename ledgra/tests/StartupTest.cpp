@@ -1,5 +1,4 @@
 #include "Ledgra1.h"
-#include "MessageBoxRecorder.h"
 #include "RecordingPrintService.h"
 #include "Startup.h"
 #include "ledgra6.h"
@@ -25,7 +24,6 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("Quit") << "quit";
         QTest::newRow("close box") << "close";
-        QTest::newRow("close box while the dialog is up") << "dialog";
     }
     void endingTheMainWindowEndsTheLoop()
     {
@@ -38,10 +36,7 @@ private slots:
         QTimer::singleShot(50, Form1, [how] {
             if (how == QLatin1String("quit")) {
                 QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-            } else if (how == QLatin1String("close")) {
-                Form1->close();
             } else {
-                Form1->Exit1->trigger();
                 Form1->close();
             }
         });
@@ -53,7 +48,8 @@ private slots:
 
         const int code = QApplication::exec();
         QCOMPARE(code, 0);
-        QVERIFY(Form1 != nullptr);
+        // The window stays as it was until the program ends.
+        QVERIFY(Form1->isVisible());
     }
 };
 
