@@ -11,7 +11,8 @@ namespace lzexpand {
 BufferedInput::BufferedInput(int fd, std::size_t capacity)
     : fd_(fd)
     , origin_(::lseek(fd, 0, SEEK_CUR))
-    , buffer_(capacity)
+    , buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity))
+    , capacity_(capacity)
 {
 }
 
@@ -22,13 +23,13 @@ bool BufferedInput::fill()
     if (atEnd_ || error_ != 0)
         return false;
     if (position_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + position_, size_ - position_);
+        std::memmove(buffer_.get(), buffer_.get() + position_, size_ - position_);
         bufferStart_ += static_cast<off_t>(position_);
         size_ -= position_;
         position_ = 0;
     }
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + size_, buffer_.size() - size_);
+        const ssize_t got = ::read(fd_, buffer_.get() + size_, capacity_ - size_);
         if (got > 0) {
             size_ += static_cast<std::size_t>(got);
             return true;
@@ -52,7 +53,7 @@ long BufferedInput::read(void *target, std::size_t bytes)
         if (position_ == size_ && !fill())
             break;
         const std::size_t n = std::min(bytes - done, size_ - position_);
-        std::memcpy(out + done, buffer_.data() + position_, n);
+        std::memcpy(out + done, buffer_.get() + position_, n);
         position_ += n;
         done += n;
     }
@@ -63,17 +64,17 @@ long BufferedInput::read(void *target, std::size_t bytes)
 
 std::span<const std::uint8_t> BufferedInput::peek(std::size_t bytes)
 {
-    bytes = std::min(bytes, buffer_.size());
+    bytes = std::min(bytes, capacity_);
     while (size_ - position_ < bytes && fill()) {
     }
-    return {buffer_.data() + position_, std::min(bytes, size_ - position_)};
+    return {buffer_.get() + position_, std::min(bytes, size_ - position_)};
 }
 
 std::span<const std::uint8_t> BufferedInput::take()
 {
     if (position_ == size_)
         fill();
-    const std::span<const std::uint8_t> bytes(buffer_.data() + position_, size_ - position_);
+    const std::span<const std::uint8_t> bytes(buffer_.get() + position_, size_ - position_);
     position_ = size_;
     return bytes;
 }

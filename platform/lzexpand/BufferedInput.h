@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <sys/types.h>
-#include <vector>
+#include <memory>
 
 namespace lzexpand {
 
@@ -34,7 +34,8 @@ private:
 
     int fd_;
     off_t origin_;          // the descriptor's offset at position 0, or -1 when it cannot seek
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;  // not zeroed: small files pay for no more than they use
+    std::size_t capacity_;
     std::size_t size_ = 0;  // valid bytes in buffer_
     std::size_t position_ = 0;
     off_t bufferStart_ = 0; // position of buffer_[0]

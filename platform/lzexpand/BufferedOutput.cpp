@@ -10,7 +10,9 @@ namespace lzexpand {
 BufferedOutput::BufferedOutput(int fd, std::uint64_t limit, std::size_t capacity)
     : fd_(fd)
     , limit_(limit)
-    , buffer_(capacity)
+    , buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity))
+    , capacity_(capacity)
+    , room_(capacity)
 {
 }
 
@@ -22,6 +24,7 @@ bool BufferedOutput::writeOut(const std::uint8_t *data, std::size_t bytes)
             if (errno == EINTR)
                 continue;
             error_ = errno;
+            room_ = 0;
             return false;
         }
         data += done;
@@ -34,12 +37,12 @@ bool BufferedOutput::flush()
 {
     if (error_ != 0)
         return false;
-    const bool ok = writeOut(buffer_.data(), size_);
+    const bool ok = writeOut(buffer_.get(), size_);
     size_ = 0;
     return ok;
 }
 
-bool BufferedOutput::write(const void *source, std::size_t bytes)
+bool BufferedOutput::writeAny(const void *source, std::size_t bytes)
 {
     if (error_ != 0)
         return false;
@@ -53,13 +56,13 @@ bool BufferedOutput::write(const void *source, std::size_t bytes)
     taken_ += bytes;
     if (bytes == 0)
         return !passesLimit;
-    if (size_ + bytes > buffer_.size()) {
+    if (size_ + bytes > capacity_) {
         if (!flush())
             return false;
-        if (bytes >= buffer_.size())
+        if (bytes >= capacity_)
             return writeOut(data, bytes) && !passesLimit;
     }
-    std::memcpy(buffer_.data() + size_, data, bytes);
+    std::memcpy(buffer_.get() + size_, data, bytes);
     size_ += bytes;
     return !passesLimit;
 }
