@@ -147,6 +147,10 @@ private slots:
         Form6->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form6));
         QCOMPARE(Form6->size(), dialogClient);
+        // The spin box's entry fills it after scaling, with both buttons inside at its right.
+        QCOMPARE(Form6->SpinEdit1->lineEdit()->geometry(), Form6->SpinEdit1->rect());
+        QVERIFY(Form6->SpinEdit1->rect().contains(Form6->SpinEdit1->upButton()->geometry()));
+        QVERIFY(Form6->SpinEdit1->rect().contains(Form6->SpinEdit1->downButton()->geometry()));
         // Texts that size themselves end before the control beside them.
         QVERIFY(Form6->Label2->geometry().right() < Form6->SpinEdit1->x());
         QVERIFY(Form1->Label3->geometry().right() < Form1->Button3->x());
