@@ -1,20 +1,57 @@
 #include "Install3.h"
 
 #include "Conversation.h"
+#include "EndProcess.h"
 #include "ErrorReport.h"
 #include "FormScaler.h"
 #include "FormStyle.h"
+#include "InfoNotice.h"
 #include "ScreenCentring.h"
+#include "ShellLink.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
 namespace install {
+namespace {
+
+const QString GroupName = QStringLiteral("Ledgra");
+
+struct GroupItem
+{
+    const char *title;
+    const char *fileName;
+};
+
+// The group's items, in the order they are added.
+constexpr GroupItem GroupItems[] = {
+    {"Ledgra", "Ledgra.exe"}, {"Readme", "Readme.txt"},   {"Vendor", "Vendor.txt"},
+    {"File_id", "File_Id.diz"}, {"License", "license.txt"},
+};
+
+// Commands are text in the host's encoding, UTF-8, so a target directory with any letters
+// reaches the shell intact; nothing is cut to a fixed length.
+QByteArray createGroupCommand(const QString &group)
+{
+    return (QLatin1String("[CreateGroup(") + group + QLatin1String(")]\r\n")).toUtf8();
+}
+
+// The quotation marks keep a command line with blanks, commas or brackets one argument.
+QByteArray addItemCommand(const QString &commandLine, const QString &title)
+{
+    return (QLatin1String("[AddItem(\"") + commandLine + QLatin1String("\",") + title
+            + QLatin1String(")]\r\n"))
+        .toUtf8();
+}
+
+} // namespace
 
 TForm3 *Form3 = nullptr;
 
 TForm3::TForm3(int screenWidth, std::unique_ptr<dde::Conversation> conversation)
     : DDEClient(std::move(conversation))
+    , processEnd_(endProcess)
 {
     setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 387, 148);
     new shared::ScreenCentring(*this);
@@ -41,10 +78,28 @@ void TForm3::FormCreate(int screenWidth)
 
 void TForm3::Button1Click()
 {
+    const QString basePath = Label3->text() + u'\\';
+    const QByteArray createGroup = createGroupCommand(GroupName);
+    DDEClient->setLink(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
+    DDEClient->open();
+    if (!DDEClient->execute(createGroup))
+        shared::showInformation(QStringLiteral("Unable to create group."));
+    for (const GroupItem &item : GroupItems) {
+        const QByteArray addItem = addItemCommand(basePath + QLatin1String(item.fileName),
+                                                  QLatin1String(item.title));
+        DDEClient->open();
+        if (!DDEClient->execute(addItem))
+            shared::showInformation(QStringLiteral("Unable to create item."));
+    }
+    shared::showInformation(QStringLiteral("Program installed succesfully!"));
+    DDEClient->close();
+    processEnd_();
 }
 
 void TForm3::Button2Click()
 {
+    shared::showInformation(QStringLiteral("Program files installed succesfully!"));
+    QCoreApplication::quit();
 }
 
 } // namespace install

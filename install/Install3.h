@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -30,8 +31,13 @@ public:
     void Button1Click();
     void Button2Click();
 
+    // How YES ends the process (endProcess() unless a test puts in its own).
+    void setProcessEnd(std::function<void()> end) { processEnd_ = std::move(end); }
+
 private:
     void FormCreate(int screenWidth);
+
+    std::function<void()> processEnd_;
 };
 
 extern TForm3 *Form3;

@@ -1,0 +1,227 @@
+// The installer's program-group question (TForm3) against a private session bus on which no
+// service is started by activation: a RecordingService stands in for the shell where one is wanted.
+#include "DBusConversation.h"
+#include "Install3.h"
+#include "MessageBoxRecorder.h"
+#include "RecordingService.h"
+#include "ShellLink.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Program installed succesfully!");
+
+RecordingService *shell()
+{
+    return new RecordingService(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
+}
+
+std::unique_ptr<dde::Conversation> sessionConversation()
+{
+    return std::make_unique<dde::DBusConversation>(QDBusConnection::sessionBus());
+}
+
+// An in-memory conversation whose execute results are scripted, for failures a bus cannot stage.
+class ScriptedConversation final : public dde::Conversation
+{
+public:
+    explicit ScriptedConversation(QList<bool> results)
+        : results(std::move(results))
+    {
+    }
+    void setLink(const QString &service, const QString &topic) override
+    {
+        link = service + u'|' + topic;
+    }
+    bool open() override
+    {
+        ++opens;
+        isOpen_ = true;
+        return true;
+    }
+    bool isOpen() const override { return isOpen_; }
+    bool execute(const QByteArray &command) override
+    {
+        commands.append(command);
+        return isOpen_ && results.value(commands.size() - 1, true);
+    }
+    void close() override
+    {
+        ++closes;
+        isOpen_ = false;
+    }
+
+    QList<bool> results;
+    QString link;
+    int opens = 0;
+    int closes = 0;
+    QList<QByteArray> commands;
+
+private:
+    bool isOpen_ = false;
+};
+
+// Child mode: the real YES, ending the real process.
+int yesInChild(const QString &targetDir)
+{
+    MessageBoxRecorder boxes;
+    install::TForm3 form(640, sessionConversation());
+    form.Label3->setText(targetDir);
+    form.Button1->click();
+    return 99; // not reached: YES ends the process
+}
+
+} // namespace
+
+class ProgramGroupQuestionTest final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void yesSendsTheSixCommands_data();
+    void yesSendsTheSixCommands();
+    void yesWithoutTheService();
+    void aCommandThatCannotBeSentIsReportedAndTheRestAreTried();
+    void noShowsItsMessageAndOpensNoConversation();
+    void yesEndsTheProcessWithExitCodeZero_data();
+    void yesEndsTheProcessWithExitCodeZero();
+};
+
+void ProgramGroupQuestionTest::yesSendsTheSixCommands_data()
+{
+    QTest::addColumn<QString>("targetDir");
+    QTest::addColumn<QList<QByteArray>>("commands");
+
+    QTest::newRow("default") << "C:\\Ledgra"
+                             << QList<QByteArray>{
+                                    QByteArray("[CreateGroup(Ledgra)]\r\n\0", 24),
+                                    QByteArray("[AddItem(\"C:\\Ledgra\\Ledgra.exe\",Ledgra)]\r\n\0", 43),
+                                    QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]\r\n\0", 43),
+                                    QByteArray("[AddItem(\"C:\\Ledgra\\Vendor.txt\",Vendor)]\r\n\0", 43),
+                                    QByteArray("[AddItem(\"C:\\Ledgra\\File_Id.diz\",File_id)]\r\n\0", 45),
+                                    QByteArray("[AddItem(\"C:\\Ledgra\\license.txt\",License)]\r\n\0", 45),
+                                };
+    QTest::newRow("blanks, comma, parentheses, non-ASCII")
+        << QString::fromUtf8("D:\\Mü Apps, (x86)")
+        << QList<QByteArray>{
+               QByteArray("[CreateGroup(Ledgra)]\r\n\0", 24),
+               QByteArray("[AddItem(\"D:\\M\xc3\xbc Apps, (x86)\\Ledgra.exe\",Ledgra)]\r\n\0", 52),
+               QByteArray("[AddItem(\"D:\\M\xc3\xbc Apps, (x86)\\Readme.txt\",Readme)]\r\n\0", 52),
+               QByteArray("[AddItem(\"D:\\M\xc3\xbc Apps, (x86)\\Vendor.txt\",Vendor)]\r\n\0", 52),
+               QByteArray("[AddItem(\"D:\\M\xc3\xbc Apps, (x86)\\File_Id.diz\",File_id)]\r\n\0", 54),
+               QByteArray("[AddItem(\"D:\\M\xc3\xbc Apps, (x86)\\license.txt\",License)]\r\n\0", 54),
+           };
+}
+
+void ProgramGroupQuestionTest::yesSendsTheSixCommands()
+{
+    QFETCH(QString, targetDir);
+    QFETCH(QList<QByteArray>, commands);
+    std::unique_ptr<RecordingService> service(shell());
+    QVERIFY(service->isRegistered());
+    MessageBoxRecorder boxes;
+    install::TForm3 form(640, sessionConversation());
+    form.Label3->setText(targetDir);
+    int ends = 0;
+    form.setProcessEnd([&] {
+        ++ends;
+        // The final message has been dismissed and the conversation closed before the end.
+        QCOMPARE(boxes.texts(), QStringList{kSuccess});
+        QVERIFY(!form.DDEClient->isOpen());
+    });
+    form.Button1->click();
+    QCOMPARE(ends, 1);
+    QTRY_COMPARE(service->commands(), commands);
+}
+
+void ProgramGroupQuestionTest::yesWithoutTheService()
+{
+    MessageBoxRecorder boxes;
+    install::TForm3 form(640, sessionConversation());
+    form.Label3->setText(QStringLiteral("C:\\Ledgra"));
+    int ends = 0;
+    form.setProcessEnd([&] { ++ends; });
+    form.Button1->click();
+    const QString item = QStringLiteral("Unable to create item.");
+    QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Unable to create group."), item, item, item,
+                                         item, item, kSuccess}));
+    QCOMPARE(ends, 1);
+}
+
+void ProgramGroupQuestionTest::aCommandThatCannotBeSentIsReportedAndTheRestAreTried()
+{
+    auto owned = std::make_unique<ScriptedConversation>(QList<bool>{true, false, true, true, false, true});
+    ScriptedConversation &conversation = *owned;
+    MessageBoxRecorder boxes;
+    install::TForm3 form(640, std::move(owned));
+    form.Label3->setText(QStringLiteral("C:\\Ledgra"));
+    form.setProcessEnd([] {});
+    form.Button1->click();
+    const QString item = QStringLiteral("Unable to create item.");
+    QCOMPARE(boxes.texts(), (QStringList{item, item, kSuccess}));
+    QCOMPARE(conversation.link, QStringLiteral("PROGMAN|PROGMAN"));
+    QCOMPARE(conversation.commands.size(), 6);
+    QCOMPARE(conversation.opens, 6); // before the group and before each item
+    QCOMPARE(conversation.closes, 1);
+}
+
+void ProgramGroupQuestionTest::noShowsItsMessageAndOpensNoConversation()
+{
+    auto owned = std::make_unique<ScriptedConversation>(QList<bool>{});
+    ScriptedConversation &conversation = *owned;
+    MessageBoxRecorder boxes;
+    install::TForm3 form(640, std::move(owned));
+    form.Label3->setText(QStringLiteral("C:\\Ledgra"));
+    form.setProcessEnd([] { QFAIL("NO must not end the process at once"); });
+    QTimer::singleShot(0, &form, [&form] { form.Button2->click(); });
+    QTimer guard;
+    guard.callOnTimeout([] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    // The terminate request ends the event loop with the program's exit code 0.
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Program files installed succesfully!")});
+    QCOMPARE(conversation.opens, 0);
+    QVERIFY(conversation.commands.isEmpty());
+}
+
+void ProgramGroupQuestionTest::yesEndsTheProcessWithExitCodeZero_data()
+{
+    QTest::addColumn<bool>("withService");
+    QTest::newRow("service answers") << true;
+    QTest::newRow("no service") << false;
+}
+
+void ProgramGroupQuestionTest::yesEndsTheProcessWithExitCodeZero()
+{
+    QFETCH(bool, withService);
+    std::unique_ptr<RecordingService> service(withService ? shell() : nullptr);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--yes-in-child"), QStringLiteral("C:\\Ledgra")});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    if (withService) {
+        // The process ended at once, and still every command reached the service.
+        QTRY_COMPARE(service->commands().size(), 6);
+        QCOMPARE(service->commands().last(),
+                 QByteArray("[AddItem(\"C:\\Ledgra\\license.txt\",License)]\r\n\0", 45));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--yes-in-child") == 0)
+        return yesInChild(QString::fromLocal8Bit(argv[2]));
+    ProgramGroupQuestionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ProgramGroupQuestionTest.moc"
