@@ -7,13 +7,16 @@
 #include "LZCopy.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace install {
 
 void CopySetFile(const dosfs::DosFileSystem &fileSystem, const std::string &name, const std::string &targetDir)
 {
     dosfs::File source = fileSystem.openRead(name);
-    dosfs::File destination = fileSystem.create(targetDir + "\\" + name, source.permissions());
+    // The owner may always write the copy, as Windows creates it without the read-only attribute:
+    // files from a read-only medium would otherwise refuse the next installation.
+    dosfs::File destination = fileSystem.create(targetDir + "\\" + name, source.permissions() | S_IWUSR);
 
     int systemError = 0;
     const long written = lzexpand::LZCopy(source.handle(), destination.handle(), systemError);

@@ -71,14 +71,20 @@ TEST_F(CopySetFileTest, ExpandsCompressedAndCopiesPlainFilesWithTheirPermissions
 {
     source("Ledgra.exe", compressed("#!/bin/sh\necho score sheets\n"), fs::perms(0755));
     source("Readme.txt", "Read me.\r\n", fs::perms(0640));
-    CopySetFile(fileSystem, "Ledgra.exe", "C:\\Ledgra");
-    CopySetFile(fileSystem, "Readme.txt", "C:\\Ledgra");
+    source("File_id.diz", "from a read-only medium", fs::perms(0444));
+    for (const char *name : {"Ledgra.exe", "Readme.txt", "File_id.diz"})
+        CopySetFile(fileSystem, name, "C:\\Ledgra");
 
     EXPECT_EQ(tree.read(target("Ledgra.exe")), "#!/bin/sh\necho score sheets\n");
     EXPECT_EQ(permissionsOf(target("Ledgra.exe")), 0755u);
     EXPECT_EQ(tree.read(target("Readme.txt")), "Read me.\r\n");
     EXPECT_EQ(permissionsOf(target("Readme.txt")), 0640u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(tree.root() / "home/Ledgra"), fs::directory_iterator()), 2);
+    EXPECT_EQ(tree.read(target("File_id.diz")), "from a read-only medium");
+    EXPECT_EQ(permissionsOf(target("File_id.diz")), 0644u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree.root() / "home/Ledgra"), fs::directory_iterator()), 3);
+
+    // A second installation replaces what the first one wrote.
+    EXPECT_NO_THROW(CopySetFile(fileSystem, "File_id.diz", "C:\\Ledgra"));
 }
 
 TEST_F(CopySetFileTest, NamesMatchWithoutCaseOnBothSides)
