@@ -4,6 +4,8 @@
 #include "FormScaler.h"
 #include "InfoNotice.h"
 #include "ScreenCentring.h"
+#include "SheetLayout.h"
+#include "SpinEdit.h"
 #include "TimeFormat.h"
 #include "ledgra6.h"
 
@@ -162,6 +164,28 @@ int TForm1::printRun() const
 
 void TForm1::Button1Click()
 {
+    if (!printer_->showPrintDialog(this))
+        return;
+    printer_->setPenWidth(Form6->SpinEdit1->value());
+
+    // Every sheet is a document of its own. The score choice is looked at for every sheet and
+    // the print run after it, since both may change while a sheet is spooled.
+    const auto drawSheet = [this](ScoreKind kind) {
+        const QSize page = printer_->pageSize();
+        const SheetLayout layout = sheetLayout(page.width(), page.height(), kind);
+        for (int y : layout.lines)
+            printer_->moveAndDraw(QPoint(layout.left, y), QPoint(layout.right, y));
+    };
+    int sheetsPrinted = 0;
+    do {
+        ++sheetsPrinted;
+        printer_->beginDocument();
+        if (RadioButton1->isChecked())
+            drawSheet(ScoreKind::Full);
+        if (RadioButton2->isChecked())
+            drawSheet(ScoreKind::Short);
+        printer_->endDocument();
+    } while (sheetsPrinted < printRun());
 }
 
 void TForm1::Button2Click()

@@ -1,0 +1,328 @@
+// The Print command of the main window against a print service that records each document and,
+// like the real one, processes pending events while a document is spooled.
+#include "Ledgra1.h"
+#include "MessageBoxRecorder.h"
+#include "PrintError.h"
+#include "PrintService.h"
+#include "SheetLayout.h"
+#include "SpinEdit.h"
+#include "Startup.h"
+#include "ledgra6.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLine>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using ledgra::Form1;
+using ledgra::Form6;
+using ledgra::ScoreKind;
+
+namespace {
+
+struct Document
+{
+    int penWidth = 0;
+    QList<QLine> lines;
+    bool ended = false;
+};
+
+// What the service was asked to do; the window owns the service, the test keeps this.
+struct Spool
+{
+    bool confirmDialog = true;
+    QSize page{4800, 6800};
+    int dialogs = 0;
+    int penWidthsSet = 0;
+    QList<Document> documents;
+    // Runs while document n (from 1) is being spooled, before pending events are processed.
+    std::function<void(int)> whileSpooling;
+    // Document n (from 1) cannot be begun.
+    int failAtDocument = 0;
+};
+
+class SpoolingPrintService final : public print::PrintService
+{
+public:
+    explicit SpoolingPrintService(std::shared_ptr<Spool> spool)
+        : spool_(std::move(spool))
+    {
+    }
+
+    bool showPrintDialog(QWidget *) override
+    {
+        ++spool_->dialogs;
+        if (open_ && spool_->confirmDialog)
+            throw print::PrintError("Printing in progress");
+        return spool_->confirmDialog;
+    }
+    void setPenWidth(int devicePixels) override
+    {
+        ++spool_->penWidthsSet;
+        penWidth_ = devicePixels;
+    }
+    void beginDocument() override
+    {
+        if (open_)
+            throw print::PrintError("Printing in progress");
+        if (spool_->documents.size() + 1 == spool_->failAtDocument)
+            throw print::PrintError("Printer cannot be opened");
+        open_ = true;
+        spool_->documents.append(Document{penWidth_, {}, false});
+    }
+    QSize pageSize() const override { return spool_->page; }
+    void moveAndDraw(QPoint from, QPoint to) override
+    {
+        spool_->documents.last().lines.append(QLine(from, to));
+    }
+    void endDocument() override
+    {
+        if (spool_->whileSpooling)
+            spool_->whileSpooling(int(spool_->documents.size()));
+        QCoreApplication::processEvents();
+        spool_->documents.last().ended = true;
+        open_ = false;
+    }
+
+private:
+    std::shared_ptr<Spool> spool_;
+    int penWidth_ = 1;
+    bool open_ = false;
+};
+
+QList<QLine> ruled(QSize page, ScoreKind kind)
+{
+    const auto layout = ledgra::sheetLayout(page.width(), page.height(), kind);
+    QList<QLine> lines;
+    for (int y : layout.lines)
+        lines.append(QLine(layout.left, y, layout.right, y));
+    return lines;
+}
+
+} // namespace
+
+class PrintCommandTest final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::shared_ptr<Spool> spool_;
+    std::optional<ledgra::Startup> windows_;
+    std::optional<MessageBoxRecorder> boxes_;
+
+    void clickPrint() { QTest::mouseClick(Form1->Button1, Qt::LeftButton); }
+
+private slots:
+    void init()
+    {
+        spool_ = std::make_shared<Spool>();
+        windows_.emplace(640, std::make_unique<SpoolingPrintService>(spool_));
+        boxes_.emplace();
+    }
+
+    void cleanup()
+    {
+        boxes_.reset();
+        windows_.reset();
+    }
+
+    void cancelledDialogPrintsNothing()
+    {
+        spool_->confirmDialog = false;
+        clickPrint();
+        QCOMPARE(spool_->dialogs, 1);
+        QCOMPARE(spool_->penWidthsSet, 0);
+        QVERIFY(spool_->documents.isEmpty());
+        QVERIFY(boxes_->boxes().isEmpty());
+    }
+
+    void printsTheRunAsOnePageDocuments_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("shortScore");
+        QTest::addColumn<QString>("staveWidth");
+        QTest::addColumn<int>("pen");
+        QTest::newRow("one full-score sheet") << "1" << false << "2" << 2;
+        QTest::newRow("three short-score sheets") << "3" << true << "1" << 1;
+        QTest::newRow("the largest run") << "500" << false << "10" << 10;
+        QTest::newRow("cleared stave width reads as 1") << "2" << true << "" << 1;
+    }
+
+    void printsTheRunAsOnePageDocuments()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, shortScore);
+        QFETCH(QString, staveWidth);
+        QFETCH(int, pen);
+        Form1->Label2->setText(run);
+        (shortScore ? Form1->RadioButton2 : Form1->RadioButton1)->setChecked(true);
+        Form6->SpinEdit1->setText(staveWidth);
+
+        clickPrint();
+        QCOMPARE(spool_->penWidthsSet, 1);
+        QCOMPARE(spool_->documents.size(), run.toInt());
+        const auto expected = ruled(spool_->page, shortScore ? ScoreKind::Short : ScoreKind::Full);
+        for (const Document &document : spool_->documents) {
+            QVERIFY(document.ended);
+            QCOMPARE(document.penWidth, pen);
+            QCOMPARE(document.lines, expected);
+        }
+        QVERIFY(boxes_->boxes().isEmpty());
+    }
+
+    void printRunChangedDuringTheRunDecidesAfterEachSheet_data()
+    {
+        QTest::addColumn<int>("run");
+        QTest::addColumn<int>("changedAtSheet");
+        QTest::addColumn<int>("changedTo");
+        QTest::addColumn<int>("printed");
+        QTest::newRow("lowered below the sheets printed") << 10 << 4 << 2 << 4;
+        QTest::newRow("lowered to the sheets printed") << 10 << 4 << 4 << 4;
+        QTest::newRow("lowered, still ahead") << 10 << 4 << 6 << 6;
+        QTest::newRow("raised") << 2 << 1 << 5 << 5;
+        QTest::newRow("lowered to 1 during the first sheet") << 3 << 1 << 1 << 1;
+    }
+
+    void printRunChangedDuringTheRunDecidesAfterEachSheet()
+    {
+        QFETCH(int, run);
+        QFETCH(int, changedAtSheet);
+        QFETCH(int, changedTo);
+        QFETCH(int, printed);
+        Form1->Label2->setText(QString::number(run));
+        spool_->whileSpooling = [=](int sheet) {
+            if (sheet != changedAtSheet)
+                return;
+            // As the user would: "+" or "-" clicked while the sheet is spooled.
+            QPushButton *button = changedTo > run ? Form1->Button3 : Form1->Button4;
+            QTimer::singleShot(0, [=] {
+                for (int i = 0; i < std::abs(changedTo - run); ++i)
+                    QTest::mouseClick(button, Qt::LeftButton);
+            });
+        };
+        clickPrint();
+        QCOMPARE(Form1->Label2->text(), QString::number(changedTo));
+        QCOMPARE(spool_->documents.size(), printed);
+    }
+
+    void scoreChoiceAppliesFromTheNextSheet()
+    {
+        Form1->Label2->setText(QStringLiteral("3"));
+        spool_->whileSpooling = [](int sheet) {
+            if (sheet == 1)
+                QTimer::singleShot(0, [] { QTest::mouseClick(Form1->RadioButton2, Qt::LeftButton); });
+        };
+        clickPrint();
+        QCOMPARE(spool_->documents.size(), 3);
+        QCOMPARE(spool_->documents[0].lines, ruled(spool_->page, ScoreKind::Full));
+        QCOMPARE(spool_->documents[1].lines, ruled(spool_->page, ScoreKind::Short));
+        QCOMPARE(spool_->documents[2].lines, ruled(spool_->page, ScoreKind::Short));
+    }
+
+    void staveWidthIsReadOncePerCommand()
+    {
+        Form1->Label2->setText(QStringLiteral("2"));
+        spool_->whileSpooling = [](int) { Form6->SpinEdit1->setText(QStringLiteral("7")); };
+        clickPrint();
+        QCOMPARE(spool_->documents[0].penWidth, 2);
+        QCOMPARE(spool_->documents[1].penWidth, 2);
+        clickPrint();
+        QCOMPARE(spool_->documents[2].penWidth, 7);
+    }
+
+    void eachFlagIsTestedOnItsOwn_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("brief");
+        QTest::newRow("neither: empty pages") << false << false;
+        QTest::newRow("both: full then short on one page") << true << true;
+    }
+
+    void eachFlagIsTestedOnItsOwn()
+    {
+        QFETCH(bool, full);
+        QFETCH(bool, brief);
+        // The window never leaves the choice like this; the command must not rely on it.
+        Form1->RadioButton1->setAutoExclusive(false);
+        Form1->RadioButton2->setAutoExclusive(false);
+        Form1->RadioButton1->setChecked(full);
+        Form1->RadioButton2->setChecked(brief);
+        Form1->Label2->setText(QStringLiteral("2"));
+        clickPrint();
+
+        QList<QLine> expected;
+        if (full)
+            expected += ruled(spool_->page, ScoreKind::Full);
+        if (brief)
+            expected += ruled(spool_->page, ScoreKind::Short);
+        QCOMPARE(spool_->documents.size(), 2);
+        for (const Document &document : spool_->documents) {
+            QVERIFY(document.ended);
+            QCOMPARE(document.lines, expected);
+        }
+    }
+
+    void layoutFollowsThePageSizeOfEachSheet()
+    {
+        Form1->Label2->setText(QStringLiteral("2"));
+        spool_->page = QSize(0, 0);
+        spool_->whileSpooling = [this](int) { spool_->page = QSize(2400, 3300); };
+        clickPrint();
+        QCOMPARE(spool_->documents[0].lines, ruled(QSize(0, 0), ScoreKind::Full));
+        QCOMPARE(spool_->documents[1].lines, ruled(QSize(2400, 3300), ScoreKind::Full));
+    }
+
+    void serviceErrorEndsTheCommandInTheErrorReport()
+    {
+        Form1->Label2->setText(QStringLiteral("5"));
+        spool_->failAtDocument = 3;
+        clickPrint();
+        QCOMPARE(spool_->documents.size(), 2);
+        QVERIFY(spool_->documents[0].ended && spool_->documents[1].ended);
+        QCOMPARE(boxes_->boxes().size(), 1);
+        QCOMPARE(boxes_->boxes()[0].text, QStringLiteral("Printer cannot be opened."));
+        QCOMPARE(boxes_->boxes()[0].icon, QMessageBox::Critical);
+    }
+
+    void printConfirmedAgainDuringARunIsRefused()
+    {
+        Form1->Label2->setText(QStringLiteral("3"));
+        spool_->whileSpooling = [](int sheet) {
+            if (sheet == 1)
+                QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
+        };
+        clickPrint();
+        QCOMPARE(spool_->dialogs, 2);
+        QCOMPARE(spool_->penWidthsSet, 1);
+        QCOMPARE(spool_->documents.size(), 3);
+        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Printing in progress.")});
+    }
+
+    void quitDuringARunEndsTheProgramAfterItsLastSheet()
+    {
+        Form1->Label2->setText(QStringLiteral("4"));
+        spool_->whileSpooling = [](int sheet) {
+            if (sheet == 2)
+                QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button2, Qt::LeftButton); });
+        };
+        int sheetsWhenTheLoopEnded = -1;
+        QTimer::singleShot(0, [this] { clickPrint(); });
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        watchdog.start(10000);
+        const int code = QApplication::exec();
+        sheetsWhenTheLoopEnded = int(spool_->documents.size());
+        QCOMPARE(code, 0);
+        QCOMPARE(sheetsWhenTheLoopEnded, 4);
+    }
+};
+
+QTEST_MAIN(PrintCommandTest)
+#include "PrintCommandTest.moc"
