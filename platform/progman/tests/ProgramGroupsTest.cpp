@@ -98,6 +98,34 @@ public:
         return files;
     }
 
+    // The entries of each submenu of that name, as a real menu reader shows them under a root
+    // menu such as a desktop provides: [[{"name": ..., "exec": [argv]}, ...], ...].
+    QJsonArray readMenu(const QString &submenu) const
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("xdg/menus")));
+        const QString rootMenu = dir.filePath(QStringLiteral("xdg/menus/applications.menu"));
+        QFile root(rootMenu);
+        root.open(QIODevice::WriteOnly);
+        root.write("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                   "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
+                   "<DefaultMergeDirs/></Menu>\n");
+        root.close();
+        QProcess reader;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), dir.filePath(QStringLiteral("none")));
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.filePath(QStringLiteral("xdg")));
+        reader.setProcessEnvironment(env);
+        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reader.start(QStringLiteral(LEDGRA_SYSTEM_PYTHON),
+                     {QStringLiteral(READ_MENU_SCRIPT), rootMenu, submenu});
+        if (!reader.waitForFinished() || reader.exitCode() != 0)
+            return {};
+        return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    }
+
     QTemporaryDir dir;
     QString home;
     QString data;
@@ -117,6 +145,7 @@ private slots:
     void refusedCommandsChangeNothing();
     void commandsAfterAFailureAreNotCarriedOut();
     void groupsByNameInAnyCase();
+    void markupInAGroupNameIsText();
 };
 
 void ProgramGroupsTest::menuReaderShowsTheGroup_data()
@@ -152,28 +181,7 @@ void ProgramGroupsTest::menuReaderShowsTheGroup()
         QVERIFY2(validate.exitCode() == 0 && output.isEmpty(), (path + u'\n' + output).toUtf8());
     }
 
-    // A real menu reader under a root menu as a desktop provides it.
-    QDir().mkpath(f.dir.filePath(QStringLiteral("xdg/menus")));
-    const QString rootMenu = f.dir.filePath(QStringLiteral("xdg/menus/applications.menu"));
-    QFile root(rootMenu);
-    QVERIFY(root.open(QIODevice::WriteOnly));
-    root.write("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-               "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
-               "<DefaultMergeDirs/></Menu>\n");
-    root.close();
-    QProcess reader;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), f.data);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), f.config);
-    env.insert(QStringLiteral("XDG_DATA_DIRS"), f.dir.filePath(QStringLiteral("none")));
-    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), f.dir.filePath(QStringLiteral("xdg")));
-    reader.setProcessEnvironment(env);
-    reader.start(QStringLiteral(LEDGRA_SYSTEM_PYTHON),
-                 {QStringLiteral(READ_MENU_SCRIPT), rootMenu, QStringLiteral("Ledgra")});
-    QVERIFY(reader.waitForFinished());
-    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError());
-    const QJsonArray menus = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    const QJsonArray menus = f.readMenu(QStringLiteral("Ledgra"));
     QCOMPARE(menus.size(), 1); // exactly one "Ledgra" submenu
 
     QMap<QString, QStringList> seen;
@@ -301,6 +309,22 @@ void ProgramGroupsTest::groupsByNameInAnyCase()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no current group")));
     QVERIFY(!service.execute("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
     QCOMPARE(f.snapshot().size(), 2); // Other's .directory and .menu
+}
+
+
+void ProgramGroupsTest::markupInAGroupNameIsText()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    const QString group = QStringLiteral("Tom & Jerry's <Tools>");
+    QVERIFY(service.execute(
+        "[CreateGroup(Tom & Jerry's <Tools>)][AddItem(\"C:\\Ledgra\\Readme.txt\")]"));
+    const QJsonArray menus = f.readMenu(group);
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.at(0).toArray().size(), 1);
+    QCOMPARE(menus.at(0).toArray().at(0).toObject().value(QLatin1String("name")).toString(),
+             QStringLiteral("Readme"));
 }
 
 QTEST_GUILESS_MAIN(ProgramGroupsTest)
