@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Runs the real installer from a distribution folder on a private X display, as a user would.
+
+The installer gets a fresh home directory (its drive C:) and a display of its own (Xvfb, 640 pixels
+wide, so every window has its design size and its controls lie at their design positions). It is
+driven with xdotool: pointer clicks at control positions inside the window found by its title and
+size, which also checks the stacking (a click on a screen hidden by the backdrop would land on the
+backdrop), and the Return key for message boxes. Each case checks what is left on disk and the exit
+code.
+
+usage: end_to_end.py DIST_DIR CASE
+"""
+
+import filecmp
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 20.0
+FILES = ["Ledgra.exe", "License.txt", "File_id.diz", "Readme.txt", "Vendor.txt"]
+
+# Window titles, client sizes and the centres of their controls at design size.
+LICENCE = ("^Ledgra  - QUICK INSTALL$", (397, 281))
+TARGET = ("^Ledgra - QUICK INSTALL$", (438, 138))
+GROUP = ("^Ledgra - QUICK INSTALL$", (387, 148))
+OVERWRITE = ("^Ledgra - QUICK INSTALL$", (424, 171))
+BACKDROP = "^Quick Install$"
+INFORMATION = "^Information$"
+LICENCE_YES = (56 + 81 // 2, 240 + 33 // 2)
+TARGET_INSTALL = (64 + 129 // 2, 72 + 41 // 2)
+TARGET_QUIT = (264 + 121 // 2, 72 + 41 // 2)
+GROUP_NO = (232 + 97 // 2, 64 + 49 // 2)
+OVERWRITE_QUIT = (328 + 73 // 2, 64 + 57 // 2)
+
+
+class Failure(Exception):
+    pass
+
+
+class Session:
+    """A private X display with the installer started in a distribution folder."""
+
+    def __init__(self, dist, home):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": home,
+            "DISPLAY": ":" + number,
+            "QT_QPA_PLATFORM": "xcb",
+        }
+        # Caches and settings of the toolkit and fontconfig go to a scratch folder, not the home.
+        self.scratch = tempfile.mkdtemp(prefix="session-")
+        for variable in ("XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
+            self.env[variable] = os.path.join(self.scratch, variable.lower())
+            os.mkdir(self.env[variable], 0o700)
+        # No session bus: nothing in these cases talks to one, and none is started on the side.
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.scratch, "no-bus")
+        self.installer = subprocess.Popen(["./install"], cwd=dist, env=self.env)
+
+    def close(self):
+        for process in (self.installer, self.xvfb):
+            if process.poll() is None:
+                process.send_signal(signal.SIGKILL)
+                process.wait()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        return result.stdout.split()
+
+    def visible(self, title):
+        return self.xdotool("search", "--onlyvisible", "--name", title)
+
+    def size(self, window):
+        values = dict(line.split("=") for line in
+                      subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                                     env=self.env, capture_output=True, text=True).stdout.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def wait_for(self, what, title, size=None):
+        """The one visible window with that title (and client size), waiting for it to appear."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if self.installer.poll() is not None:
+                raise Failure(f"installer ended (exit code {self.installer.returncode}) "
+                              f"while waiting for {what}")
+            for window in self.visible(title):
+                if size is None or self.size(window) == size:
+                    return window
+            time.sleep(0.1)
+        raise Failure(f"no {what} window")
+
+    def click(self, window, position):
+        # Let the window settle (mapped and painted) before the pointer goes to it.
+        time.sleep(0.3)
+        self.xdotool("mousemove", "--window", window, str(position[0]), str(position[1]),
+                     "click", "1")
+
+    def answer_message(self):
+        """Dismisses the information box with Return and gives its window id."""
+        box = self.wait_for("message box", INFORMATION)
+        time.sleep(0.3)
+        self.xdotool("windowfocus", "--sync", box)
+        self.xdotool("key", "--clearmodifiers", "Return")
+        return box
+
+    def exit_code(self):
+        try:
+            return self.installer.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("installer did not end")
+
+
+def expanded(path):
+    """A distribution file as the installer must write it, expanded by Debian's msexpand."""
+    with open(path, "rb") as file:
+        data = file.read()
+    if data.startswith(b"SZDD"):
+        return subprocess.run(["msexpand"], input=data, capture_output=True, check=True).stdout
+    return data
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def check_installed(dist, target, names):
+    for name in names:
+        path = os.path.join(target, name)
+        expect(os.path.isfile(path), f"{name} not installed")
+        with open(path, "rb") as file:
+            expect(file.read() == expanded(os.path.join(dist, name)), f"{name} differs")
+
+
+def accept_licence(session):
+    """YES on the licence screen; gives the target-directory screen that replaces it."""
+    licence = session.wait_for("licence screen", *LICENCE)
+    session.click(licence, LICENCE_YES)
+    return session.wait_for("target-directory screen", *TARGET)
+
+
+def full_install(dist, home):
+    """Licence accepted, default directory, all five files copied, NO to the program group."""
+    session = Session(dist, home)
+    try:
+        session.wait_for("backdrop", BACKDROP)
+        target = accept_licence(session)
+        expect(not session.visible(LICENCE[0]), "licence screen still shown after YES")
+        session.click(target, TARGET_INSTALL)
+        group = session.wait_for("program-group question", *GROUP)
+        session.click(group, GROUP_NO)
+        session.answer_message()
+        expect(session.exit_code() == 0, f"exit code {session.installer.returncode}")
+    finally:
+        session.close()
+    installed = os.path.join(home, "Ledgra")
+    check_installed(dist, installed, FILES)
+    expect(sorted(os.listdir(installed)) == sorted(FILES), f"target holds {os.listdir(installed)}")
+    expect(os.access(os.path.join(installed, "Ledgra.exe"), os.X_OK), "Ledgra.exe not executable")
+    with open(os.path.join(installed, "Ledgra.exe"), "rb") as program:
+        expect(program.read(4) == b"\x7fELF", "Ledgra.exe is not the expanded program")
+
+
+def no_licence(dist, home):
+    """Without the licence text only the message box appears; then the installer ends with 0."""
+    bare = tempfile.mkdtemp(prefix="dist-")
+    try:
+        for name in os.listdir(dist):
+            if name.lower() != "license.txt":
+                shutil.copy2(os.path.join(dist, name), bare)
+        session = Session(bare, home)
+        try:
+            session.wait_for("message box", INFORMATION)
+            expect(not session.visible(BACKDROP), "backdrop shown")
+            expect(not session.visible("QUICK INSTALL"), "an installer screen shown")
+            session.answer_message()
+            expect(session.exit_code() == 0, f"exit code {session.installer.returncode}")
+        finally:
+            session.close()
+    finally:
+        shutil.rmtree(bare)
+    expect(os.listdir(home) == [], f"home directory holds {os.listdir(home)}")
+
+
+def quit_on_target_screen(dist, home):
+    """QUIT ends the installer at once with exit code 0, nothing copied."""
+    session = Session(dist, home)
+    try:
+        target = accept_licence(session)
+        session.click(target, TARGET_QUIT)
+        expect(session.exit_code() == 0, f"exit code {session.installer.returncode}")
+    finally:
+        session.close()
+    expect(os.listdir(home) == [], f"home directory holds {os.listdir(home)}")
+
+
+def quit_on_overwrite_question(dist, home):
+    """Quit on the question keeps the file in question and what was copied before it."""
+    installed = os.path.join(home, "Ledgra")
+    os.makedirs(installed)
+    with open(os.path.join(installed, "Readme.txt"), "wb") as old:
+        old.write(b"my own notes\n")
+    session = Session(dist, home)
+    try:
+        target = accept_licence(session)
+        session.click(target, TARGET_INSTALL)
+        question = session.wait_for("overwrite question", *OVERWRITE)
+        session.click(question, OVERWRITE_QUIT)
+        session.answer_message()
+        expect(session.exit_code() == 0, f"exit code {session.installer.returncode}")
+    finally:
+        session.close()
+    check_installed(dist, installed, FILES[:3])
+    with open(os.path.join(installed, "Readme.txt"), "rb") as kept:
+        expect(kept.read() == b"my own notes\n", "Readme.txt was replaced")
+    expect(sorted(os.listdir(installed)) == sorted(FILES[:4]), f"target holds {os.listdir(installed)}")
+
+
+CASES = {case.__name__: case for case in
+         (full_install, no_licence, quit_on_target_screen, quit_on_overwrite_question)}
+
+
+def main():
+    dist, case = sys.argv[1], sys.argv[2]
+    home = tempfile.mkdtemp(prefix="home-")
+    try:
+        CASES[case](os.path.abspath(dist), home)
+    except Failure as failure:
+        print(f"{case}: FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"{case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
