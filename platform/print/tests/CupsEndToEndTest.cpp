@@ -2,9 +2,9 @@
 // starts): every sheet a one-page job whose ruled lines, read back from the kept document, lie
 // where the layout puts them, in the printer's own device pixels.
 #include "CupsJobs.h"
-#include "PageReadback.h"
 #include "PrintDialogAnswer.h"
 #include "PrintError.h"
+#include "RuledPageCheck.h"
 #include "SheetLayout.h"
 #include "SystemPrintService.h"
 
@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cmath>
 #include <optional>
 
 using namespace print::testing;
@@ -123,34 +122,8 @@ void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels()
     for (const CupsJob &job : jobs) {
         QCOMPARE(job.queue, QString::fromLatin1(queue));
         QCOMPARE(job.name, QString());
-        QCOMPARE(pageCount(job.document), 1);
-
-        const QSizeF points = pageSizeInPoints(job.document);
-        const QSize page(qRound(points.width() * dpi / 72), qRound(points.height() * dpi / 72));
-        const QRect &area = printable;
-
-        // A narrow strip down the middle of the page crosses every line once.
-        const auto lines =
-            linesAcross(job.document, dpi, QRect(area.x() + size.width() / 2, 0, 8, page.height()));
-        QCOMPARE(lines.size(), layout.lines.size());
-        // A line of odd width centred on a whole pixel row may be set half a pixel off.
-        const double tolerance = pen % 2 == 1 ? 0.55 : 0.25;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const double expected = area.y() + layout.lines[i];
-            QVERIFY2(std::abs(lines[i].centre - expected) <= tolerance,
-                     qPrintable(QStringLiteral("job %1 line %2 at %3, expected %4")
-                                    .arg(job.id).arg(i + 1).arg(lines[i].centre).arg(expected)));
-            QVERIFY2(std::abs(lines[i].thickness - pen) <= 0.25,
-                     qPrintable(QStringLiteral("job %1 line %2 is %3 pixels thick, pen %4")
-                                    .arg(job.id).arg(i + 1).arg(lines[i].thickness).arg(pen)));
-        }
-
-        // The line runs from left to right; the pen's square ends reach half its width beyond.
-        const auto [first, last] = inkSpan(job.document, dpi, area.y() + layout.lines.front(), page.width());
-        QVERIFY2(std::abs(first - (area.x() + layout.left - pen / 2.0)) <= 1,
-                 qPrintable(QStringLiteral("starts at %1").arg(first)));
-        QVERIFY2(std::abs(last + 1 - (area.x() + layout.right + pen / 2.0)) <= 1,
-                 qPrintable(QStringLiteral("ends at %1").arg(last)));
+        const QString fault = ruledPageFault(job.document, dpi, printable, layout, pen);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("job %1: %2").arg(job.id).arg(fault)));
     }
 }
 

@@ -1,0 +1,130 @@
+// The printer program's Print command through the real print service into the private CUPS
+// scheduler that the test fixture starts.
+#include "CupsJobs.h"
+#include "Ledgra1.h"
+#include "MessageBoxRecorder.h"
+#include "PrintDialogAnswer.h"
+#include "RuledPageCheck.h"
+#include "SheetLayout.h"
+#include "SpinEdit.h"
+#include "Startup.h"
+#include "SystemPrintService.h"
+#include "ledgra6.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <optional>
+
+using namespace print::testing;
+using ledgra::Form1;
+using ledgra::Form6;
+
+namespace {
+
+void confirmWith(const char *queue)
+{
+    answerNextPrintDialog([queue](QPrintDialog &dialog) {
+        choosePrinter(dialog, queue);
+        dialog.accept();
+    });
+}
+
+} // namespace
+
+class PrintEndToEndTest final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<ledgra::Startup> windows_;
+    std::optional<MessageBoxRecorder> boxes_;
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setApplicationName(QStringLiteral("Ledgra"));
+        if (qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR"))
+            QFAIL("run through ctest: the private scheduler's fixture sets the environment");
+    }
+
+    void init()
+    {
+        windows_.emplace(640, print::makeSystemPrintService());
+        boxes_.emplace();
+    }
+
+    void cleanup()
+    {
+        boxes_.reset();
+        windows_.reset();
+    }
+
+    void runOfThreeFullScoreSheetsMakesThreeRuledJobs()
+    {
+        const int before = lastJobId();
+        Form1->Label2->setText(QStringLiteral("3"));
+        Form6->SpinEdit1->setText(QStringLiteral("4"));
+        confirmWith("ledgra-600");
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
+
+        const auto jobs = jobsAfter(before);
+        QCOMPARE(jobs.size(), std::size_t(3));
+        // US Letter less 18 pt margins at the queue's 600 dpi.
+        const QRect printable(150, 150, 4800, 6300);
+        const auto layout = ledgra::sheetLayout(4800, 6300, ledgra::ScoreKind::Full);
+        for (const CupsJob &job : jobs) {
+            QCOMPARE(job.queue, QStringLiteral("ledgra-600"));
+            const QString fault = ruledPageFault(job.document, 600, printable, layout, 4);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("job %1: %2").arg(job.id).arg(fault)));
+        }
+    }
+
+    void rejectingQueueEndsInTheErrorReport()
+    {
+        const int before = lastJobId();
+        Form1->Label2->setText(QStringLiteral("2"));
+        confirmWith("ledgra-reject");
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QCOMPARE(jobsAfter(before).size(), std::size_t(0));
+        QCOMPARE(boxes_->boxes().size(), 1);
+        const auto &box = boxes_->boxes().front();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Ledgra"));
+        QVERIFY2(box.text.contains(QStringLiteral("not accepting jobs")) && box.text.endsWith(u'.')
+                     && !box.text.endsWith(QStringLiteral("..")),
+                 qPrintable(box.text));
+    }
+
+    void printConfirmedDuringARunIsRefusedAndTheRunGoesOn()
+    {
+        const int before = lastJobId();
+        Form1->Label2->setText(QStringLiteral("3"));
+        // The second click is queued as the first dialog closes, so it arrives while the first
+        // sheet is spooled; its dialog picks another printer and is confirmed.
+        answerNextPrintDialog([](QPrintDialog &dialog) {
+            choosePrinter(dialog, "ledgra-600");
+            dialog.accept();
+            QTimer::singleShot(0, [] {
+                confirmWith("ledgra-plain");
+                QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+            });
+        });
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+
+        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Printing in progress.")});
+        const auto jobs = jobsAfter(before);
+        QCOMPARE(jobs.size(), std::size_t(3));
+        for (const CupsJob &job : jobs)
+            QCOMPARE(job.queue, QStringLiteral("ledgra-600"));
+    }
+};
+
+QTEST_MAIN(PrintEndToEndTest)
+#include "PrintEndToEndTest.moc"
