@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -46,14 +47,24 @@ File::File(UniqueFd fd, Mode mode, fs::path destination, fs::path temporary, boo
 {
 }
 
+// Spelled out so that the moved-from file surely names no temporary file it would remove.
+File::File(File &&other) noexcept
+    : fd_(std::move(other.fd_))
+    , mode_(other.mode_)
+    , destination_(std::exchange(other.destination_, {}))
+    , temporary_(std::exchange(other.temporary_, {}))
+    , anonymous_(other.anonymous_)
+{
+}
+
 File &File::operator=(File &&other) noexcept
 {
     if (this != &other) {
         abandon();
         fd_ = std::move(other.fd_);
         mode_ = other.mode_;
-        destination_ = std::move(other.destination_);
-        temporary_ = std::move(other.temporary_);
+        destination_ = std::exchange(other.destination_, {});
+        temporary_ = std::exchange(other.temporary_, {});
         anonymous_ = other.anonymous_;
     }
     return *this;

@@ -20,7 +20,7 @@ class File final
 public:
     enum class Mode { Read, Write };
 
-    File(File &&) noexcept = default;
+    File(File &&other) noexcept;
     File &operator=(File &&) noexcept;
     File(const File &) = delete;
     File &operator=(const File &) = delete;
