@@ -162,8 +162,14 @@ DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosPath) const
     }
     const bool startsHere = !path.rooted;
     std::optional<DosLocation> here;
-    if (!path.drive || startsHere)
-        here = locate(workingDirectory(), home_);
+    if (!path.drive || startsHere) {
+        try {
+            here = locate(workingDirectory(), home_);
+        } catch (const FileError &error) {
+            result.error = error.code();
+            return result;
+        }
+    }
     const char drive = path.drive ? path.drive : here->drive;
     fs::path root;
     if (drive == 'C')
