@@ -150,6 +150,31 @@ TEST_F(Tree, DefaultsAreTheProcessDirectoryAndHome)
     EXPECT_EQ(afterChange, expand("@\\elsewhere"));
 }
 
+TEST_F(Tree, VanishedWorkingDirectoryFailsOnlyRelativePaths)
+{
+    const fs::path before = fs::current_path();
+    const fs::path gone = tree.directory("gone");
+    fs::current_path(gone);
+    fs::remove(gone);
+
+    const DosFileSystem fileSystem(tree.root() / "home");
+    const bool relativeFile = fileSystem.fileExists("x.txt");
+    const int made = fileSystem.makeDirectory("New");
+    const bool absoluteDirectory = fileSystem.directoryExists("C:\\Docs");
+    bool currentThrew = false;
+    try {
+        fileSystem.currentDirectory();
+    } catch (const dosfs::FileError &) {
+        currentThrew = true;
+    }
+    fs::current_path(before);
+
+    EXPECT_FALSE(relativeFile);
+    EXPECT_EQ(made, code::FileNotFound);
+    EXPECT_TRUE(absoluteDirectory);
+    EXPECT_TRUE(currentThrew);
+}
+
 struct ExistenceCase
 {
     const char *dos;
