@@ -4,8 +4,10 @@
 #include "FormStyle.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QScreen>
 
 namespace install {
 
@@ -35,6 +37,9 @@ TForm4::TForm4(int screenWidth)
     Label1->adjustSize();
 
     FormCreate(screenWidth);
+    // The window manager maximises it; where there is none, the geometry covers the screen all the same.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     showMaximized();
 }
 

@@ -8,6 +8,8 @@
 #include "MessageBoxRecorder.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -73,6 +75,9 @@ private slots:
         DistributionFixture f;
         f.createWindows(screen);
         QCOMPARE(Form1->size(), client);
+        // The self-sizing label ends before the entry beside it, with the substituted face.
+        QVERIFY(Form2->Label1->geometry().right() < Form2->Edit1->x());
+        QVERIFY(Form5->Label2->width() > 0);
     }
 
     void backdropIsMaximisedDarkBlueFromItsCreation()
@@ -81,6 +86,7 @@ private slots:
         f.createWindows(640);
         QVERIFY(Form4->isVisible());
         QVERIFY(Form4->windowState() & Qt::WindowMaximized);
+        QCOMPARE(Form4->size(), QGuiApplication::primaryScreen()->availableGeometry().size());
         QCOMPARE(Form4->windowTitle(), u"Quick Install"_qs);
         QCOMPARE(Form4->palette().color(QPalette::Window), QColor(0, 0, 160));
         QCOMPARE(Form4->Label1->text(), u"Ledgra V4.0"_qs);
