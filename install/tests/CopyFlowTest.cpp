@@ -181,6 +181,25 @@ private slots:
         QVERIFY(!Form3->isVisible());
     }
 
+    // The copy loop lets events through; a second INSTALL among them must not start a copy inside
+    // the running one (which would then find the files just copied and ask about them as well).
+    void secondInstallDuringTheCopyIsIgnored()
+    {
+        DistributionFixture f;
+        MessageBoxRecorder boxes;
+        f.createWindows(640);
+        Form1->show();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTimer::singleShot(0, Form2, [] { QTest::mouseClick(Form2->Button1, Qt::LeftButton); });
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        QVERIFY(boxes.boxes().isEmpty());
+        QVERIFY(Form3->isVisible());
+        QVERIFY(!Form5->isVisible());
+        QVERIFY(!Form2->isVisible());
+        for (const QString &name : DistributionFixture::fileSet())
+            QCOMPARE(DistributionFixture::read(target(f, name)), DistributionFixture::content(name));
+    }
+
     void missingSourceStopsInstallAndTheNextPressAsksAboutTheFirstFile()
     {
         DistributionFixture f;
