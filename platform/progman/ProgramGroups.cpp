@@ -44,13 +44,14 @@ bool ProgramGroups::execute(const QByteArray &bytes)
     }
     const ParseResult parsed = parseCommands(decoded);
     if (!parsed.ok()) {
-        qCWarning(lcProgman).noquote() << "refused" << decoded.trimmed() << "-" << parsed.error;
+        // Texts are logged quoted and escaped, so that a line break in one forges no log line.
+        qCWarning(lcProgman) << "refused" << decoded << "-" << parsed.error;
         return false;
     }
     for (const Command &command : parsed.commands) {
         const QString error = run(command);
         if (!error.isEmpty()) {
-            qCWarning(lcProgman).noquote() << "did not carry out" << decoded.trimmed() << "-" << error;
+            qCWarning(lcProgman) << "did not carry out" << decoded << "-" << error;
             return false;
         }
     }
