@@ -19,7 +19,7 @@ class TForm1 final : public QWidget
 public:
     // Ends the process (exit code 0) after a message when the working directory has no licence
     // text: nothing else of the installer may be created or shown then.
-    TForm1(int screenWidth, const dosfs::DosFileSystem &fileSystem);
+    explicit TForm1(int screenWidth, const dosfs::DosFileSystem &fileSystem);
 
     QPlainTextEdit *Memo1 = nullptr;
     QLabel *Label1 = nullptr;

@@ -21,7 +21,7 @@ class TForm2 final : public QWidget
 {
     Q_OBJECT
 public:
-    TForm2(int screenWidth, const dosfs::DosFileSystem &fileSystem);
+    explicit TForm2(int screenWidth, const dosfs::DosFileSystem &fileSystem);
 
     QLabel *Label1 = nullptr;
     QLineEdit *Edit1 = nullptr;

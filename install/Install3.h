@@ -19,7 +19,7 @@ class TForm3 final : public QWidget
 {
     Q_OBJECT
 public:
-    TForm3(int screenWidth, std::unique_ptr<dde::Conversation> conversation);
+    explicit TForm3(int screenWidth, std::unique_ptr<dde::Conversation> conversation);
     ~TForm3() override;
 
     QLabel *Label1 = nullptr;

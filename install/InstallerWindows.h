@@ -21,7 +21,7 @@ class InstallerWindows final
 {
 public:
     // Ends the process instead of returning when the working directory has no licence text.
-    InstallerWindows(int screenWidth, dosfs::DosFileSystem fileSystem,
+    explicit InstallerWindows(int screenWidth, dosfs::DosFileSystem fileSystem,
                      std::unique_ptr<dde::Conversation> conversation);
     ~InstallerWindows();
     InstallerWindows(const InstallerWindows &) = delete;
