@@ -33,6 +33,7 @@ INFORMATION = "^Information$"
 LICENCE_YES = (56 + 81 // 2, 240 + 33 // 2)
 TARGET_INSTALL = (64 + 129 // 2, 72 + 41 // 2)
 TARGET_QUIT = (264 + 121 // 2, 72 + 41 // 2)
+GROUP_YES = (64 + 97 // 2, 64 + 49 // 2)
 GROUP_NO = (232 + 97 // 2, 64 + 49 // 2)
 OVERWRITE_QUIT = (328 + 73 // 2, 64 + 57 // 2)
 
@@ -44,7 +45,7 @@ class Failure(Exception):
 class Session:
     """A private X display with the installer started in a distribution folder."""
 
-    def __init__(self, dist, home):
+    def __init__(self, dist, home, bus=None):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
@@ -65,8 +66,16 @@ class Session:
         for variable in ("XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
             self.env[variable] = os.path.join(self.scratch, variable.lower())
             os.mkdir(self.env[variable], 0o700)
-        # No session bus: nothing in these cases talks to one, and none is started on the side.
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.scratch, "no-bus")
+        # No session bus unless a case gives one: then the program-group service it starts works
+        # in this session's home and menu directories.
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus or "unix:path=" + os.path.join(self.scratch, "no-bus")
+        if bus:
+            pairs = ",".join(f"{name},{self.env[name]}"
+                             for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"))
+            subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                            "/org/freedesktop/DBus", "org.freedesktop.DBus.UpdateActivationEnvironment",
+                            "dict:string:string:" + pairs],
+                           env=self.env, check=True, stdout=subprocess.DEVNULL)
         self.installer = subprocess.Popen(["./install"], cwd=dist, env=self.env)
 
     def close(self):
@@ -229,8 +238,51 @@ def quit_on_overwrite_question(dist, home):
     expect(sorted(os.listdir(installed)) == sorted(FILES[:4]), f"target holds {os.listdir(installed)}")
 
 
+def desktop_entries(applications):
+    """Name and Exec of each .desktop file of the program-group service in a directory."""
+    entries = {}
+    for name in sorted(os.listdir(applications)) if os.path.isdir(applications) else []:
+        if name.startswith("ledgra-progman-") and name.endswith(".desktop"):
+            with open(os.path.join(applications, name), encoding="utf-8") as file:
+                keys = dict(line.rstrip("\n").split("=", 1) for line in file if "=" in line)
+            entries[keys["Name"]] = keys["Exec"]
+    return entries
+
+
+def yes_to_program_group(dist, home):
+    """YES after a full installation: the program group's five menu entries name the installed files,
+    and the installer ends with exit code 0. Needs a session bus that activates the built service."""
+    session = Session(dist, home, bus=os.environ["DBUS_SESSION_BUS_ADDRESS"])
+    try:
+        licence = session.wait_for("licence screen", *LICENCE)
+        session.click(licence, LICENCE_YES)
+        target = session.wait_for("target-directory screen", *TARGET)
+        session.click(target, TARGET_INSTALL)
+        group = session.wait_for("program-group question", *GROUP)
+        session.click(group, GROUP_YES)
+        session.answer_message()  # "Program installed succesfully!", the only message
+        expect(session.exit_code() == 0, f"exit code {session.installer.returncode}")
+        installed = os.path.join(home, "Ledgra")
+        expected = {"Ledgra": f'"{installed}/Ledgra.exe"'}
+        for title, name in (("Readme", "Readme.txt"), ("Vendor", "Vendor.txt"),
+                            ("File_id", "File_id.diz"), ("License", "License.txt")):
+            expected[title] = f'"xdg-open" "{installed}/{name}"'
+        applications = os.path.join(session.env["XDG_DATA_HOME"], "applications")
+        deadline = time.monotonic() + TIMEOUT
+        while desktop_entries(applications) != expected and time.monotonic() < deadline:
+            time.sleep(0.1)
+        expect(desktop_entries(applications) == expected,
+               f"menu entries {desktop_entries(applications)}")
+        merged = os.path.join(session.env["XDG_CONFIG_HOME"], "menus", "applications-merged")
+        expect(os.listdir(merged) == ["ledgra-progman-ledgra.menu"], f"menus {os.listdir(merged)}")
+    finally:
+        session.close()
+    check_installed(dist, os.path.join(home, "Ledgra"), FILES)
+
+
 CASES = {case.__name__: case for case in
-         (full_install, no_licence, quit_on_target_screen, quit_on_overwrite_question)}
+         (full_install, no_licence, quit_on_target_screen, quit_on_overwrite_question,
+          yes_to_program_group)}
 
 
 def main():
