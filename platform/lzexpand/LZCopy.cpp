@@ -58,17 +58,19 @@ long expand(BufferedInput &input, BufferedOutput &output, int &systemError)
     const int result = decompressor->extract(decompressor.get(), header, streams.outputName());
     decompressor->close(decompressor.get(), header);
 
-    // Passing the header's length stops the decoder with a write error: the file is complete.
-    if (output.limitReached() && output.error() == 0 && input.error() == 0) {
-        // fall through to the flush
-    } else if (result == MSPACK_ERR_WRITE || output.error() != 0) {
-        systemError = output.error();
-        return lzerror::Write;
-    } else if (result == MSPACK_ERR_NOMEMORY) {
-        return lzerror::GlobalAlloc;
-    } else if (result != MSPACK_ERR_OK || input.error() != 0) {
-        systemError = input.error();
-        return lzerror::Read;
+    // Passing the header's length stops the decoder with a write error: then the file is complete.
+    const bool complete = output.limitReached() && output.error() == 0 && input.error() == 0;
+    if (!complete) {
+        if (result == MSPACK_ERR_WRITE || output.error() != 0) {
+            systemError = output.error();
+            return lzerror::Write;
+        }
+        if (result == MSPACK_ERR_NOMEMORY)
+            return lzerror::GlobalAlloc;
+        if (result != MSPACK_ERR_OK || input.error() != 0) {
+            systemError = input.error();
+            return lzerror::Read;
+        }
     }
     if (!output.flush()) {
         systemError = output.error();
