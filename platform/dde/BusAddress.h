@@ -16,7 +16,7 @@ public:
     static constexpr char kInterface[] = "org.ledgra.dde.Conversation";
     static constexpr char kExecuteMethod[] = "Execute";
 
-    BusAddress(const QString &service, const QString &topic);
+    explicit BusAddress(const QString &service, const QString &topic);
 
     // False for an empty service or topic, which no bus name or path can stand for.
     bool isValid() const { return !m_busName.isEmpty() && !m_objectPath.isEmpty(); }

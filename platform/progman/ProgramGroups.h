@@ -22,7 +22,7 @@ namespace progman {
 class ProgramGroups final
 {
 public:
-    ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem);
+    explicit ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem);
 
     // A command text as it came over the bus: ends at its first zero byte.
     bool execute(const QByteArray &text);

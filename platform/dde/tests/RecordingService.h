@@ -16,7 +16,7 @@ class RecordingService final : public QObject, protected QDBusContext
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.ledgra.dde.Conversation")
 public:
-    RecordingService(const QString &service, const QString &topic);
+    explicit RecordingService(const QString &service, const QString &topic);
     ~RecordingService() override;
 
     bool isRegistered() const { return m_registered; }
