@@ -1,4 +1,4 @@
-#include "SystemPrintService.h"
+#include "CupsPrintService.h"
 
 #include "PrintError.h"
 #include "Resolution.h"
@@ -70,7 +70,7 @@ private:
 } // namespace
 
 // One sheet being drawn: a one-page PDF in memory.
-class SystemPrintService::Document final
+class CupsPrintService::Document final
 {
 public:
     explicit Document(const QPageLayout &layout, int resolution, int penWidth)
@@ -106,10 +106,10 @@ private:
     QPainter m_painter;
 };
 
-SystemPrintService::SystemPrintService() = default;
-SystemPrintService::~SystemPrintService() = default;
+CupsPrintService::CupsPrintService() = default;
+CupsPrintService::~CupsPrintService() = default;
 
-void SystemPrintService::configure(QPrintDialog &dialog)
+void CupsPrintService::configure(QPrintDialog &dialog)
 {
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -117,20 +117,20 @@ void SystemPrintService::configure(QPrintDialog &dialog)
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
 }
 
-void SystemPrintService::createPrinter()
+void CupsPrintService::createPrinter()
 {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
 }
 
-void SystemPrintService::checkPrinter() const
+void CupsPrintService::checkPrinter() const
 {
     if (m_printer->outputFormat() != QPrinter::NativeFormat || m_printer->printerName().isEmpty()
         || !m_printer->isValid())
         throw PrintError("Printer selected is not valid");
 }
 
-bool SystemPrintService::showPrintDialog(QWidget *parent)
+bool CupsPrintService::showPrintDialog(QWidget *parent)
 {
     if (m_document) {
         // The sheet being printed keeps its printer and settings: the dialog works on a copy,
@@ -160,7 +160,7 @@ bool SystemPrintService::showPrintDialog(QWidget *parent)
     return true;
 }
 
-void SystemPrintService::chooseResolution()
+void CupsPrintService::chooseResolution()
 {
     m_resolution = 0;
     m_resolutionOption.reset();
@@ -181,7 +181,7 @@ void SystemPrintService::chooseResolution()
     m_resolution = dpi.value_or(kFallbackResolution);
 }
 
-JobOptions SystemPrintService::jobOptions() const
+JobOptions CupsPrintService::jobOptions() const
 {
     JobOptions options;
     options.emplace_back("media", m_printer->pageLayout().pageSize().key().toLocal8Bit());
@@ -199,14 +199,14 @@ JobOptions SystemPrintService::jobOptions() const
     return options;
 }
 
-void SystemPrintService::setPenWidth(int devicePixels)
+void CupsPrintService::setPenWidth(int devicePixels)
 {
     m_penWidth = devicePixels;
     if (m_document)
         m_document->setPenWidth(devicePixels);
 }
 
-void SystemPrintService::beginDocument()
+void CupsPrintService::beginDocument()
 {
     if (m_document)
         throw PrintError("Printing in progress");
@@ -221,7 +221,7 @@ void SystemPrintService::beginDocument()
     m_document = std::make_unique<Document>(m_printer->pageLayout(), m_resolution, m_penWidth);
 }
 
-QSize SystemPrintService::pageSize() const
+QSize CupsPrintService::pageSize() const
 {
     if (m_document)
         return m_document->size();
@@ -230,14 +230,14 @@ QSize SystemPrintService::pageSize() const
     return m_printer->pageLayout().paintRectPixels(m_resolution).size();
 }
 
-void SystemPrintService::moveAndDraw(QPoint from, QPoint to)
+void CupsPrintService::moveAndDraw(QPoint from, QPoint to)
 {
     if (!m_document)
         throw PrintError("Printer is not currently printing");
     m_document->drawLine(from, to);
 }
 
-void SystemPrintService::endDocument()
+void CupsPrintService::endDocument()
 {
     if (!m_document)
         throw PrintError("Printer is not currently printing");
@@ -254,9 +254,9 @@ void SystemPrintService::endDocument()
                      [] { QCoreApplication::processEvents(); });
 }
 
-std::unique_ptr<PrintService> makeSystemPrintService()
+std::unique_ptr<PrintService> makeCupsPrintService()
 {
-    return std::make_unique<SystemPrintService>();
+    return std::make_unique<CupsPrintService>();
 }
 
 } // namespace print

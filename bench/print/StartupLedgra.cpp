@@ -1,0 +1,16 @@
+// The printer program's start-up exactly as its main() does it, ending at the first shown window.
+#include "FirstShow.h"
+#include "Scaling.h"
+#include "Startup.h"
+#include "SystemPrintService.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    exitAtFirstShownWindow(app);
+    QApplication::setApplicationName(QStringLiteral("Ledgra"));
+    ledgra::Startup windows(shared::primaryScreenWidth(), print::makeSystemPrintService());
+    return QApplication::exec();
+}

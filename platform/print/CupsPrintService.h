@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CupsSpooler.h"
+#include "PrintService.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QPrinter;
+class QPrintDialog;
+
+namespace print {
+
+// The print service over the system's printers: Qt Print Support for the dialog, the printer's
+// settings and the drawing, libcups for handing each document to the scheduler. It lives in the
+// module that makeSystemPrintService() loads at the first use.
+//
+// Each document is drawn into a one-page PDF in the printer's own device pixels (the resolution
+// it will print at, not Qt's PDF scale) and submitted as a CUPS job whose result is checked.
+class CupsPrintService final : public PrintService
+{
+public:
+    CupsPrintService();
+    ~CupsPrintService() override;
+    CupsPrintService(const CupsPrintService &) = delete;
+    CupsPrintService &operator=(const CupsPrintService &) = delete;
+
+    bool showPrintDialog(QWidget *parent) override;
+    void setPenWidth(int devicePixels) override;
+    void beginDocument() override;
+    QSize pageSize() const override;
+    void moveAndDraw(QPoint from, QPoint to) override;
+    void endDocument() override;
+
+private:
+    class Document;
+
+    void createPrinter();
+    void checkPrinter() const;
+    void chooseResolution();
+    JobOptions jobOptions() const;
+    static void configure(QPrintDialog &dialog);
+
+    // Created at the first use, since asking CUPS for the default printer can take a while;
+    // kept so that the printer and settings chosen last stay.
+    std::unique_ptr<QPrinter> m_printer;
+    CupsSpooler m_spooler;
+    int m_resolution = 0; // 0 until worked out for the printer chosen
+    std::optional<std::pair<QByteArray, QByteArray>> m_resolutionOption;
+    int m_penWidth = 1;
+    std::unique_ptr<Document> m_document; // from beginDocument until endDocument returns
+};
+
+std::unique_ptr<PrintService> makeCupsPrintService();
+
+} // namespace print
