@@ -1,6 +1,7 @@
 #include "InstallerWindows.h"
 
 #include "Conversation.h"
+#include "DesignFonts.h"
 #include "FormStyle.h"
 #include "Install1.h"
 #include "Install2.h"
@@ -9,7 +10,6 @@
 #include "Install5.h"
 
 #include <QApplication>
-#include <QFont>
 
 namespace install {
 
@@ -17,12 +17,7 @@ InstallerWindows::InstallerWindows(int screenWidth, dosfs::DosFileSystem fileSys
                                    std::unique_ptr<dde::Conversation> conversation)
     : fileSystem_(std::move(fileSystem))
 {
-    // The windows were laid out for a narrow bitmap face; a face with Helvetica's metrics keeps
-    // every text inside its control, where the usual default sans-serif face runs wider ("Enter
-    // target directory:" would run under the entry). Without any of these the usual fallback applies.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
-                                QStringLiteral("Arimo")});
+    shared::substituteDesignFonts();
     form1_ = std::make_unique<TForm1>(screenWidth, fileSystem_);
     Form1 = form1_.get();
     form2_ = std::make_unique<TForm2>(screenWidth, fileSystem_);
