@@ -84,20 +84,25 @@ void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels_data()
     QTest::addColumn<int>("dpi");
     // The printable area of US Letter less 18 pt on every side, in the printer's pixels.
     QTest::addColumn<QRect>("printable");
+    // What the job tells the printer to print at, when the printer's default is not meant.
+    QTest::addColumn<QString>("resolutionOption");
 
     const QRect letterAt600(150, 150, 4800, 6300);
+    QTest::newRow("instance saved with 1200 dpi, full score, pen 2")
+        << QByteArray("ledgra-600/fine") << ScoreKind::Full << 2 << 1200
+        << QRect(300, 300, 9600, 12600) << QStringLiteral("1200dpi");
     QTest::newRow("600 dpi printer, full score, pen 2")
-        << QByteArray("ledgra-600") << ScoreKind::Full << 2 << 600 << letterAt600;
+        << QByteArray("ledgra-600") << ScoreKind::Full << 2 << 600 << letterAt600 << QString();
     QTest::newRow("600 dpi printer, short score, pen 1")
-        << QByteArray("ledgra-600") << ScoreKind::Short << 1 << 600 << letterAt600;
+        << QByteArray("ledgra-600") << ScoreKind::Short << 1 << 600 << letterAt600 << QString();
     QTest::newRow("600 dpi printer, full score, pen 10")
-        << QByteArray("ledgra-600") << ScoreKind::Full << 10 << 600 << letterAt600;
+        << QByteArray("ledgra-600") << ScoreKind::Full << 10 << 600 << letterAt600 << QString();
     // A queue without a driver names no resolution: 300 dpi, with the margins Qt assumes.
     QPrinter plain(QPrinter::HighResolution);
     plain.setPrinterName(QStringLiteral("ledgra-plain"));
     QTest::newRow("no resolution named, full score, pen 3")
         << QByteArray("ledgra-plain") << ScoreKind::Full << 3 << 300
-        << plain.pageLayout().paintRectPixels(300);
+        << plain.pageLayout().paintRectPixels(300) << QString();
 }
 
 void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels()
@@ -107,6 +112,7 @@ void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels()
     QFETCH(int, pen);
     QFETCH(int, dpi);
     QFETCH(QRect, printable);
+    QFETCH(QString, resolutionOption);
 
     const int before = lastJobId();
     auto service = print::makeSystemPrintService();
@@ -120,8 +126,9 @@ void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels()
     QCOMPARE(jobs.size(), std::size_t(3));
     const auto layout = ledgra::sheetLayout(size.width(), size.height(), kind);
     for (const CupsJob &job : jobs) {
-        QCOMPARE(job.queue, QString::fromLatin1(queue));
+        QCOMPARE(job.queue, QString::fromLatin1(queue).section(u'/', 0, 0));
         QCOMPARE(job.name, QString());
+        QCOMPARE(job.resolution, resolutionOption);
         const QString fault = ruledPageFault(job.document, dpi, printable, layout, pen);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("job %1: %2").arg(job.id).arg(fault)));
     }

@@ -15,6 +15,7 @@ struct CupsJob
     QString name;      // job-name, empty when absent
     int copies = 1;
     QString media;
+    QString resolution; // the driver option Resolution sent with the job, if any
     QString document;  // the kept first document in the spool directory
 };
 

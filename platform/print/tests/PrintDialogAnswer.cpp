@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPrintDialog>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <stdexcept>
@@ -40,7 +41,14 @@ void answerNextPrintDialog(std::function<void(QPrintDialog &)> answer)
             return;
         poll->stop();
         poll->deleteLater();
-        answer(*dialog);
+        // Nothing may be thrown through Qt's event dispatch: a failed answer fails the test
+        // and cancels the dialog.
+        try {
+            answer(*dialog);
+        } catch (const std::exception &error) {
+            QTest::qFail(error.what(), __FILE__, __LINE__);
+            dialog->reject();
+        }
     });
     poll->start();
 }

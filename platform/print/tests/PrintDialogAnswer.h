@@ -9,7 +9,8 @@ class QPrintDialog;
 namespace print::testing {
 
 // Runs `answer` on the next print dialog that becomes modal (the dialog runs its own event loop,
-// so the answer has to be queued before the dialog is opened). `answer` closes it.
+// so the answer has to be queued before the dialog is opened). `answer` closes it; when it
+// throws, the running test fails and the dialog is cancelled.
 void answerNextPrintDialog(std::function<void(QPrintDialog &)> answer);
 
 // Helpers for answers: pick a printer in the dialog's printer list, set the copies.

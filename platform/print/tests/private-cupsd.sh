@@ -4,7 +4,8 @@
 # job documents kept after printing so that tests can read each job's page back.
 #   private-cupsd.sh start DIR PPD_DIR   |   private-cupsd.sh stop DIR
 # Queues: ledgra-600 (600 dpi by default, US Letter, 1/4" margins; the default destination),
-# ledgra-plain (no driver, so no resolution is known) and ledgra-reject (refuses every job).
+# ledgra-plain (no driver, so no resolution is known) and ledgra-reject (refuses every job);
+# and the instance ledgra-600/fine, saved with Resolution=1200dpi in DIR/client/lpoptions.
 set -euo pipefail
 
 action=${1:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
@@ -124,4 +125,8 @@ lpadmin -p ledgra-plain -v file:///dev/null -E
 lpadmin -p ledgra-reject -v file:///dev/null -E
 cupsreject ledgra-reject
 lpadmin -d ledgra-600
+# Client settings of the tests (CUPS_SERVERROOT=DIR/client): an instance of ledgra-600 whose
+# saved options ask for 1200 dpi.
+mkdir -p "$dir/client"
+echo "Dest ledgra-600/fine Resolution=1200dpi" >"$dir/client/lpoptions"
 echo "private-cupsd.sh: scheduler up on $socket"
