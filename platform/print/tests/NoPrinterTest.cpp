@@ -2,13 +2,36 @@
 #include "PrintError.h"
 #include "SystemPrintService.h"
 
+#include <QFile>
 #include <QtTest>
+
+namespace {
+
+bool loaded(const char *library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+} // namespace
 
 class NoPrinterTest final : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // Start-up makes the service; the printing libraries come only with its first use. (First
+    // in this file, so nothing has loaded them yet.)
+    void printingLibrariesAreLoadedAtTheFirstUse()
+    {
+        auto service = print::makeSystemPrintService();
+        QVERIFY(!loaded("libcups.so"));
+        QVERIFY(!loaded("libQt6PrintSupport.so"));
+        QVERIFY_THROWS_EXCEPTION(print::PrintError, service->showPrintDialog(nullptr));
+        QVERIFY(loaded("libcups.so"));
+        QVERIFY(loaded("libQt6PrintSupport.so"));
+    }
+
     void everyEntryReportsThatThereIsNoPrinter_data()
     {
         QTest::addColumn<int>("entry");
