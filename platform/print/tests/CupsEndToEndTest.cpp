@@ -65,6 +65,7 @@ private slots:
     void initTestCase();
     void sheetsAreOnePageJobsRuledInDevicePixels_data();
     void sheetsAreOnePageJobsRuledInDevicePixels();
+    void resolutionChosenInThePrinterPropertiesComesFirst();
     void dialogKeepsThePrinterAndCopiesChosenLast();
     void refusedJobIsAnError();
     void documentBegunWhileOneIsSpooledIsRefused();
@@ -132,6 +133,28 @@ void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels()
         const QString fault = ruledPageFault(job.document, dpi, printable, layout, pen);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("job %1: %2").arg(job.id).arg(fault)));
     }
+}
+
+void CupsEndToEndTest::resolutionChosenInThePrinterPropertiesComesFirst()
+{
+    const int before = lastJobId();
+    auto service = print::makeSystemPrintService();
+    answerNextPrintDialog([](QPrintDialog &dialog) {
+        choosePrinter(dialog, "ledgra-600");
+        chooseInPrinterProperties(dialog, "300 DPI");
+        dialog.accept();
+    });
+    QVERIFY(service->showPrintDialog(nullptr));
+    service->setPenWidth(2);
+    const QSize size = printSheets(*service, 1, ScoreKind::Short);
+    QCOMPARE(size, QSize(2400, 3150)); // US Letter less 18 pt margins at 300 dpi
+
+    const auto jobs = jobsAfter(before);
+    QCOMPARE(jobs.size(), std::size_t(1));
+    QCOMPARE(jobs.front().resolution, QStringLiteral("300dpi"));
+    const QString fault = ruledPageFault(jobs.front().document, 300, QRect(QPoint(75, 75), size),
+                                         ledgra::sheetLayout(2400, 3150, ScoreKind::Short), 2);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void CupsEndToEndTest::dialogKeepsThePrinterAndCopiesChosenLast()

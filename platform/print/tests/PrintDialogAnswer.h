@@ -16,6 +16,9 @@ void answerNextPrintDialog(std::function<void(QPrintDialog &)> answer);
 // Helpers for answers: pick a printer in the dialog's printer list, set the copies.
 void choosePrinter(QPrintDialog &dialog, const char *queue);
 void setCopies(QPrintDialog &dialog, int copies);
+// Chooses `choice` (its text, as the printer's driver names it) among the driver options of
+// the printer's properties dialog, opened from the print dialog's Properties button.
+void chooseInPrinterProperties(QPrintDialog &dialog, const char *choice);
 // The printer and copies the dialog shows.
 QString shownPrinter(QPrintDialog &dialog);
 int shownCopies(QPrintDialog &dialog);
