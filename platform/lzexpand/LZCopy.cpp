@@ -20,6 +20,16 @@ struct DecompressorDeleter
     void operator()(msszdd_decompressor *d) const { mspack_destroy_szdd_decompressor(d); }
 };
 
+// Writes out what is still buffered; the result is the byte count, or a write failure.
+long finish(BufferedOutput &output, int &systemError)
+{
+    if (!output.flush()) {
+        systemError = output.error();
+        return lzerror::Write;
+    }
+    return static_cast<long>(output.taken());
+}
+
 long copyPlain(BufferedInput &input, BufferedOutput &output, int &systemError)
 {
     for (;;) {
@@ -35,11 +45,7 @@ long copyPlain(BufferedInput &input, BufferedOutput &output, int &systemError)
         systemError = input.error();
         return lzerror::Read;
     }
-    if (!output.flush()) {
-        systemError = output.error();
-        return lzerror::Write;
-    }
-    return static_cast<long>(output.taken());
+    return finish(output, systemError);
 }
 
 long expand(BufferedInput &input, BufferedOutput &output, int &systemError)
@@ -72,11 +78,7 @@ long expand(BufferedInput &input, BufferedOutput &output, int &systemError)
             return lzerror::Read;
         }
     }
-    if (!output.flush()) {
-        systemError = output.error();
-        return lzerror::Write;
-    }
-    return static_cast<long>(output.taken());
+    return finish(output, systemError);
 }
 
 } // namespace
