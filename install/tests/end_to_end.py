@@ -47,8 +47,12 @@ class Session:
 
     def __init__(self, dist, home, bus=None):
         read_end, write_end = os.pipe()
+        # -noreset: by default the server resets when its last client leaves, and refuses
+        # connections meanwhile; an xdotool query ending just as the installer connects would
+        # then leave the installer without a display.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
