@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tests/support"))
+from virtual_display import start_xvfb  # noqa: E402
+
 TIMEOUT = 20.0
 FILES = ["Ledgra.exe", "License.txt", "File_id.diz", "Readme.txt", "Vendor.txt"]
 
@@ -46,23 +49,13 @@ class Session:
     """A private X display with the installer started in a distribution folder."""
 
     def __init__(self, dist, home, bus=None):
-        read_end, write_end = os.pipe()
-        # -noreset: by default the server resets when its last client leaves, and refuses
-        # connections meanwhile; an xdotool query ending just as the installer connects would
-        # then leave the installer without a display.
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
+        self.xvfb, display = start_xvfb()
+        if not display:
             raise Failure("Xvfb did not start")
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": home,
-            "DISPLAY": ":" + number,
+            "DISPLAY": display,
             "QT_QPA_PLATFORM": "xcb",
         }
         # Caches and settings of the toolkit and fontconfig go to a scratch folder, not the home.
