@@ -9,6 +9,7 @@
 #include "Install4.h"
 #include "LicenceText.h"
 #include "EndProcess.h"
+#include "FileError.h"
 #include "ScreenCentring.h"
 
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <optional>
 #include <stdexcept>
 
 namespace install {
@@ -79,12 +81,21 @@ void TForm1::FormCreate(int screenWidth)
 
 void TForm1::loadLicence()
 {
-    QFile file(fileSystem_.hostPath(kLicenceFile));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("Cannot open file ") + kLicenceFile);
+    const std::runtime_error cannotOpen(std::string("Cannot open file ") + kLicenceFile);
+    // Opened as a distribution file is, so that a pipe or a device of that name is refused rather
+    // than waited on.
+    std::optional<dosfs::File> licence;
+    try {
+        licence = fileSystem_.openRead(kLicenceFile);
+    } catch (const dosfs::FileError &) {
+        throw cannotOpen;
+    }
+    QFile file;
+    if (!file.open(licence->handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw cannotOpen;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(std::string("Cannot open file ") + kLicenceFile);
+        throw cannotOpen;
     Memo1->setPlainText(decodeLicenceText(bytes));
 }
 

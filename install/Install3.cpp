@@ -6,8 +6,10 @@
 #include "FormScaler.h"
 #include "FormStyle.h"
 #include "InfoNotice.h"
+#include "Install2.h"
 #include "ScreenCentring.h"
 #include "ShellLink.h"
+#include "TargetDirCheck.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -78,7 +80,11 @@ void TForm3::FormCreate(int screenWidth)
 
 void TForm3::Button1Click()
 {
-    const QString basePath = Label3->text() + u'\\';
+    // The service does not know the installer's working directory: a target directory typed
+    // relative to it is named by the full path the copy resolved it to.
+    const QString targetDir = Label3->text();
+    const QString basePath
+        = (isFullDosPath(targetDir) ? targetDir : fullTargetDir(targetDir, Form2->SourceDir)) + u'\\';
     const QByteArray createGroup = createGroupCommand(GroupName);
     DDEClient->setLink(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
     DDEClient->open();

@@ -7,6 +7,7 @@
 #include "Install2.h"
 #include "ScreenCentring.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +71,12 @@ void TForm5::showFile(int position)
     setCaption(*Label2, QStringLiteral("Installing file...") + Form2->fileName(position));
 }
 
+bool TForm5::handleEvents()
+{
+    QCoreApplication::processEvents();
+    return !abandoned_;
+}
+
 void TForm5::copyOn(const std::function<void(int size)> &loop)
 {
     // A press while an answer's copy lets events through would start a second copy inside it.
@@ -84,9 +91,11 @@ void TForm5::Button1Click()
 {
     copyOn([this](int size) {
         for (;;) {
-            QCoreApplication::processEvents();
+            if (!handleEvents())
+                return;
             const int n = number(*Label5);
-            QCoreApplication::processEvents();
+            if (!handleEvents())
+                return;
             Form2->CopySetFile(n - 1);
             if (n == size)
                 return Form2->FinishCopy();
@@ -104,11 +113,13 @@ void TForm5::Button2Click()
 {
     copyOn([this](int size) {
         for (;;) {
-            QCoreApplication::processEvents();
+            if (!handleEvents())
+                return;
             const int n = number(*Label4) + 1;
             setNumber(*Label5, n);
             showFile(n - 1);
-            QCoreApplication::processEvents();
+            if (!handleEvents())
+                return;
             Form2->CopySetFile(n - 1);
             setNumber(*Label4, number(*Label4) + 1);
             if (n == size)
@@ -126,12 +137,14 @@ void TForm5::Button3Click()
         setNumber(*Label4, number(*Label4) + 1);
         setNumber(*Label5, number(*Label4) + 1);
         for (;;) {
-            QCoreApplication::processEvents();
+            if (!handleEvents())
+                return;
             const int m = number(*Label5);
             showFile(m - 1);
             if (Form2->destinationExists(m - 1))
                 return;
-            QCoreApplication::processEvents();
+            if (!handleEvents())
+                return;
             Form2->CopySetFile(m - 1);
             if (m == size)
                 return Form2->FinishCopy();
@@ -141,11 +154,22 @@ void TForm5::Button3Click()
     });
 }
 
-// Quit: abandons the installation; what was copied so far stays.
+// Quit: abandons the installation; what was copied so far stays. Pressed while an answer copies,
+// it also ends that copy: the loop stops at its next turn, so no later file is written.
 void TForm5::Button4Click()
 {
+    if (abandoned_)
+        return;
+    abandoned_ = true;
     shared::showInformation(QStringLiteral("Program NOT installed succesfully!"));
     QCoreApplication::quit();
+}
+
+void TForm5::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (isVisible())
+        Button4Click();
 }
 
 } // namespace install

@@ -33,15 +33,23 @@ public:
     void Button3Click();
     void Button4Click();
 
+protected:
+    // The frame's close box abandons the installation as Quit does, during a copy as well.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void FormCreate(int screenWidth);
     // Runs an answer's copy loop with the number of files in the set, unless one already runs.
     void copyOn(const std::function<void(int size)> &loop);
+    // Lets pending events be handled; false once they abandoned the installation, when the copy
+    // must stop before its next file.
+    bool handleEvents();
     void showFile(int position);
     static int number(const QLabel &label);
     static void setNumber(QLabel &label, int value);
 
     bool copying_ = false;
+    bool abandoned_ = false;
 };
 
 extern TForm5 *Form5;

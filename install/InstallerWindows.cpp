@@ -17,6 +17,10 @@ InstallerWindows::InstallerWindows(int screenWidth, dosfs::DosFileSystem fileSys
                                    std::unique_ptr<dde::Conversation> conversation)
     : fileSystem_(std::move(fileSystem))
 {
+    // The installer ends only where one of its answers or close boxes says so (the licence
+    // screen's, the overwrite question's), never because its last shown window was closed:
+    // closing the backdrop and then the program-group question only hides both.
+    QApplication::setQuitOnLastWindowClosed(false);
     shared::substituteDesignFonts();
     form1_ = std::make_unique<TForm1>(screenWidth, fileSystem_);
     Form1 = form1_.get();

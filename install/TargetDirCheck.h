@@ -16,6 +16,18 @@ enum class TargetDirVerdict {
 // practice); no two backslashes in a row (which also refuses network paths); not the source
 // directory in any letter case. The first two characters are deliberately not examined: a drive
 // that cannot hold the directory is refused later, when creating it fails.
+//
+// Then the directory the text stands for, resolved from the source directory as the copy resolves
+// it ("." and ".." applied, ".." stopping at the drive's root, '/' separating as '\' does): a
+// drive's root is an invalid path, the source directory in any spelling is the source.
 TargetDirVerdict checkTargetDir(const QString &text, const QString &sourceDir);
+
+// A drive letter, a colon and a backslash begin the text.
+bool isFullDosPath(const QString &text);
+
+// The directory that names the installed files outside the installer: the target directory exactly
+// as typed when it is a full path (a drive letter, a colon, a backslash), otherwise the full DOS
+// path it resolves to from the source directory, where the copy put the files.
+QString fullTargetDir(const QString &targetDir, const QString &sourceDir);
 
 } // namespace install

@@ -6,7 +6,6 @@
 #include "FileError.h"
 #include "LZCopy.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 
 namespace install {
@@ -22,8 +21,9 @@ void CopySetFile(const dosfs::DosFileSystem &fileSystem, const std::string &name
     const long written = lzexpand::LZCopy(source.handle(), destination.handle(), systemError);
     if (written < 0) {
         destination.abandon();
-        // A full disk is the run-time's "Disk full", whichever layer met it.
-        if (written == lzexpand::lzerror::Write && (systemError == ENOSPC || systemError == EDQUOT))
+        // A full disk (or a file too large for the file system) is the run-time's "Disk full",
+        // whichever layer met it.
+        if (written == lzexpand::lzerror::Write && dosfs::fromErrno(systemError) == dosfs::code::DiskFull)
             throw dosfs::FileError(dosfs::code::DiskFull);
         throw ELZCOPYERROR();
     }

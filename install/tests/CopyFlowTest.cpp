@@ -1,4 +1,7 @@
 #include "DistributionFixture.h"
+#include "FifoWatchdog.h"
+#include "FileSizeLimit.h"
+#include "SpecialEntry.h"
 #include "Install1.h"
 #include "Install2.h"
 #include "Install3.h"
@@ -15,11 +18,16 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <optional>
+
 using namespace install;
 
 namespace {
 
 const QString kPrefix = u"Installing file..."_qs;
+
+// Room for one file on a "full disk": more than any file of the test distribution needs.
+constexpr int kRoom = 64 * 1024;
 
 QByteArray oldContent(const QString &name)
 {
@@ -76,6 +84,22 @@ QStringList entries(const QString &directory)
     return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                      QDir::Name | QDir::IgnoreCase);
 }
+
+// Counts how often a window is shown: after the event loop has ended, every window is closed.
+class ShowCounter final : public QObject
+{
+public:
+    explicit ShowCounter(QWidget &window) { window.installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -164,21 +188,154 @@ private slots:
             QVERIFY(QFileInfo(target(f, u"Ledgra.exe"_qs)).isExecutable());
     }
 
+    // The question's close box abandons the installation as Quit does.
+    void quitOnTheQuestionEndsTheInstallerAndKeepsWhatWasCopied_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Quit") << false;
+        QTest::newRow("close box") << true;
+    }
+
     void quitOnTheQuestionEndsTheInstallerAndKeepsWhatWasCopied()
     {
+        QFETCH(bool, closeBox);
         DistributionFixture f;
         DistributionFixture::write(target(f, u"Readme.txt"_qs), oldContent(u"Readme.txt"_qs));
         MessageBoxRecorder boxes;
         runInstall(f);
         QCOMPARE(question(), u"Readme.txt 3 4"_qs);
-        QTimer::singleShot(0, Form5, [] { QTest::mouseClick(Form5->Button4, Qt::LeftButton); });
+        const ShowCounter programGroupQuestion(*Form3);
+        QTimer::singleShot(0, Form5, [closeBox] {
+            if (closeBox)
+                Form5->close();
+            else
+                QTest::mouseClick(Form5->Button4, Qt::LeftButton);
+        });
         QVERIFY(eventLoopEndsWithin(5000));
         QCOMPARE(boxes.texts(), QStringList{u"Program NOT installed succesfully!"_qs});
         QCOMPARE(boxes.boxes().first().title, u"Information"_qs);
         QCOMPARE(DistributionFixture::read(target(f, u"Readme.txt"_qs)), oldContent(u"Readme.txt"_qs));
         QCOMPARE(entries(target(f)),
                  (QStringList{u"File_id.diz"_qs, u"Ledgra.exe"_qs, u"License.txt"_qs, u"Readme.txt"_qs}));
-        QVERIFY(!Form3->isVisible());
+        QCOMPARE(programGroupQuestion.shows, 0);
+    }
+
+    // Quit, or the question's close box, while an answer still copies: its message, then the
+    // installer ends as Quit ends it. The file copied when Quit came stays; no later file is
+    // written and the program-group question never shows.
+    void quitWhileAnAnswerCopiesStopsTheCopy_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("quitOnceCopied");
+        QTest::addColumn<bool>("closeBox");
+        const QStringList firstAndLast{u"Ledgra.exe"_qs, u"Vendor.txt"_qs};
+        for (const bool closeBox : {false, true}) {
+            const QString how = closeBox ? u"close box"_qs : u"Quit"_qs;
+            QTest::addRow("%s during Yes", qPrintable(how))
+                << firstAndLast << u"Yes"_qs << u"License.txt"_qs << closeBox;
+            QTest::addRow("%s during Yes to all", qPrintable(how))
+                << DistributionFixture::fileSet() << u"Yes to all"_qs << u"File_id.diz"_qs << closeBox;
+            QTest::addRow("%s during No", qPrintable(how))
+                << firstAndLast << u"No"_qs << u"License.txt"_qs << closeBox;
+        }
+    }
+
+    void quitWhileAnAnswerCopiesStopsTheCopy()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, answer);
+        QFETCH(QString, quitOnceCopied);
+        QFETCH(bool, closeBox);
+        DistributionFixture f;
+        for (const QString &name : present)
+            DistributionFixture::write(target(f, name), oldContent(name));
+        const auto targetState = [&f] {
+            QStringList state;
+            for (const QString &name : entries(target(f))) {
+                const QByteArray content = DistributionFixture::read(target(f, name));
+                state << name + (content == DistributionFixture::content(name) ? u" new"_qs
+                                 : content == oldContent(name)                ? u" old"_qs
+                                                                              : u" damaged"_qs);
+            }
+            return state;
+        };
+        MessageBoxRecorder boxes;
+        runInstall(f);
+        QCOMPARE(question(), u"Ledgra.exe 0 1"_qs);
+        const ShowCounter programGroupQuestion(*Form3);
+
+        // Between two files of the answer's copy (the only time events are handled), as soon as
+        // the file named is in place.
+        bool quitPressed = false;
+        QStringList stateAtQuit;
+        QTimer watcher;
+        watcher.setInterval(0);
+        connect(&watcher, &QTimer::timeout, [&] {
+            if (quitPressed || DistributionFixture::read(target(f, quitOnceCopied)) != DistributionFixture::content(quitOnceCopied))
+                return;
+            quitPressed = true;
+            stateAtQuit = targetState();
+            if (closeBox)
+                Form5->close();
+            else
+                QTest::mouseClick(Form5->Button4, Qt::LeftButton);
+        });
+        watcher.start();
+        QTimer::singleShot(0, Form5, [answer] { QTest::mouseClick(answerButton(answer), Qt::LeftButton); });
+        QVERIFY(eventLoopEndsWithin(10000));
+        watcher.stop();
+
+        QVERIFY(quitPressed);
+        QCOMPARE(boxes.texts(), QStringList{u"Program NOT installed succesfully!"_qs});
+        QCOMPARE(targetState(), stateAtQuit);
+        QCOMPARE(programGroupQuestion.shows, 0);
+    }
+
+    // What is neither a file nor a directory where a file goes counts as a file there: the
+    // question comes for it, and Yes replaces it without opening it (a pipe would block the
+    // installer for good). In the distribution it is refused as a file that cannot be read.
+    void entriesThatAreNoPlainFiles_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("inDistribution");
+        using dosfs::testing::SpecialEntry;
+        QTest::newRow("pipe in the target") << int(SpecialEntry::Fifo) << false;
+        QTest::newRow("socket in the target") << int(SpecialEntry::Socket) << false;
+        QTest::newRow("link to a device in the target") << int(SpecialEntry::LinkToDevice) << false;
+        QTest::newRow("pipe in the distribution") << int(SpecialEntry::Fifo) << true;
+        QTest::newRow("device in the distribution") << int(SpecialEntry::LinkToDevice) << true;
+    }
+
+    void entriesThatAreNoPlainFiles()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, inDistribution);
+        DistributionFixture f;
+        const QString name = u"Readme.txt"_qs;
+        const QString path = inDistribution ? f.distPath(name) : target(f, name);
+        QDir().mkpath(target(f));
+        if (inDistribution)
+            QVERIFY(QFile::remove(path));
+        QVERIFY(dosfs::testing::makeSpecialEntry(dosfs::testing::SpecialEntry(kind), path.toStdString()));
+        const dosfs::testing::FifoWatchdog watchdog(dosfs::testing::pipeOf(path.toStdString()));
+        MessageBoxRecorder boxes;
+
+        runInstall(f);
+        if (inDistribution) {
+            QCOMPARE(boxes.texts(), QStringList{u"File access denied."_qs});
+            QVERIFY(Form2->isVisible());
+            QCOMPARE(entries(target(f)), (QStringList{u"File_id.diz"_qs, u"Ledgra.exe"_qs, u"License.txt"_qs}));
+        } else {
+            QCOMPARE(answer({u"Yes"_qs}), QStringList{u"Readme.txt 3 4"_qs});
+            QVERIFY(boxes.boxes().isEmpty());
+            QVERIFY(Form3->isVisible());
+            QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+            for (const QString &file : DistributionFixture::fileSet())
+                QCOMPARE(DistributionFixture::read(target(f, file)), DistributionFixture::content(file));
+            QCOMPARE(entries(target(f)).size(), DistributionFixture::fileSet().size());
+        }
+        QVERIFY2(!watchdog.fired(), "the installer blocked on the pipe");
     }
 
     // The copy loop lets events through; a second INSTALL among them must not start a copy inside
@@ -270,8 +427,8 @@ private slots:
             QVERIFY(QFile::remove(target(f, failingName)));
             QVERIFY(QDir().mkpath(target(f, failingName + u"/inside"_qs)));
         } else if (damage == u"full disk") {
-            QVERIFY(QFile::remove(target(f, failingName)));
-            QVERIFY(QFile::link(u"/dev/full"_qs, target(f, failingName)));
+            // Larger than the room the copy is given below; the files before it fit.
+            DistributionFixture::write(f.distPath(failingName), QByteArray(kRoom * 4, 'v'));
         } else if (damage == u"truncated") {
             QFile source(f.distPath(failingName));
             QVERIFY(source.resize(source.size() / 2));
@@ -291,8 +448,13 @@ private slots:
         const QStringList before = snapshot(failing);
 
         MessageBoxRecorder boxes;
-        runInstall(f);
-        answer({u"Yes to all"_qs});
+        {
+            std::optional<dosfs::testing::FileSizeLimit> room;
+            if (damage == u"full disk")
+                room.emplace(kRoom);
+            runInstall(f);
+            answer({u"Yes to all"_qs});
+        }
         QCOMPARE(boxes.texts(), QStringList{message});
         QVERIFY(Form5->isVisible());
         QCOMPARE(question(), failingName + u' ' + QString::number(failing) + u' ' + QString::number(failing + 1));

@@ -1,5 +1,6 @@
 #include "DistributionFixture.h"
 
+#include "Conversation.h"
 #include "InstallerWindows.h"
 
 #include <QCoreApplication>
@@ -70,13 +71,13 @@ QString DistributionFixture::distPath(const QString &relative) const
     return root_.filePath(QStringLiteral("dist/") + relative);
 }
 
-void DistributionFixture::createWindows(int screenWidth)
+void DistributionFixture::createWindows(int screenWidth, std::unique_ptr<dde::Conversation> conversation)
 {
     windows_.reset();
     windows_ = std::make_unique<install::InstallerWindows>(
         screenWidth,
         dosfs::DosFileSystem(homePath().toStdString(), distPath().toStdString()),
-        nullptr);
+        std::move(conversation));
 }
 
 void DistributionFixture::write(const QString &path, const QByteArray &bytes)

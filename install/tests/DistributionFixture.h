@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Conversation.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -27,8 +29,9 @@ public:
     QString homePath(const QString &relative = {}) const;
     QString distPath(const QString &relative = {}) const;
 
-    // Creates the windows over this home and distribution, as the installer's start-up does.
-    void createWindows(int screenWidth = 640);
+    // Creates the windows over this home and distribution, as the installer's start-up does; the
+    // program-group question talks to `conversation` (to none when it is null).
+    void createWindows(int screenWidth = 640, std::unique_ptr<dde::Conversation> conversation = nullptr);
     install::InstallerWindows *windows() const { return windows_.get(); }
 
     // Writes a file with the given content, creating its folder.

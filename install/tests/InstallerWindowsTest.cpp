@@ -1,4 +1,6 @@
 #include "DistributionFixture.h"
+#include "DosFileSystem.h"
+#include "FifoWatchdog.h"
 #include "Install1.h"
 #include "Install2.h"
 #include "Install3.h"
@@ -6,6 +8,8 @@
 #include "Install5.h"
 #include "InstallerWindows.h"
 #include "MessageBoxRecorder.h"
+#include "RecordingConversation.h"
+#include "SpecialEntry.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -135,14 +139,29 @@ private slots:
         QCOMPARE(Form1->Memo1->toPlainText(), QString());
     }
 
+    void unreadableLicenceIsReportedAndTheBoxStaysEmpty_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        // Opens like a file, but every read of it fails (also for root, who may read anything).
+        QTest::newRow("reads fail") << false;
+        // Opening it would wait for a writer for good: it is not opened at all.
+        QTest::newRow("a pipe") << true;
+    }
+
     void unreadableLicenceIsReportedAndTheBoxStaysEmpty()
     {
+        QFETCH(bool, pipe);
         DistributionFixture f;
         QFile::remove(f.distPath(u"License.txt"_qs));
-        // Opens like a file, but every read of it fails (also for root, who may read anything).
-        QVERIFY(QFile::link(u"/proc/self/mem"_qs, f.distPath(u"license.txt"_qs)));
+        const QString licence = f.distPath(u"license.txt"_qs);
+        if (pipe)
+            QVERIFY(dosfs::testing::makeSpecialEntry(dosfs::testing::SpecialEntry::Fifo, licence.toStdString()));
+        else
+            QVERIFY(QFile::link(u"/proc/self/mem"_qs, licence));
+        const dosfs::testing::FifoWatchdog watchdog(licence.toStdString());
         MessageBoxRecorder boxes;
         f.createWindows(640);
+        QVERIFY2(!watchdog.fired(), "start-up blocked on the pipe");
         QCOMPARE(boxes.texts(), QStringList{u"Cannot open file license.txt."_qs});
         QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
         QCOMPARE(Form1->Memo1->toPlainText(), QString());
@@ -209,6 +228,15 @@ private slots:
         QTest::newRow("unmapped drive") << u"1:\\Ledgra"_qs << invalid << QString();
         QTest::newRow("source in capitals") << u"%SOURCE%"_qs << same << QString();
         QTest::newRow("source in small letters") << u"%source%"_qs << same << QString();
+        // What the entry resolves to, from the installer's own directory ("dist").
+        QTest::newRow("drive root with a dot") << u"C:\\."_qs << invalid << QString();
+        QTest::newRow("drive root through ..") << u"C:\\music\\.."_qs << invalid << QString();
+        QTest::newRow("drive root, slash last") << u"C:\\/"_qs << invalid << QString();
+        QTest::newRow("source with a dot") << u"%SOURCE%\\."_qs << same << QString();
+        QTest::newRow("source, slash last") << u"%source%/"_qs << same << QString();
+        QTest::newRow("source through ..") << u"..\\dist"_qs << same << QString();
+        // "\t\.." puts a backslash third, as the text checks want, and leaves the root as it was.
+        QTest::newRow("source, rooted on its drive") << u"\\t\\..%ROOTED%"_qs << same << QString();
         QTest::newRow("new directory") << u"C:\\Ledgra"_qs << QString() << u"Ledgra"_qs;
         QTest::newRow("new directory, other case of parent") << u"c:\\MUSIC\\Ledgra"_qs << QString()
                                                              << u"music/Ledgra"_qs;
@@ -235,6 +263,7 @@ private slots:
         f.createWindows(640);
         entry.replace(u"%SOURCE%"_qs, Form2->SourceDir.toUpper());
         entry.replace(u"%source%"_qs, Form2->SourceDir.toLower());
+        entry.replace(u"%ROOTED%"_qs, Form2->SourceDir.mid(2));
         QVERIFY(Form2->SourceDir.startsWith(u"Z:\\"_qs));
 
         MessageBoxRecorder boxes;
@@ -260,6 +289,108 @@ private slots:
         for (const QString &name : DistributionFixture::fileSet())
             QCOMPARE(DistributionFixture::read(f.homePath(installedIn + u'/' + name)), DistributionFixture::content(name));
         QCOMPARE(DistributionFixture::read(f.homePath(u"music/score.txt"_qs)), QByteArray("my score"));
+    }
+
+    // The program group's items name the files where the copy put them, whatever the service's
+    // own working directory: a relative target directory is sent as the full DOS path it
+    // resolved to, a full one exactly as typed. "%DIST%" stands for the installer's own directory.
+    void itemCommandLinesNameTheInstalledFiles_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("commandDirectory");
+        QTest::newRow("full") << u"C:\\Ledgra"_qs << u"C:\\Ledgra"_qs;
+        QTest::newRow("full, small letters and ..") << u"c:\\music\\..\\ledgra"_qs << u"c:\\music\\..\\ledgra"_qs;
+        QTest::newRow("beside the distribution") << u"..\\Ledgra"_qs << u"%DIST%\\..\\Ledgra"_qs;
+        QTest::newRow("below the distribution") << u"ab\\Ledgra"_qs << u"%DIST%\\ab\\Ledgra"_qs;
+        // "\t\.." puts a backslash third, as the text checks want, and leaves the root as it was.
+        QTest::newRow("rooted on the current drive") << u"\\t\\..%ROOTED%\\..\\Ledgra"_qs
+                                                     << u"%DIST%\\..\\Ledgra"_qs;
+    }
+
+    void itemCommandLinesNameTheInstalledFiles()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, commandDirectory);
+        DistributionFixture f;
+        QVERIFY(QDir().mkpath(f.homePath(u"music"_qs)));
+        QVERIFY(QDir().mkpath(f.distPath(u"ab"_qs)));
+        QList<QByteArray> commands;
+        f.createWindows(640, std::make_unique<RecordingConversation>(commands));
+        // The full DOS path of the distribution folder, without "." and "..".
+        const QString dist = Form2->SourceDir;
+        const QString parent = dist.left(dist.lastIndexOf(u'\\'));
+        entry.replace(u"%ROOTED%"_qs, dist.mid(2));
+        commandDirectory.replace(u"%DIST%\\..\\"_qs, parent + u'\\');
+        commandDirectory.replace(u"%DIST%"_qs, dist);
+
+        MessageBoxRecorder boxes;
+        Form1->show();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        Form2->Edit1->setText(entry);
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(Form3->Label3->text(), entry);
+        int ends = 0;
+        Form3->setProcessEnd([&ends] { ++ends; });
+        QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+        QCOMPARE(ends, 1);
+        QCOMPARE(boxes.texts(), QStringList{u"Program installed succesfully!"_qs});
+
+        const QStringList items{u"Ledgra.exe"_qs, u"Readme.txt"_qs, u"Vendor.txt"_qs, u"File_Id.diz"_qs,
+                                u"license.txt"_qs};
+        QCOMPARE(commands.size(), 1 + items.size());
+        // Each command line is a file the copy wrote, found from anywhere (the home directory here).
+        const dosfs::DosFileSystem elsewhere(f.homePath().toStdString(), f.homePath().toStdString());
+        for (int i = 0; i < items.size(); ++i) {
+            const QByteArray command = commands.at(1 + i);
+            const QByteArray quoted = "[AddItem(\"" + (commandDirectory + u'\\' + items.at(i)).toUtf8() + "\",";
+            QVERIFY2(command.startsWith(quoted), command.constData());
+            const QString commandLine = QString::fromUtf8(command.mid(10, quoted.size() - 12));
+            const QString host = QString::fromStdString(elsewhere.hostPath(commandLine.toStdString()).string());
+            QVERIFY2(QFileInfo(host).isFile(), qPrintable(host));
+            QCOMPARE(DistributionFixture::read(host).size(), DistributionFixture::content(items.at(i)).size());
+        }
+    }
+
+    // The program-group question's close box only hides it, even when the backdrop was closed
+    // before: the installer keeps running, sends nothing and says nothing.
+    void closingTheProgramGroupQuestionOnlyHidesIt_data()
+    {
+        QTest::addColumn<bool>("backdropClosed");
+        QTest::newRow("backdrop shown") << false;
+        QTest::newRow("backdrop closed before") << true;
+    }
+
+    void closingTheProgramGroupQuestionOnlyHidesIt()
+    {
+        QFETCH(bool, backdropClosed);
+        DistributionFixture f;
+        QList<QByteArray> commands;
+        f.createWindows(640, std::make_unique<RecordingConversation>(commands));
+        MessageBoxRecorder boxes;
+        Form1->show();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        QVERIFY(Form3->isVisible());
+        Form3->setProcessEnd([] { QFAIL("the installer ended"); });
+        QTimer::singleShot(0, Form3, [backdropClosed] {
+            if (backdropClosed)
+                Form4->close();
+            Form3->close();
+        });
+        // Seen while the installer runs: the timeout that ends the loop closes every window.
+        bool questionShown = true;
+        bool backdropShown = false;
+        QTimer::singleShot(200, Form3, [&] {
+            questionShown = Form3->isVisible();
+            backdropShown = Form4->isVisible();
+        });
+        // The loop goes on: only the timeout ends it.
+        QVERIFY(!eventLoopEndsWithin(300));
+        QVERIFY(!questionShown);
+        QCOMPARE(backdropShown, !backdropClosed);
+        QVERIFY(boxes.boxes().isEmpty());
+        QVERIFY(commands.isEmpty());
     }
 };
 

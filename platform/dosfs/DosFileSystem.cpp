@@ -48,6 +48,14 @@ bool isDirectory(const fs::path &path)
     return st && S_ISDIR(st->st_mode);
 }
 
+// Windows refuses to overwrite a read-only file; here that is an entry without any write
+// permission bit (even for root) or one this user may not write.
+void refuseReadOnly(const fs::path &path, const struct stat &st)
+{
+    if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throw FileError(code::AccessDenied);
+}
+
 struct DirCloser
 {
     void operator()(DIR *dir) const { ::closedir(dir); }
@@ -92,17 +100,19 @@ std::optional<std::vector<std::string>> componentsBelow(const fs::path &path, co
     return rest;
 }
 
-struct DosLocation
+// The full DOS path of a host path: on drive C: below the home directory, else on drive Z:.
+DosPath locate(const fs::path &host, const fs::path &home)
 {
-    char drive;
-    std::vector<std::string> components;
-};
-
-DosLocation locate(const fs::path &host, const fs::path &home)
-{
-    if (auto below = componentsBelow(host, home))
-        return {'C', std::move(*below)};
-    return {'Z', *componentsBelow(host, "/")};
+    DosPath path;
+    path.rooted = true;
+    if (auto below = componentsBelow(host, home)) {
+        path.drive = 'C';
+        path.components = std::move(*below);
+    } else {
+        path.drive = 'Z';
+        path.components = *componentsBelow(host, "/");
+    }
+    return path;
 }
 
 } // namespace
@@ -114,9 +124,10 @@ struct DosFileSystem::Resolved
     bool parentExists = false;  // every directory on the way exists
 };
 
-DosFileSystem::DosFileSystem(fs::path home, fs::path workingDirectory)
+DosFileSystem::DosFileSystem(fs::path home, fs::path workingDirectory, SetMode setMode)
     : home_(fs::weakly_canonical(home.empty() ? fs::path("/") : home))
     , workingDirectory_(workingDirectory.empty() ? fs::path() : fs::weakly_canonical(workingDirectory))
+    , setMode_(setMode ? std::move(setMode) : SetMode(::fchmod))
 {
 }
 
@@ -142,14 +153,7 @@ fs::path DosFileSystem::workingDirectory() const
 
 std::string DosFileSystem::currentDirectory() const
 {
-    const DosLocation here = locate(workingDirectory(), home_);
-    std::string text{here.drive, ':', '\\'};
-    for (std::size_t i = 0; i < here.components.size(); ++i) {
-        if (i > 0)
-            text += '\\';
-        text += here.components[i];
-    }
-    return text;
+    return locate(workingDirectory(), home_).text();
 }
 
 DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosPath) const
@@ -160,36 +164,28 @@ DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosPath) const
         result.error = path.error;
         return result;
     }
-    const bool startsHere = !path.rooted;
-    std::optional<DosLocation> here;
-    if (!path.drive || startsHere) {
+    // The current directory only matters to a path that lacks a drive or a root.
+    DosPath current;
+    if (!path.drive || !path.rooted) {
         try {
-            here = locate(workingDirectory(), home_);
+            current = locate(workingDirectory(), home_);
         } catch (const FileError &error) {
             result.error = error.code();
             return result;
         }
     }
-    const char drive = path.drive ? path.drive : here->drive;
+    const DosPath full = path.fullFrom(current);
     fs::path root;
-    if (drive == 'C')
+    if (full.drive == 'C')
         root = home_;
-    else if (drive == 'Z')
+    else if (full.drive == 'Z')
         root = "/";
     else {
         result.error = code::PathNotFound;
         return result;
     }
 
-    std::vector<std::string> names;
-    if (startsHere && here->drive == drive)
-        names = here->components;
-    for (const std::string &name : path.components) {
-        if (name != "..")
-            names.push_back(name);
-        else if (!names.empty())
-            names.pop_back();
-    }
+    const std::vector<std::string> &names = full.components;
 
     fs::path host = root;
     bool onExistingDirectories = isDirectory(root);
@@ -245,14 +241,26 @@ File DosFileSystem::openRead(std::string_view dosPath) const
     check(path.error);
     if (!path.parentExists)
         throw FileError(code::PathNotFound);
-    UniqueFd fd(::open(path.host.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a plain file is opened: opening a pipe waits for a writer that may never come, and
+    // opening a device may act on it.
+    const auto st = statOf(path.host);
+    if (!st)
+        throw FileError(fromErrno(errno));
+    if (!S_ISREG(st->st_mode))
+        throw FileError(code::AccessDenied);
+    // Non-blocking and checked again, should the entry have been exchanged since.
+    UniqueFd fd(::open(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid())
         throw FileError(fromErrno(errno));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0)
         throw FileError(fromErrno(errno));
-    if (S_ISDIR(st.st_mode))
+    if (!S_ISREG(opened.st_mode))
         throw FileError(code::AccessDenied);
+    // A plain file never blocks; the descriptor is handed on as an ordinary blocking one.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw FileError(fromErrno(errno));
     return File(std::move(fd), File::Mode::Read, {}, {}, false);
 }
 
@@ -263,29 +271,33 @@ File DosFileSystem::create(std::string_view dosPath, mode_t permissions) const
     if (!path.parentExists)
         throw FileError(code::PathNotFound);
 
-    // A link is followed: the file it points to gets the new content and the link stays.
+    // What is in the file's place is never opened: the new content goes to a file of its own,
+    // which replaces that entry when it is complete, whether the entry is a plain file, a pipe,
+    // a socket or a device.
     fs::path destination = path.host;
     struct stat st {};
-    if (::lstat(destination.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        std::error_code error;
-        fs::path target = fs::canonical(destination, error);
-        if (!error)
-            destination = std::move(target);
-    }
-    if (::stat(destination.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
+    if (::lstat(destination.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            // A link to a file is followed: the file it points to gets the new content and the
+            // link stays. A link to a pipe, a socket, a device or nothing is replaced itself.
+            struct stat target {};
+            if (::stat(destination.c_str(), &target) == 0) {
+                if (S_ISDIR(target.st_mode))
+                    throw FileError(code::AccessDenied);
+                if (S_ISREG(target.st_mode)) {
+                    std::error_code error;
+                    fs::path resolved = fs::canonical(destination, error);
+                    if (!error) {
+                        refuseReadOnly(resolved, target);
+                        destination = std::move(resolved);
+                    }
+                }
+            }
+        } else if (S_ISDIR(st.st_mode)) {
             throw FileError(code::AccessDenied);
-        if (!S_ISREG(st.st_mode)) {
-            // A device or a pipe cannot be replaced: it is written in place.
-            UniqueFd fd(::open(destination.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-            if (!fd.valid())
-                throw FileError(fromErrno(errno));
-            return File(std::move(fd), File::Mode::Write, {}, {}, false);
+        } else {
+            refuseReadOnly(destination, st);
         }
-        // Windows refuses to overwrite a read-only file; here that is a file without any write
-        // permission bit (even for root) or one this user may not write.
-        if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, destination.c_str(), W_OK, AT_EACCESS) != 0)
-            throw FileError(code::AccessDenied);
     }
 
     const fs::path directory = destination.parent_path();
@@ -304,8 +316,10 @@ File DosFileSystem::create(std::string_view dosPath, mode_t permissions) const
         temporary = pattern;
     }
     File file(std::move(fd), File::Mode::Write, destination, std::move(temporary), anonymous);
-    // Applied explicitly: creation masks the bits with the umask, and mkstemp ignores them.
-    if (::fchmod(file.handle(), bits) != 0)
+    // Applied explicitly: creation masks the bits with the umask, and mkstemp ignores them. File
+    // systems without Unix modes (FAT, exFAT, some network shares) refuse the change; the file
+    // is written all the same, with the modes that file system gives every file.
+    if (setMode_(file.handle(), bits) != 0 && errno != EPERM && errno != EOPNOTSUPP)
         throw FileError(fromErrno(errno));
     return file;
 }

@@ -3,6 +3,7 @@
 #include "File.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -21,10 +22,14 @@ namespace dosfs {
 class DosFileSystem final
 {
 public:
+    // How a new file gets its permission bits, as fchmod(2) does it: 0, or -1 with errno set.
+    using SetMode = std::function<int(int fd, mode_t mode)>;
+
     // home: the host directory drive C: stands for. workingDirectory: the host directory relative
-    // paths start from; empty means the process's working directory at each call.
+    // paths start from; empty means the process's working directory at each call. setMode:
+    // fchmod(2) when empty; a test puts in its own to stand for a file system without modes.
     explicit DosFileSystem(std::filesystem::path home = defaultHome(),
-                           std::filesystem::path workingDirectory = {});
+                           std::filesystem::path workingDirectory = {}, SetMode setMode = {});
 
     // $HOME, or the home directory of the user's password entry when it is unset.
     static std::filesystem::path defaultHome();
@@ -45,12 +50,16 @@ public:
     // FileError for an unmapped drive or an invalid name.
     std::filesystem::path hostPath(std::string_view dosPath) const;
 
-    // Opens an existing file for reading. Throws FileError (FileNotFound, PathNotFound,
-    // AccessDenied for a directory or an unreadable file, ...).
+    // Opens an existing plain file for reading. Throws FileError (FileNotFound, PathNotFound,
+    // AccessDenied for a directory, a pipe, a socket, a device or an unreadable file, ...); never
+    // opens, and so never waits on, anything but a plain file.
     File openRead(std::string_view dosPath) const;
-    // Creates a file, or replaces one, for writing; the new file gets `permissions` (rwx bits).
-    // Throws FileError: AccessDenied for a read-only file or a directory of that name or a
-    // directory that cannot be written; PathNotFound when the directory is missing.
+    // Creates a file, or replaces one, for writing; the new file gets `permissions` (rwx bits)
+    // where the file system keeps them. Whatever is in the file's place (a file, a pipe, a socket,
+    // a device) is not opened: it is replaced when the new file is closed. A link to a file is
+    // followed, so its target is replaced and the link stays. Throws FileError: AccessDenied for a
+    // read-only entry or a directory of that name or a directory that cannot be written;
+    // PathNotFound when the directory is missing.
     File create(std::string_view dosPath, mode_t permissions = 0644) const;
 
 private:
@@ -60,6 +69,7 @@ private:
 
     std::filesystem::path home_;
     std::filesystem::path workingDirectory_;
+    SetMode setMode_;
 };
 
 } // namespace dosfs

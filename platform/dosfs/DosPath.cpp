@@ -52,4 +52,38 @@ DosPath DosPath::parse(std::string_view text)
     return path;
 }
 
+DosPath DosPath::fullFrom(const DosPath &current) const
+{
+    DosPath full;
+    full.error = error;
+    full.drive = drive ? drive : current.drive;
+    full.rooted = true;
+    if (!rooted && full.drive == current.drive)
+        full.components = current.components;
+    for (const std::string &name : components) {
+        if (name != "..")
+            full.components.push_back(name);
+        else if (!full.components.empty())
+            full.components.pop_back();
+    }
+    return full;
+}
+
+std::string DosPath::text() const
+{
+    std::string result;
+    if (drive) {
+        result += drive;
+        result += ':';
+    }
+    if (rooted)
+        result += '\\';
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0)
+            result += '\\';
+        result += components[i];
+    }
+    return result;
+}
+
 } // namespace dosfs

@@ -8,7 +8,7 @@ namespace dosfs {
 
 // A DOS path taken apart, before it is tied to the host: "C:\Ledgra\Readme.txt", "..\dist", "\tmp".
 // Both '\' and '/' separate components; empty and "." components are dropped, ".." is kept for
-// the caller to apply against the directory the path starts from.
+// the caller to apply against the directory the path starts from (see fullFrom).
 struct DosPath final
 {
     int error = 0;        // 0, or the code why the text is no path (ErrorCodes.h)
@@ -17,6 +17,16 @@ struct DosPath final
     std::vector<std::string> components;
 
     static DosPath parse(std::string_view text);
+
+    // This path made full, as Windows resolves it from the current directory `current` (itself a
+    // full path): without a drive it is on current's drive; unless rooted, it continues from
+    // current on current's drive and from the root on any other. ".." is applied and stops at the
+    // drive's root. The result has a drive, is rooted and holds neither "." nor "..".
+    DosPath fullFrom(const DosPath &current) const;
+
+    // The path written out with '\' between components: "C:\Music\Ledgra", "C:\" for a drive's root,
+    // "..\dist" for a relative one.
+    std::string text() const;
 };
 
 } // namespace dosfs

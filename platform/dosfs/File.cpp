@@ -93,8 +93,7 @@ void File::close()
 {
     if (!fd_.valid())
         return;
-    if (mode_ == Mode::Read || destination_.empty()) {
-        // Read, or written in place (a device): all there is to do is close.
+    if (mode_ == Mode::Read) {
         if (const int error = fd_.reset())
             throw FileError(fromErrno(error));
         return;

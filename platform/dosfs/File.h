@@ -13,8 +13,7 @@ namespace dosfs {
 // Written content goes to a temporary file in the destination's directory and takes the
 // destination's name only in close(), after it has been flushed to disk; until then the old file,
 // or no file, stays under that name. A written file that is destroyed or abandon()ed without
-// close() leaves nothing behind. A destination that is a device (not a regular file) is written
-// in place.
+// close() leaves nothing behind.
 class File final
 {
 public:
@@ -46,7 +45,7 @@ private:
 
     UniqueFd fd_;
     Mode mode_ = Mode::Read;
-    std::filesystem::path destination_;  // Write: the final name (empty when written in place)
+    std::filesystem::path destination_;  // Write: the final name
     std::filesystem::path temporary_;    // Write: named temporary file (empty when anonymous)
     bool anonymous_ = false;             // Write: an unnamed (O_TMPFILE) file, linked in close()
 };

@@ -1,13 +1,18 @@
 #include "CopySetFile.h"
 #include "DosFileSystem.h"
 #include "ELZCOPYERROR.h"
+#include "FifoWatchdog.h"
 #include "FileError.h"
+#include "FileSizeLimit.h"
+#include "SpecialEntry.h"
 #include "SzddWriter.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -111,6 +116,7 @@ struct FailureCase
     const char *targetDir;
     bool expansionError;  // ELZCOPYERROR rather than the file-error exception
     const char *message;
+    unsigned long fileSizeLimit = 0;  // while copying: writes beyond it fail, as on a full disk
 };
 
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
@@ -127,8 +133,12 @@ TEST_P(CopySetFileFailure, ReportsAndLeavesEverythingAsItWas)
     tree.file("home/Ledgra/Other.txt", "untouched");
     c.prepare(tree);
     const std::string before = snapshot(tree);
+    const dosfs::testing::FifoWatchdog watchdog(tree.root() / "home/dist/Vendor.txt");
 
     try {
+        std::optional<dosfs::testing::FileSizeLimit> limit;
+        if (c.fileSizeLimit)
+            limit.emplace(c.fileSizeLimit);
         CopySetFile(fileSystem, "Vendor.txt", c.targetDir);
         ADD_FAILURE() << "no exception";
     } catch (const install::ELZCOPYERROR &error) {
@@ -140,6 +150,7 @@ TEST_P(CopySetFileFailure, ReportsAndLeavesEverythingAsItWas)
     }
 
     EXPECT_EQ(snapshot(tree), before);
+    EXPECT_FALSE(watchdog.fired()) << "blocked on a pipe";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,10 +173,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "C:\\Ledgra", false, "File access denied"},
         FailureCase{"FullDisk",
                     [](TempTree &tree) {
-                        tree.file("home/dist/Vendor.txt", compressed("does not fit"));
-                        fs::create_symlink("/dev/full", tree.root() / "home/Ledgra/Vendor.txt");
+                        tree.file("home/dist/Vendor.txt", compressed("the vendor's address does not fit"));
+                        tree.file("home/Ledgra/Vendor.txt", "old");
                     },
-                    "C:\\Ledgra", false, "Disk full"},
+                    "C:\\Ledgra", false, "Disk full", 8},
+        FailureCase{"SourceIsAPipe",
+                    [](TempTree &tree) {
+                        ASSERT_TRUE(dosfs::testing::makeSpecialEntry(dosfs::testing::SpecialEntry::Fifo,
+                                                                     tree.root() / "home/dist/Vendor.txt"));
+                        tree.file("home/Ledgra/Vendor.txt", "old");
+                    },
+                    "C:\\Ledgra", false, "File access denied"},
+        FailureCase{"SourceIsADevice",
+                    [](TempTree &tree) {
+                        fs::create_symlink("/dev/null", tree.root() / "home/dist/Vendor.txt");
+                    },
+                    "C:\\Ledgra", false, "File access denied"},
         FailureCase{"MissingTargetDirectory",
                     [](TempTree &tree) { tree.file("home/dist/Vendor.txt", "new"); },
                     "C:\\Nowhere", false, "Invalid filename"},
@@ -182,5 +205,48 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "C:\\Ledgra", true, "ERROR USING LZCOPY"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A pipe or a socket where the file goes (a link to a device, too) is replaced by the copy, as a
+// plain file is, and never opened: opening the pipe would wait for a reader for good.
+class CopySetFileOverSpecial : public CopySetFileTest,
+                               public ::testing::WithParamInterface<dosfs::testing::SpecialEntry>
+{
+};
+
+TEST_P(CopySetFileOverSpecial, ReplacesItWithoutOpeningIt)
+{
+    source("Readme.txt", compressed("Read me, new."));
+    const fs::path entry = target("Readme.txt");
+    if (!dosfs::testing::makeSpecialEntry(GetParam(), entry))
+        GTEST_SKIP() << "cannot make this kind of entry here";
+    const dosfs::testing::FifoWatchdog watchdog(dosfs::testing::pipeOf(entry));
+
+    CopySetFile(fileSystem, "Readme.txt", "C:\\Ledgra");
+
+    EXPECT_FALSE(watchdog.fired()) << "blocked opening the pipe";
+    EXPECT_EQ(fs::symlink_status(entry).type(), fs::file_type::regular);
+    EXPECT_EQ(tree.read(entry), "Read me, new.");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree.root() / "home/Ledgra"), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CopySetFileOverSpecial,
+                         ::testing::Values(dosfs::testing::SpecialEntry::Fifo, dosfs::testing::SpecialEntry::Socket,
+                                           dosfs::testing::SpecialEntry::LinkToDevice),
+                         [](const auto &info) { return std::string(dosfs::testing::nameOf(info.param)); });
+
+// On a file system that keeps no Unix modes (FAT, exFAT) every mode change is refused: the copy
+// goes on and the file is installed all the same.
+TEST_F(CopySetFileTest, InstallsWhereModeChangesAreRefused)
+{
+    source("Ledgra.exe", compressed("#!/bin/sh\necho score sheets\n"), fs::perms(0755));
+    tree.file("home/Ledgra/Ledgra.exe", "old program");
+    const DosFileSystem withoutModes(tree.root() / "home", tree.root() / "home/dist", [](int, mode_t) {
+        errno = EPERM;
+        return -1;
+    });
+    CopySetFile(withoutModes, "Ledgra.exe", "C:\\Ledgra");
+    EXPECT_EQ(tree.read(target("Ledgra.exe")), "#!/bin/sh\necho score sheets\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree.root() / "home/Ledgra"), fs::directory_iterator()), 1);
+}
 
 } // namespace

@@ -64,4 +64,60 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"//server/share", code::BadNetPath, 0, false, {}},
         ParseCase{"", code::PathNotFound, 0, false, {}}));
 
+struct FullCase
+{
+    std::string text;
+    std::string current;
+    std::string full;
+};
+
+void PrintTo(const FullCase &c, std::ostream *os) { *os << '"' << c.text << "\" from \"" << c.current << '"'; }
+
+class DosPathFull : public ::testing::TestWithParam<FullCase>
+{
+};
+
+TEST_P(DosPathFull, AppliesTheCurrentDirectoryDotsAndSlashes)
+{
+    const FullCase &c = GetParam();
+    const DosPath current = DosPath::parse(c.current);
+    ASSERT_EQ(current.error, 0);
+    const DosPath path = DosPath::parse(c.text);
+    ASSERT_EQ(path.error, 0);
+    const DosPath full = path.fullFrom(current);
+    EXPECT_TRUE(full.rooted);
+    EXPECT_NE(full.drive, 0);
+    EXPECT_EQ(full.text(), c.full);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DosPathFull,
+    ::testing::Values(
+        FullCase{"C:\\Ledgra", "Z:\\tmp\\dist", "C:\\Ledgra"},
+        FullCase{"c:\\Music\\.\\Ledgra\\..\\Ledgra", "Z:\\tmp\\dist", "C:\\Music\\Ledgra"},
+        FullCase{"C:\\dist/", "C:\\dist", "C:\\dist"},
+        FullCase{"C:\\dist\\.", "C:\\dist", "C:\\dist"},
+        FullCase{"..\\Ledgra", "Z:\\tmp\\dist", "Z:\\tmp\\Ledgra"},
+        FullCase{"..\\dist", "C:\\dist", "C:\\dist"},
+        FullCase{"ab\\Ledgra", "Z:\\tmp\\dist", "Z:\\tmp\\dist\\ab\\Ledgra"},
+        FullCase{"ab/Ledgra", "C:\\", "C:\\ab\\Ledgra"},
+        FullCase{"\\x\\Ledgra", "Z:\\tmp\\dist", "Z:\\x\\Ledgra"},
+        FullCase{".", "C:\\dist", "C:\\dist"},
+        // ".." stops at the drive's root.
+        FullCase{"..\\..\\..\\..", "Z:\\tmp\\dist", "Z:\\"},
+        FullCase{"..\\..\\..\\x", "Z:\\tmp\\dist", "Z:\\x"},
+        FullCase{"C:\\..\\Ledgra", "Z:\\tmp", "C:\\Ledgra"},
+        FullCase{"C:\\Ledgra\\..", "Z:\\tmp", "C:\\"},
+        // A drive-relative path continues from the current directory on its drive only.
+        FullCase{"Z:Ledgra", "Z:\\tmp\\dist", "Z:\\tmp\\dist\\Ledgra"},
+        FullCase{"C:Ledgra", "Z:\\tmp\\dist", "C:\\Ledgra"}));
+
+TEST(DosPathText, WritesRelativeAndRootedPathsBack)
+{
+    EXPECT_EQ(DosPath::parse("..//a/./b").text(), "..\\a\\b");
+    EXPECT_EQ(DosPath::parse("/tmp/dist/").text(), "\\tmp\\dist");
+    EXPECT_EQ(DosPath::parse("c:").text(), "C:");
+    EXPECT_EQ(DosPath::parse("c:/").text(), "C:\\");
+}
+
 } // namespace

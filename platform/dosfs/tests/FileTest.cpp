@@ -1,6 +1,8 @@
 #include "DosFileSystem.h"
 #include "ErrorCodes.h"
+#include "FifoWatchdog.h"
 #include "FileError.h"
+#include "SpecialEntry.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@ namespace fs = std::filesystem;
 namespace code = dosfs::code;
 using dosfs::DosFileSystem;
 using dosfs::File;
+using dosfs::testing::SpecialEntry;
 using dosfs::testing::TempTree;
 
 namespace {
@@ -170,17 +173,115 @@ TEST_F(Files, LinkToAFileKeepsTheLinkAndReplacesItsTarget)
     EXPECT_EQ(tree.read(target), "new");
 }
 
-TEST_F(Files, DeviceIsWrittenInPlace)
+class SpecialInPlace : public Files, public ::testing::WithParamInterface<SpecialEntry>
 {
-    fs::create_symlink("/dev/full", tree.root() / "home/Docs/full.txt");
+};
+
+// A pipe, socket or device where the file goes is never opened (a pipe would block for good): the
+// new file takes its place once it is complete, as it would a plain file's.
+TEST_P(SpecialInPlace, InTheFilesPlaceIsReplacedWithoutBeingOpened)
+{
+    const fs::path entry = tree.root() / "home/Docs/Readme.txt";
+    if (!makeSpecialEntry(GetParam(), entry))
+        GTEST_SKIP() << "cannot make this kind of entry here";
     const std::string before = tree.listing();
-    File file = fileSystem.create("C:\\Docs\\full.txt");
-    errno = 0;
-    EXPECT_EQ(::write(file.handle(), "x", 1), -1);
-    EXPECT_EQ(errno, ENOSPC);
-    file.abandon();
-    EXPECT_TRUE(fs::is_symlink(tree.root() / "home/Docs/full.txt"));
+    const fs::file_type kind = fs::symlink_status(entry).type();
+    const dosfs::testing::FifoWatchdog watchdog(dosfs::testing::pipeOf(entry));
+
+    File file = fileSystem.create("C:\\Docs\\readme.txt");
+    writeAll(file, "new");
+    EXPECT_EQ(fs::symlink_status(entry).type(), kind) << "replaced before close";
+    file.close();
+
+    EXPECT_FALSE(watchdog.fired()) << "blocked opening the pipe";
+    EXPECT_EQ(fs::symlink_status(entry).type(), fs::file_type::regular);
+    EXPECT_EQ(tree.read(entry), "new");
     EXPECT_EQ(tree.listing(), before);
 }
+
+// Nor is such an entry opened to be read: it is refused as a file that cannot be read.
+TEST_P(SpecialInPlace, AsASourceIsRefusedWithoutBeingOpened)
+{
+    const fs::path entry = tree.root() / "home/Dist/Readme.txt";
+    if (!makeSpecialEntry(GetParam(), entry))
+        GTEST_SKIP() << "cannot make this kind of entry here";
+    const dosfs::testing::FifoWatchdog watchdog(dosfs::testing::pipeOf(entry));
+    try {
+        fileSystem.openRead("README.TXT");
+        ADD_FAILURE() << "opened";
+    } catch (const dosfs::FileError &error) {
+        EXPECT_EQ(error.code(), code::AccessDenied);
+    }
+    EXPECT_FALSE(watchdog.fired()) << "blocked opening the pipe";
+    EXPECT_TRUE(fileSystem.fileExists("Readme.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialInPlace,
+                         ::testing::Values(SpecialEntry::Fifo, SpecialEntry::Socket, SpecialEntry::LinkToFifo,
+                                           SpecialEntry::LinkToDevice, SpecialEntry::DeviceNode),
+                         [](const auto &info) { return std::string(nameOf(info.param)); });
+
+TEST_F(Files, ReadOnlyPipeIsRefusedLikeAReadOnlyFile)
+{
+    const fs::path fifo = tree.root() / "home/Docs/Readme.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0444), 0);
+    const dosfs::testing::FifoWatchdog watchdog(fifo);
+    try {
+        fileSystem.create("C:\\Docs\\Readme.txt");
+        ADD_FAILURE() << "created";
+    } catch (const dosfs::FileError &error) {
+        EXPECT_EQ(error.code(), code::AccessDenied);
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    EXPECT_FALSE(watchdog.fired());
+}
+
+struct RefusedModeCase
+{
+    const char *name;
+    int error;       // what changing the mode fails with
+    int fileError;   // 0: the file is written all the same
+};
+
+void PrintTo(const RefusedModeCase &c, std::ostream *os) { *os << c.name; }
+
+class RefusedMode : public ::testing::TestWithParam<RefusedModeCase>
+{
+};
+
+// File systems without Unix modes (FAT, exFAT) refuse every mode change; the file is written
+// all the same. Any other failure of the change is an error, and leaves nothing behind.
+TEST_P(RefusedMode, IsNoErrorWhereTheFileSystemKeepsNoModes)
+{
+    const RefusedModeCase &c = GetParam();
+    TempTree tree;
+    tree.file("home/Docs/Old.txt", "old");
+    int calls = 0;
+    const DosFileSystem fileSystem(tree.root() / "home", tree.root() / "home", [&](int, mode_t) {
+        ++calls;
+        errno = c.error;
+        return -1;
+    });
+    const std::string before = tree.listing();
+    try {
+        File file = fileSystem.create("C:\\Docs\\Old.txt", 0755);
+        writeAll(file, "new");
+        file.close();
+        EXPECT_EQ(c.fileError, 0) << "no error";
+        EXPECT_EQ(tree.read(tree.root() / "home/Docs/Old.txt"), "new");
+    } catch (const dosfs::FileError &error) {
+        EXPECT_EQ(error.code(), c.fileError);
+        EXPECT_EQ(tree.read(tree.root() / "home/Docs/Old.txt"), "old");
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(tree.listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedMode,
+                         ::testing::Values(RefusedModeCase{"NotPermitted", EPERM, 0},
+                                           RefusedModeCase{"NotSupported", EOPNOTSUPP, 0},
+                                           RefusedModeCase{"ReadOnlyFileSystem", EROFS, code::AccessDenied},
+                                           RefusedModeCase{"DeviceError", EIO, code::IoDevice}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

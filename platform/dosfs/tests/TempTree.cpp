@@ -53,7 +53,7 @@ std::string TempTree::listing() const
 {
     std::set<std::string> names;
     for (const auto &entry : fs::recursive_directory_iterator(root_))
-        names.insert(fs::relative(entry.path(), root_).string());
+        names.insert(entry.path().lexically_relative(root_).string());  // links not followed
     std::string text;
     for (const std::string &name : names)
         text += name + '\n';

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Conversation.h"
+
+#include <QByteArray>
+#include <QList>
+
+// A conversation that is always open and records every command it is given, for the windows'
+// tests; `commands` is shared so the test keeps it after the window took the conversation over.
+class RecordingConversation final : public dde::Conversation
+{
+public:
+    explicit RecordingConversation(QList<QByteArray> &commands);
+
+    void setLink(const QString &service, const QString &topic) override;
+    bool open() override;
+    bool isOpen() const override;
+    bool execute(const QByteArray &command) override;
+    void close() override;
+
+private:
+    QList<QByteArray> &commands_;
+    bool open_ = false;
+};
