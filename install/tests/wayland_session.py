@@ -36,6 +36,8 @@ DESTROY = re.compile(r"-> xdg_toplevel@(\d+)\.destroy\(\)")
 CONFIGURE = re.compile(r"^\[[\d. ]+\] xdg_surface@(\d+)\.configure\(")
 ATTACH = re.compile(r"-> wl_surface@(\d+)\.attach\(wl_buffer@")
 PROTOCOL_ERROR = re.compile(r"wl_display@\d+\.error\(")
+# What the toolkit or the program says (outside the protocol log) when a window or the connection fails.
+COMPLAINT = re.compile(r"fail|error|crash|abort|segmentation", re.IGNORECASE)
 
 
 class Failure(Exception):
@@ -101,14 +103,14 @@ class Program:
             return file.read()
 
     def check_alive(self):
-        """Fails on an end of the program or a protocol error, with what it said about it."""
-        log = self.log()
+        """Fails on an end of the program, a protocol error or a complaint, with what it said."""
+        lines = self.log().splitlines()
+        said = [line for line in lines if not line.startswith("[")]
+        errors = [line for line in lines if PROTOCOL_ERROR.search(line)]
         code = self.process.poll()
-        if code is not None or PROTOCOL_ERROR.search(log):
-            said = [line for line in log.splitlines() if not line.startswith("[")][-15:]
-            errors = [line for line in log.splitlines() if PROTOCOL_ERROR.search(line)]
+        if code is not None or errors or any(COMPLAINT.search(line) for line in said):
             ended = f"ended with {code}" if code is not None else "is still running"
-            raise Failure(f"{self.name} {ended}; protocol errors: {errors}; said: {said}")
+            raise Failure(f"{self.name} {ended}; protocol errors: {errors}; said: {said[-15:]}")
 
     def stop(self):
         if self.process.poll() is None:
