@@ -36,8 +36,8 @@ TForm1::TForm1(int screenWidth, const dosfs::DosFileSystem &fileSystem)
     : fileSystem_(fileSystem)
 {
     setUpForm(*this, QStringLiteral("Ledgra  - QUICK INSTALL"), 397, 281);
-    keepAboveBackdrop(*this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    keepAboveBackdrop(*this);
     new shared::ScreenCentring(*this);
 
     Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), this);

@@ -44,7 +44,6 @@ TForm2::TForm2(int screenWidth, const dosfs::DosFileSystem &fileSystem)
     : SourceDir(QString::fromStdString(fileSystem.currentDirectory())), fileSystem_(fileSystem)
 {
     setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 438, 138);
-    keepAboveBackdrop(*this);
     new shared::ScreenCentring(*this);
 
     Label1 = addLabel(*this, QStringLiteral("Enter target directory:"), QRect(32, 32, 125, 13),
@@ -59,6 +58,7 @@ TForm2::TForm2(int screenWidth, const dosfs::DosFileSystem &fileSystem)
     ListBox1 = new QListWidget(this);
     ListBox1->hide();
     Edit1->setFocus();
+    keepAboveBackdrop(*this);
 
     connect(Button1, &QPushButton::clicked, this, shared::guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, shared::guarded([this] { Button2Click(); }));

@@ -54,7 +54,6 @@ TForm3::TForm3(int screenWidth, std::unique_ptr<dde::Conversation> conversation)
     , processEnd_(endProcess)
 {
     setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 387, 148);
-    keepAboveBackdrop(*this);
     new shared::ScreenCentring(*this);
 
     Label1 = addLabel(*this, QStringLiteral("Would you like to create a new program group ?"),
@@ -64,6 +63,7 @@ TForm3::TForm3(int screenWidth, std::unique_ptr<dde::Conversation> conversation)
     Label3 = addLabel(*this, QStringLiteral("Label3"), QRect(64, 128, 65, 13), LabelSize::Fixed);
     Label3->hide();
     Button1->setFocus();
+    keepAboveBackdrop(*this);
 
     connect(Button1, &QPushButton::clicked, this, shared::guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, shared::guarded([this] { Button2Click(); }));

@@ -21,7 +21,6 @@ TForm5 *Form5 = nullptr;
 TForm5::TForm5(int screenWidth)
 {
     setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 424, 171);
-    keepAboveBackdrop(*this);
     new shared::ScreenCentring(*this);
 
     Label1 = addLabel(*this,
@@ -43,6 +42,7 @@ TForm5::TForm5(int screenWidth)
         hidden->hide();
     }
     Button1->setFocus();
+    keepAboveBackdrop(*this);
 
     connect(Button1, &QPushButton::clicked, this, shared::guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, shared::guarded([this] { Button2Click(); }));
