@@ -33,10 +33,18 @@ void setUpForm(QWidget &form, const QString &title, int width, int height)
     form.resize(width, height);
 }
 
+void keepAboveBackdrop(QWidget &form)
+{
+    form.setWindowFlag(Qt::Dialog);
+}
+
 QPushButton *addButton(QWidget &form, const QString &caption, const QRect &geometry)
 {
     auto *button = new QPushButton(caption, &form);
     styleControl(*button);
+    // Outside a dialog a push button answers Space only; an auto-default one also answers Return
+    // and the keypad's Enter, and shows itself as the default while it has the focus.
+    button->setAutoDefault(true);
     button->setGeometry(geometry);
     button->setAccessibleName(caption);
     return button;

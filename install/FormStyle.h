@@ -18,7 +18,13 @@ void styleControl(QWidget &control);
 // Sets the title, the design client area and the window font of a top-level form.
 void setUpForm(QWidget &form, const QString &title, int width, int height);
 
-// A push button at its design geometry, its accessible name equal to its caption.
+// Makes a form one of the screens that stay above the backdrop: a dialog window, which the
+// backdrop's shared::TransientOwner makes transient for it (X11 window managers honour that for
+// dialogs only).
+void keepAboveBackdrop(QWidget &form);
+
+// A push button at its design geometry, its accessible name equal to its caption. Enter presses
+// it when it has the focus, as Space does, so every screen can be answered with Tab and Enter.
 QPushButton *addButton(QWidget &form, const QString &caption, const QRect &geometry);
 
 // A label at its design geometry; a self-sizing label takes its text's size instead of the

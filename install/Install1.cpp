@@ -39,6 +39,7 @@ TForm1::TForm1(int screenWidth, const dosfs::DosFileSystem &fileSystem)
 {
     setUpForm(*this, QStringLiteral("Ledgra  - QUICK INSTALL"), 397, 281);
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    keepAboveBackdrop(*this);
     new shared::ScreenCentring(*this);
 
     Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), this);
@@ -48,8 +49,10 @@ TForm1::TForm1(int screenWidth, const dosfs::DosFileSystem &fileSystem)
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    Memo1->viewport()->setCursor(Qt::ForbiddenCursor);
+    // The text can be clicked into, scrolled and copied from with the keyboard, but Tab passes it
+    // by: the screen's keys are its two buttons.
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo1->setFocusPolicy(Qt::ClickFocus);
     Memo1->setAccessibleName(QString::fromLatin1(kLicenceFile));
 
     Label1 = addLabel(*this,

@@ -57,6 +57,8 @@ TForm2::TForm2(int screenWidth, const dosfs::DosFileSystem &fileSystem)
     Button2 = addButton(*this, QStringLiteral("QUIT"), QRect(264, 72, 121, 41));
     ListBox1 = new QListWidget(this);
     ListBox1->hide();
+    Edit1->setFocus();
+    keepAboveBackdrop(*this);
 
     connect(Button1, &QPushButton::clicked, this, shared::guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, shared::guarded([this] { Button2Click(); }));

@@ -64,6 +64,8 @@ TForm3::TForm3(int screenWidth, std::unique_ptr<dde::Conversation> conversation)
     Button2 = addButton(*this, QStringLiteral("NO"), QRect(232, 64, 97, 49));
     Label3 = addLabel(*this, QStringLiteral("Label3"), QRect(64, 128, 65, 13), LabelSize::Fixed);
     Label3->hide();
+    Button1->setFocus();
+    keepAboveBackdrop(*this);
 
     connect(Button1, &QPushButton::clicked, this, shared::guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, shared::guarded([this] { Button2Click(); }));

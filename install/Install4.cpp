@@ -2,6 +2,7 @@
 
 #include "FormScaler.h"
 #include "FormStyle.h"
+#include "TransientOwner.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -35,6 +36,12 @@ TForm4::TForm4(int screenWidth)
     white.setColor(QPalette::WindowText, Qt::white);
     Label1->setPalette(white);
     Label1->adjustSize();
+
+    // The screens and message boxes are transient for the backdrop, which leaves it the one window
+    // Qt counts when it decides whether the last window was closed. Closing it only hides it, so
+    // that must not end the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    new shared::TransientOwner(*this);
 
     FormCreate(screenWidth);
     // The window manager maximises it; where there is none, the geometry covers the screen all the same.

@@ -42,6 +42,8 @@ TForm5::TForm5(int screenWidth)
         hidden->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         hidden->hide();
     }
+    Button1->setFocus();
+    keepAboveBackdrop(*this);
 
     connect(Button1, &QPushButton::clicked, this, shared::guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, shared::guarded([this] { Button2Click(); }));

@@ -11,7 +11,10 @@
 #include "RecordingConversation.h"
 #include "SpecialEntry.h"
 
+#include "FormStyle.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDir>
@@ -22,10 +25,34 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 using namespace install;
+
+namespace {
+
+QWindow *transientParent(const QWidget *window)
+{
+    return window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
+}
+
+QList<QWidget *> screens()
+{
+    return {Form1, Form2, Form3, Form5};
+}
+
+// A key as the keyboard gives it: to the widget with the keyboard focus in the active window.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+} // namespace
 
 class InstallerWindowsTest final : public QObject
 {
@@ -205,6 +232,175 @@ private slots:
         QVERIFY(eventLoopEndsWithin(5000));
         QVERIFY(boxes.boxes().isEmpty());
         QVERIFY(QDir(f.homePath()).isEmpty());
+    }
+
+    // Window managers and Wayland compositors keep a window above the one it is transient for:
+    // every screen and every message shown while the installer runs belongs to the backdrop.
+    void everyScreenAndMessageIsTransientForTheBackdrop()
+    {
+        DistributionFixture f;
+        DistributionFixture::write(f.homePath(u"Ledgra/Readme.txt"_qs), "my notes");
+        QFile::remove(f.distPath(u"Vendor.txt"_qs));
+        f.createWindows(640);
+        QWindow *backdrop = Form4->windowHandle();
+        QVERIFY(backdrop);
+        MessageBoxRecorder boxes;
+
+        bringToFront(*Form1);
+        QCOMPARE(transientParent(Form1), backdrop);
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QCOMPARE(transientParent(Form2), backdrop);
+        Form2->Edit1->setText(u"C:\\Ledgra\\"_qs);
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);  // refused
+        Form2->Edit1->setText(u"C:\\Ledgra"_qs);
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        QVERIFY(Form5->isVisible());
+        QCOMPARE(transientParent(Form5), backdrop);
+        QTest::mouseClick(Form5->Button1, Qt::LeftButton);  // Yes: Vendor.txt is missing
+        QTest::mouseClick(Form5->Button3, Qt::LeftButton);  // No: skips it
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(transientParent(Form3), backdrop);
+        QTimer::singleShot(0, Form3, [] { QTest::mouseClick(Form3->Button2, Qt::LeftButton); });
+        QVERIFY(eventLoopEndsWithin(5000));
+
+        QCOMPARE(boxes.texts(), (QStringList{u"Invalid directory path!"_qs, u"File not found."_qs,
+                                             u"Program files installed succesfully!"_qs}));
+        QCOMPARE(boxes.boxes().at(1).icon, QMessageBox::Critical);
+        for (const MessageBoxRecorder::Box &box : boxes.boxes())
+            QVERIFY2(box.transientParent == backdrop, qPrintable(box.text));
+        QVERIFY(!transientParent(Form4));
+    }
+
+    // With the screens transient for it, the backdrop is the only window Qt would count as the
+    // last one; hiding it by its close box must still leave the installer running.
+    void closingTheBackdropUnderTheTargetScreenOnlyHidesIt()
+    {
+        DistributionFixture f;
+        f.createWindows(640);
+        bringToFront(*Form1);
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTimer::singleShot(0, Form4, [] { Form4->close(); });
+        bool targetStillShown = false;
+        bool backdropHidden = false;
+        QTimer::singleShot(200, Form2, [&] {
+            targetStillShown = Form2->isVisible();
+            backdropHidden = !Form4->isVisible();
+        });
+        QVERIFY(!eventLoopEndsWithin(300));
+        QVERIFY(targetStillShown);
+        QVERIFY(backdropHidden);
+    }
+
+    // The focused button is pressed by Return, by the keypad's Enter and by Space, on every screen.
+    void everyButtonIsPressedByEnterAndSpace_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+
+    void everyButtonIsPressedByEnterAndSpace()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        DistributionFixture f;
+        f.createWindows(640);
+        int buttons = 0;
+        for (QWidget *screen : screens()) {
+            bringToFront(*screen);
+            for (QPushButton *button : screen->findChildren<QPushButton *>()) {
+                // Only the key handling is looked at here: the answers themselves would end the
+                // test process or need a copy in progress.
+                QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+                QSignalSpy clicked(button, &QAbstractButton::clicked);
+                button->setFocus();
+                QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                QVERIFY2(clicked.count() == 1, qPrintable(button->text()));
+                ++buttons;
+            }
+            screen->hide();
+        }
+        QCOMPARE(buttons, 10);
+    }
+
+    // A whole installation with Tab and Enter alone: each screen comes up with the focus where
+    // the next key is useful (YES, the entry, Yes, YES).
+    void aWholeInstallationTakesTabAndEnterOnly()
+    {
+        DistributionFixture f;
+        DistributionFixture::write(f.homePath(u"Ledgra/Readme.txt"_qs), "my notes");
+        f.createWindows(640);
+        MessageBoxRecorder boxes;
+        bringToFront(*Form1);
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->Button1);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), Form2->Edit1);
+        QCOMPARE(Form2->Edit1->text(), u"C:\\Ledgra"_qs);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form2->Button1);
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), Form5->Button1);
+        QCOMPARE(Form5->Label2->text(), u"Installing file...Readme.txt"_qs);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), Form3->Button1);
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form3->Button2);
+        QTimer::singleShot(0, Form3, [] { press(Qt::Key_Return); });
+        QVERIFY(eventLoopEndsWithin(5000));
+
+        QCOMPARE(boxes.texts(), QStringList{u"Program files installed succesfully!"_qs});
+        for (const QString &name : DistributionFixture::fileSet())
+            QCOMPARE(DistributionFixture::read(f.homePath(u"Ledgra/"_qs + name)), DistributionFixture::content(name));
+    }
+
+    // The licence can be clicked into, scrolled and copied with the keyboard; it stays read-only
+    // and Tab never stops in it.
+    void licenceTextIsSelectableButNoTabStop()
+    {
+        DistributionFixture f;
+        QByteArray licence;
+        for (int line = 1; line <= 60; ++line)
+            licence += "Clause " + QByteArray::number(line) + " of the terms\r\n";
+        licence += "Last clause";
+        DistributionFixture::write(f.distPath(u"License.txt"_qs), licence);
+        f.createWindows(640);
+        bringToFront(*Form1);
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QPlainTextEdit *memo = Form1->Memo1;
+
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->Button1);
+        for (int i = 0; i < 4; ++i) {
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), i % 2 == 0 ? Form1->Button2 : Form1->Button1);
+        }
+        press(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Form1->Button2);
+
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QCOMPARE(QApplication::focusWidget(), memo);
+        QScrollBar *scroll = memo->verticalScrollBar();
+        QCOMPARE(scroll->value(), 0);
+        press(Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(memo->textCursor().atEnd());
+        QVERIFY(scroll->value() > 0);
+        QVERIFY(memo->viewport()->rect().contains(memo->cursorRect()));
+        press(Qt::Key_Home, Qt::ShiftModifier);
+        press(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"Last clause"_qs);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), memo->toPlainText());
+        QVERIFY(QApplication::clipboard()->text().startsWith(u"Clause 1 of the terms\nClause 2"_qs));
+
+        press(Qt::Key_Delete);
+        QTest::keyClicks(memo, u"x"_qs);
+        QCOMPARE(memo->toPlainText(), QString::fromLatin1(licence).remove(u'\r'));
+        QVERIFY(Form1->isVisible());
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form1->Button1);
     }
 
     // The entry as INSTALL finds it: refused with a message and the focus back in the entry, or

@@ -5,14 +5,16 @@ The installer gets a fresh home directory (its drive C:) and a display of its ow
 wide, so every window has its design size and its controls lie at their design positions). It is
 driven with xdotool: pointer clicks at control positions inside the window found by its title and
 size, which also checks the stacking (a click on a screen hidden by the backdrop would land on the
-backdrop), and the Return key for message boxes. Each case checks what is left on disk and the exit
-code.
+backdrop), and the Return key for message boxes; or, in the keyboard case, with Tab and Return
+alone, typed into whatever window has the keyboard focus. Each case checks what is left on disk and
+the exit code.
 
 usage: end_to_end.py DIST_DIR CASE
 """
 
 import filecmp
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -108,6 +110,26 @@ class Session:
             time.sleep(0.1)
         raise Failure(f"no {what} window")
 
+    def wait_for_focus(self, what, window):
+        """Waits until the window has the keyboard focus, as a user waits to see it come up."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if self.xdotool("getwindowfocus") == [window]:
+                return
+            time.sleep(0.1)
+        raise Failure(f"{what} never got the keyboard focus")
+
+    def key(self, name):
+        """A key typed on the keyboard: it goes to the window with the focus, not to a chosen one."""
+        self.xdotool("key", "--clearmodifiers", name)
+
+    def transient_for(self, window):
+        """The window that WM_TRANSIENT_FOR names (as a decimal id, like xdotool's), or None."""
+        output = subprocess.run(["xprop", "-id", window, "WM_TRANSIENT_FOR"], env=self.env,
+                                capture_output=True, text=True).stdout
+        match = re.search(r"window id # (0x[0-9a-fA-F]+)", output)
+        return str(int(match.group(1), 16)) if match else None
+
     def click(self, window, position):
         # Let the window settle (mapped and painted) before the pointer goes to it.
         time.sleep(0.3)
@@ -151,6 +173,14 @@ def check_installed(dist, target, names):
             expect(file.read() == expanded(os.path.join(dist, name)), f"{name} differs")
 
 
+def check_file_set(installed):
+    """The target holds the five files and no other, with the program expanded and executable."""
+    expect(sorted(os.listdir(installed)) == sorted(FILES), f"target holds {os.listdir(installed)}")
+    expect(os.access(os.path.join(installed, "Ledgra.exe"), os.X_OK), "Ledgra.exe not executable")
+    with open(os.path.join(installed, "Ledgra.exe"), "rb") as program:
+        expect(program.read(4) == b"\x7fELF", "Ledgra.exe is not the expanded program")
+
+
 def accept_licence(session):
     """YES on the licence screen; gives the target-directory screen that replaces it."""
     licence = session.wait_for("licence screen", *LICENCE)
@@ -174,10 +204,7 @@ def full_install(dist, home):
         session.close()
     installed = os.path.join(home, "Ledgra")
     check_installed(dist, installed, FILES)
-    expect(sorted(os.listdir(installed)) == sorted(FILES), f"target holds {os.listdir(installed)}")
-    expect(os.access(os.path.join(installed, "Ledgra.exe"), os.X_OK), "Ledgra.exe not executable")
-    with open(os.path.join(installed, "Ledgra.exe"), "rb") as program:
-        expect(program.read(4) == b"\x7fELF", "Ledgra.exe is not the expanded program")
+    check_file_set(installed)
 
 
 def no_licence(dist, home):
@@ -246,6 +273,24 @@ def desktop_entries(applications):
     return entries
 
 
+def check_program_group(session, home):
+    """The program group's five menu entries name the installed files (the service may still be
+    writing them when the installer has ended)."""
+    installed = os.path.join(home, "Ledgra")
+    expected = {"Ledgra": f'"{installed}/Ledgra.exe"'}
+    for title, name in (("Readme", "Readme.txt"), ("Vendor", "Vendor.txt"),
+                        ("File_id", "File_id.diz"), ("License", "License.txt")):
+        expected[title] = f'"xdg-open" "{installed}/{name}"'
+    applications = os.path.join(session.env["XDG_DATA_HOME"], "applications")
+    deadline = time.monotonic() + TIMEOUT
+    while desktop_entries(applications) != expected and time.monotonic() < deadline:
+        time.sleep(0.1)
+    expect(desktop_entries(applications) == expected,
+           f"menu entries {desktop_entries(applications)}")
+    merged = os.path.join(session.env["XDG_CONFIG_HOME"], "menus", "applications-merged")
+    expect(os.listdir(merged) == ["ledgra-progman-ledgra.menu"], f"menus {os.listdir(merged)}")
+
+
 def yes_to_program_group(dist, home):
     """YES after a full installation: the program group's five menu entries name the installed files,
     and the installer ends with exit code 0. Needs a session bus that activates the built service."""
@@ -259,27 +304,44 @@ def yes_to_program_group(dist, home):
         session.click(group, GROUP_YES)
         session.answer_message()  # "Program installed succesfully!", the only message
         expect(session.exit_code() == 0, f"exit code {session.installer.returncode}")
-        installed = os.path.join(home, "Ledgra")
-        expected = {"Ledgra": f'"{installed}/Ledgra.exe"'}
-        for title, name in (("Readme", "Readme.txt"), ("Vendor", "Vendor.txt"),
-                            ("File_id", "File_id.diz"), ("License", "License.txt")):
-            expected[title] = f'"xdg-open" "{installed}/{name}"'
-        applications = os.path.join(session.env["XDG_DATA_HOME"], "applications")
-        deadline = time.monotonic() + TIMEOUT
-        while desktop_entries(applications) != expected and time.monotonic() < deadline:
-            time.sleep(0.1)
-        expect(desktop_entries(applications) == expected,
-               f"menu entries {desktop_entries(applications)}")
-        merged = os.path.join(session.env["XDG_CONFIG_HOME"], "menus", "applications-merged")
-        expect(os.listdir(merged) == ["ledgra-progman-ledgra.menu"], f"menus {os.listdir(merged)}")
+        check_program_group(session, home)
     finally:
         session.close()
     check_installed(dist, os.path.join(home, "Ledgra"), FILES)
 
 
+def keyboard_only_install(dist, home):
+    """The whole installation with Tab and Return alone, no pointer and no window picked from
+    outside: YES on the licence, Tab to INSTALL, YES to the program group, OK on the last message.
+    Each window comes up with the keyboard focus on its own and is transient for the backdrop
+    (WM_TRANSIENT_FOR), so a window manager keeps it above. Needs the session bus of
+    yes_to_program_group."""
+    session = Session(dist, home, bus=os.environ["DBUS_SESSION_BUS_ADDRESS"])
+    try:
+        backdrop = session.wait_for("backdrop", BACKDROP)
+
+        def answer(what, window, *keys):
+            expect(session.transient_for(window) == backdrop, f"{what} not transient for the backdrop")
+            session.wait_for_focus(what, window)
+            for key in keys:
+                session.key(key)
+
+        answer("licence screen", session.wait_for("licence screen", *LICENCE), "Return")
+        answer("target-directory screen", session.wait_for("target-directory screen", *TARGET),
+               "Tab", "Return")
+        answer("program-group question", session.wait_for("program-group question", *GROUP), "Return")
+        answer("message box", session.wait_for("message box", INFORMATION), "Return")
+        expect(session.exit_code() == 0, f"exit code {session.installer.returncode}")
+        check_program_group(session, home)
+    finally:
+        session.close()
+    # The contents are full_install's business (msexpand takes long over the program).
+    check_file_set(os.path.join(home, "Ledgra"))
+
+
 CASES = {case.__name__: case for case in
          (full_install, no_licence, quit_on_target_screen, quit_on_overwrite_question,
-          yes_to_program_group)}
+          yes_to_program_group, keyboard_only_install)}
 
 
 def main():

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QWindow>
 
 MessageBoxRecorder::MessageBoxRecorder(QObject *parent)
     : QObject(parent)
@@ -31,7 +32,8 @@ void MessageBoxRecorder::poll()
     if (!box || !box->isVisible() || box->property("recorded").toBool())
         return;
     box->setProperty("recorded", true);
-    boxes_.append({box->windowTitle(), box->text(), box->icon()});
+    boxes_.append({box->windowTitle(), box->text(), box->icon(),
+                   box->windowHandle() ? box->windowHandle()->transientParent() : nullptr});
 
     QAbstractButton *button = nullptr;
     if (!answers_.isEmpty())

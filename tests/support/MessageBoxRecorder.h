@@ -3,9 +3,11 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
 
 // Answers every modal message box that a test provokes and records what it showed, so that code
 // which calls exec() on a box runs to its end inside a test.
@@ -18,6 +20,8 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        // The window the box was shown transient for, if any.
+        QPointer<QWindow> transientParent;
     };
 
     explicit MessageBoxRecorder(QObject *parent = nullptr);
