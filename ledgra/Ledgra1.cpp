@@ -166,7 +166,7 @@ void TForm1::Button1Click()
 {
     if (!printer_->showPrintDialog(this))
         return;
-    printer_->setPenWidth(Form6->SpinEdit1->value());
+    printer_->setPenWidth(Form6->staveWidth());
 
     // Every sheet is a document of its own. The score choice is looked at for every sheet and
     // the print run after it, since both may change while a sheet is spooled.
