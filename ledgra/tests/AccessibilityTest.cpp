@@ -1,4 +1,5 @@
 #include "Ledgra1.h"
+#include "MessageBoxAnnouncements.h"
 #include "MessageBoxRecorder.h"
 #include "RecordingPrintService.h"
 #include "SpinEdit.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -54,36 +54,6 @@ void press(QAccessibleInterface *iface)
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
 }
-
-// What each message box says of itself to assistive technology as it opens: its role and its
-// name, description and value together.
-class BoxWatcher final : public QObject
-{
-public:
-    BoxWatcher() { qApp->installEventFilter(this); }
-
-    struct Box
-    {
-        QAccessible::Role role;
-        QString name;
-        QString texts;
-    };
-    QList<Box> boxes;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched)) {
-            QAccessibleInterface *iface = accessible(watched);
-            const QString name = iface->text(QAccessible::Name);
-            boxes.append({iface->role(), name,
-                          QStringList{name, iface->text(QAccessible::Description),
-                                      iface->text(QAccessible::Value)}
-                              .join(u'\n')});
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -302,15 +272,15 @@ private slots:
     void noticeAt500IsAnAlert()
     {
         Form1->Label2->setText(QStringLiteral("500"));
-        BoxWatcher watcher;
+        MessageBoxAnnouncements watcher;
         MessageBoxRecorder boxes;
         press(accessible(Form1->Button3));
         QTRY_COMPARE(boxes.texts(), QStringList{"Sorry, maximum print run is 500 pages."});
-        QCOMPARE(watcher.boxes.size(), 1);
-        QCOMPARE(watcher.boxes[0].role, QAccessible::AlertMessage);
-        QCOMPARE(watcher.boxes[0].name, QStringLiteral("Information"));
-        QVERIFY2(watcher.boxes[0].texts.contains(QStringLiteral("Sorry, maximum print run is 500 pages.")),
-                 qPrintable(watcher.boxes[0].texts));
+        QCOMPARE(watcher.boxes().size(), 1);
+        QCOMPARE(watcher.boxes()[0].role, QAccessible::AlertMessage);
+        QCOMPARE(watcher.boxes()[0].name, QStringLiteral("Information"));
+        QVERIFY2(watcher.boxes()[0].texts.contains(QStringLiteral("Sorry, maximum print run is 500 pages.")),
+                 qPrintable(watcher.boxes()[0].texts));
     }
 };
 
