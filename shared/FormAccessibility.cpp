@@ -10,6 +10,8 @@ namespace {
 
 // The role a form asked for, as an int of FormRole; only forms carry it.
 constexpr char kFormRoleProperty[] = "ledgraFormRole";
+// Set on decorative controls.
+constexpr char kDecorationProperty[] = "ledgraDecoration";
 
 // A form's interface: the generic widget interface (name from the window title, children,
 // states, actions) with the role of a window. The role is read when asked, so it follows the
@@ -32,28 +34,55 @@ public:
     }
 };
 
-QAccessibleInterface *formInterface(const QString &, QObject *object)
+class DecorationInterface final : public QAccessibleWidget
 {
-    if (!object || !object->isWidgetType() || !object->property(kFormRoleProperty).isValid())
+public:
+    explicit DecorationInterface(QWidget *control)
+        : QAccessibleWidget(control, QAccessible::Client)
+    {
+    }
+};
+
+QAccessibleInterface *ownInterface(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
         return nullptr;
-    return new FormInterface(static_cast<QWidget *>(object));
+    auto *widget = static_cast<QWidget *>(object);
+    if (object->property(kFormRoleProperty).isValid())
+        return new FormInterface(widget);
+    if (object->property(kDecorationProperty).toBool())
+        return new DecorationInterface(widget);
+    return nullptr;
+}
+
+// Marks a widget with a property that ownInterface answers to, and makes sure the widget's
+// interface is one of Interface's kind.
+template <typename Interface>
+void present(QWidget &widget, const char *property, const QVariant &value)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(ownInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    widget.setProperty(property, value);
+    // Interfaces are kept once made: one made before the widget carried the property (for an
+    // event about a control while the form was built, say) would go on with Qt's own role.
+    QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(&widget);
+    if (existing && !dynamic_cast<Interface *>(existing))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
 }
 
 } // namespace
 
 void presentAsWindow(QWidget &form, FormRole role)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(formInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    form.setProperty(kFormRoleProperty, static_cast<int>(role));
-    // Interfaces are kept once made: one made for the form before it carried the role (an event
-    // about a control, say) would go on presenting it as a client area.
-    QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(&form);
-    if (existing && !dynamic_cast<FormInterface *>(existing))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    present<FormInterface>(form, kFormRoleProperty, static_cast<int>(role));
+}
+
+void presentAsDecoration(QWidget &control)
+{
+    present<DecorationInterface>(control, kDecorationProperty, true);
 }
 
 } // namespace shared

@@ -16,4 +16,8 @@ enum class FormRole {
 // role may be changed again later.
 void presentAsWindow(QWidget &form, FormRole role = FormRole::Window);
 
+// Presents a purely decorative control (a bevel) as a client area, which screen readers pass
+// over. Qt presents a panel-shaped QFrame as a "frame", which reads like a window of its own.
+void presentAsDecoration(QWidget &control);
+
 } // namespace shared

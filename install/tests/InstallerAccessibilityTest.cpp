@@ -4,6 +4,7 @@
 #include "Install3.h"
 #include "Install4.h"
 #include "Install5.h"
+#include "AccessibleRoles.h"
 #include "MessageBoxAnnouncements.h"
 #include "MessageBoxRecorder.h"
 
@@ -22,9 +23,6 @@ using namespace install;
 
 namespace {
 
-// Finds a control once the windows exist.
-using Find = QObject *(*)();
-
 QAccessibleInterface *accessible(QObject *object)
 {
     return QAccessible::queryAccessibleInterface(object);
@@ -36,8 +34,6 @@ const QString kOverwrite = QStringLiteral("A file with the same name already exi
                                           "replace this file with the new one?");
 
 } // namespace
-
-Q_DECLARE_METATYPE(Find)
 
 class InstallerAccessibilityTest final : public QObject
 {
@@ -57,12 +53,8 @@ private slots:
     // What a screen reader is told about each window and each control it can reach.
     void everyWindowAndControlHasItsRoleAndName_data()
     {
-        QTest::addColumn<Find>("find");
-        QTest::addColumn<QAccessible::Role>("role");
-        QTest::addColumn<QString>("name");
-        const auto row = [](const char *what, Find find, QAccessible::Role role, const QString &name) {
-            QTest::newRow(what) << find << role << name;
-        };
+        accessible_roles::addColumns();
+        const auto row = accessible_roles::addRow;
         using R = QAccessible::Role;
         row("licence screen", [] { return static_cast<QObject *>(Form1); }, R::Window,
             "Ledgra  - QUICK INSTALL");
@@ -103,13 +95,7 @@ private slots:
     }
     void everyWindowAndControlHasItsRoleAndName()
     {
-        QFETCH(Find, find);
-        QFETCH(QAccessible::Role, role);
-        QFETCH(QString, name);
-        QAccessibleInterface *iface = accessible(find());
-        QVERIFY(iface);
-        QCOMPARE(iface->role(), role);
-        QCOMPARE(iface->text(QAccessible::Name), name);
+        accessible_roles::checkRow();
     }
 
     // The hidden stores (file list, target directory, copy position) are not read out.

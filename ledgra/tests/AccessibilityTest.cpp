@@ -1,4 +1,5 @@
 #include "Ledgra1.h"
+#include "AccessibleRoles.h"
 #include "MessageBoxAnnouncements.h"
 #include "MessageBoxRecorder.h"
 #include "RecordingPrintService.h"
@@ -27,9 +28,6 @@ using ledgra::Form6;
 
 namespace {
 
-// Finds a control once the windows exist.
-using Find = QObject *(*)();
-
 QAccessibleInterface *accessible(QObject *object)
 {
     return QAccessible::queryAccessibleInterface(object);
@@ -57,8 +55,6 @@ void press(QAccessibleInterface *iface)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Find)
-
 class AccessibilityTest final : public QObject
 {
     Q_OBJECT
@@ -79,15 +75,11 @@ private slots:
     // What a screen reader is told about each window and control.
     void everyWindowAndControlHasItsRoleAndName_data()
     {
-        QTest::addColumn<Find>("find");
-        QTest::addColumn<QAccessible::Role>("role");
-        QTest::addColumn<QString>("name");
-        const auto row = [](const char *what, Find find, QAccessible::Role role, const QString &name) {
-            QTest::newRow(what) << find << role << name;
-        };
+        accessible_roles::addColumns();
+        const auto row = accessible_roles::addRow;
         row("main window", [] { return static_cast<QObject *>(Form1); }, QAccessible::Window,
             "Ledgra");
-        row("bevel", [] { return static_cast<QObject *>(Form1->Bevel1); }, QAccessible::Border, "");
+        row("bevel", [] { return static_cast<QObject *>(Form1->Bevel1); }, QAccessible::Client, "");
         row("version", [] { return static_cast<QObject *>(Form1->Label3); },
             QAccessible::StaticText, "Ledgra  V4.0");
         row("score group", [] { return static_cast<QObject *>(Form1->GroupBox1); },
@@ -127,13 +119,7 @@ private slots:
     }
     void everyWindowAndControlHasItsRoleAndName()
     {
-        QFETCH(Find, find);
-        QFETCH(QAccessible::Role, role);
-        QFETCH(QString, name);
-        QAccessibleInterface *iface = accessible(find());
-        QVERIFY(iface);
-        QCOMPARE(iface->role(), role);
-        QCOMPARE(iface->text(QAccessible::Name), name);
+        accessible_roles::checkRow();
     }
 
     void menuItemIsNamedWithoutItsAccessKey()

@@ -1,6 +1,7 @@
 #include "FormAccessibility.h"
 
 #include <QAccessible>
+#include <QFrame>
 #include <QPushButton>
 #include <QWidget>
 #include <QtTest>
@@ -74,6 +75,17 @@ private slots:
         form.setParent(&outer);
         QCOMPARE(accessible(&form)->role(), QAccessible::Client);
         form.setParent(nullptr);
+    }
+
+    void decorationIsAClientArea()
+    {
+        QWidget form;
+        auto *bevel = new QFrame(&form);
+        bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        QCOMPARE(accessible(bevel)->role(), QAccessible::Border);
+        shared::presentAsDecoration(*bevel);
+        QCOMPARE(accessible(bevel)->role(), QAccessible::Client);
+        QCOMPARE(accessible(bevel)->parent()->object(), &form);
     }
 };
 
