@@ -28,8 +28,9 @@ QAccessibleInterface *accessible(QObject *object)
     return QAccessible::queryAccessibleInterface(object);
 }
 
-const QString kQuestion = QStringLiteral("Do you accept the above license conditions?      (Only those "
-                                         "that press the YES button may proceed with the installation)");
+const QString kQuestion =
+    QStringLiteral("Do you accept the above license conditions?      (Only those that press the "
+                   "YES button may proceed with the installation)");
 const QString kOverwrite = QStringLiteral("A file with the same name already exits. Do you want to "
                                           "replace this file with the new one?");
 
@@ -62,21 +63,25 @@ private slots:
             "license.txt");
         row("licence question", [] { return static_cast<QObject *>(Form1->Label1); }, R::StaticText,
             kQuestion);
-        row("licence YES", [] { return static_cast<QObject *>(Form1->Button1); }, R::PushButton, "YES");
-        row("licence NO", [] { return static_cast<QObject *>(Form1->Button2); }, R::PushButton, "NO");
+        row("licence YES", [] { return static_cast<QObject *>(Form1->Button1); }, R::PushButton,
+            "YES");
+        row("licence NO", [] { return static_cast<QObject *>(Form1->Button2); }, R::PushButton,
+            "NO");
         row("target screen", [] { return static_cast<QObject *>(Form2); }, R::Window,
             "Ledgra - QUICK INSTALL");
         row("target label", [] { return static_cast<QObject *>(Form2->Label1); }, R::StaticText,
             "Enter target directory:");
         row("target entry", [] { return static_cast<QObject *>(Form2->Edit1); }, R::EditableText,
             "Enter target directory:");
-        row("INSTALL", [] { return static_cast<QObject *>(Form2->Button1); }, R::PushButton, "INSTALL");
+        row("INSTALL", [] { return static_cast<QObject *>(Form2->Button1); }, R::PushButton,
+            "INSTALL");
         row("QUIT", [] { return static_cast<QObject *>(Form2->Button2); }, R::PushButton, "QUIT");
         row("program-group question", [] { return static_cast<QObject *>(Form3); }, R::Dialog,
             "Ledgra - QUICK INSTALL");
         row("group text", [] { return static_cast<QObject *>(Form3->Label1); }, R::StaticText,
             "Would you like to create a new program group ?");
-        row("group YES", [] { return static_cast<QObject *>(Form3->Button1); }, R::PushButton, "YES");
+        row("group YES", [] { return static_cast<QObject *>(Form3->Button1); }, R::PushButton,
+            "YES");
         row("group NO", [] { return static_cast<QObject *>(Form3->Button2); }, R::PushButton, "NO");
         row("backdrop", [] { return static_cast<QObject *>(Form4); }, R::Window, "Quick Install");
         row("backdrop title", [] { return static_cast<QObject *>(Form4->Label1); }, R::StaticText,
@@ -143,7 +148,8 @@ private slots:
         yes->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(Form2->isVisible());
         QVERIFY(!Form1->isVisible());
-        QCOMPARE(accessible(Form2->Edit1)->textInterface()->text(0, 9), QStringLiteral("C:\\Ledgra"));
+        QCOMPARE(accessible(Form2->Edit1)->textInterface()->text(0, 9),
+                 QStringLiteral("C:\\Ledgra"));
     }
 
     // A refusal's message is an alert whose text a screen reader can read out when it opens.

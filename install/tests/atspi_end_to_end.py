@@ -20,8 +20,8 @@ from atspi_session import Session, run, describe, expect, find_all, find_one, pr
 
 TITLE = "Ledgra - QUICK INSTALL"
 LICENCE_TITLE = "Ledgra  - QUICK INSTALL"
-LICENCE_QUESTION = ("Do you accept the above license conditions?      (Only those that press the YES "
-                    "button may proceed with the installation)")
+LICENCE_QUESTION = ("Do you accept the above license conditions?      (Only those that press "
+                    "the YES button may proceed with the installation)")
 OVERWRITE_QUESTION = ("A file with the same name already exits. Do you want to replace this file "
                       "with the new one?")
 
@@ -32,7 +32,8 @@ LICENCE = [("text", "license.txt"), ("label", LICENCE_QUESTION), ("push button",
 TARGET = [("label", "Enter target directory:"), ("text", "Enter target directory:"),
           ("push button", "INSTALL"), ("push button", "QUIT")]
 OVERWRITE = [("label", OVERWRITE_QUESTION), ("push button", "Yes"), ("push button", "Yes to all"),
-             ("push button", "No"), ("push button", "Quit"), ("label", "Installing file...Readme.txt")]
+             ("push button", "No"), ("push button", "Quit"),
+             ("label", "Installing file...Readme.txt")]
 GROUP = [("label", "Would you like to create a new program group ?"), ("push button", "YES"),
          ("push button", "NO")]
 READ_ROLES = {"label", "text", "push button"}
@@ -47,11 +48,13 @@ def read(window):
 
 def open_window(session, role, title, wanted, announced=True):
     """The showing window of that role and title that reads as wanted, once it has been announced
-    (activated). Both questions carry the same title, so the window is told apart by what it reads."""
+    (activated). Both questions carry the same title, so the window is told apart by what it
+    reads."""
     def showing():
         for window in session.app:
             if (window is not None and window.getRoleName() == role and window.name == title
-                    and window.getState().contains(pyatspi.STATE_SHOWING) and read(window) == wanted):
+                    and window.getState().contains(pyatspi.STATE_SHOWING)
+                    and read(window) == wanted):
                 return window
         return None
     window = session.wait_for(f'{role} "{title}" reading {wanted}', showing)
@@ -117,7 +120,8 @@ def walk_through(session):
 
 def main():
     dist = os.path.abspath(sys.argv[1])
-    return run(lambda: Session([os.path.join(dist, "install")], dist, "install", prepare_home), walk_through)
+    return run(lambda: Session([os.path.join(dist, "install")], dist, "install", prepare_home),
+               walk_through)
 
 
 if __name__ == "__main__":

@@ -142,10 +142,7 @@ private slots:
             if (named.contains(node->role())) {
                 ++looked;
                 QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
-                         qPrintable(QStringLiteral("unnamed %1 in %2")
-                                        .arg(int(node->role()))
-                                        .arg(node->object() ? node->object()->metaObject()->className()
-                                                            : "?")));
+                         node->object() ? node->object()->metaObject()->className() : "?");
             }
             for (int i = 0; i < node->childCount(); ++i)
                 walk(node->child(i));
@@ -265,8 +262,9 @@ private slots:
         QCOMPARE(watcher.boxes().size(), 1);
         QCOMPARE(watcher.boxes()[0].role, QAccessible::AlertMessage);
         QCOMPARE(watcher.boxes()[0].name, QStringLiteral("Information"));
-        QVERIFY2(watcher.boxes()[0].texts.contains(QStringLiteral("Sorry, maximum print run is 500 pages.")),
-                 qPrintable(watcher.boxes()[0].texts));
+        const QString &texts = watcher.boxes()[0].texts;
+        QVERIFY2(texts.contains(QStringLiteral("Sorry, maximum print run is 500 pages.")),
+                 qPrintable(texts));
     }
 };
 

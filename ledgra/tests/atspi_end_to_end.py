@@ -52,7 +52,8 @@ def check_tree(window, wanted):
 def counter_changes_to(session, window, value):
     session.wait_for(f"counter {value}", lambda: find_all(window, "label", value))
     session.wait_for(f"name change of the counter to {value}",
-                     lambda: session.announced("object:property-change:accessible-name", "label", value))
+                     lambda: session.announced("object:property-change:accessible-name", "label",
+                                               value))
 
 
 def walk_through(session):

@@ -46,8 +46,8 @@ def describe(node, depth=0):
                                       ("active", pyatspi.STATE_ACTIVE),
                                       ("focused", pyatspi.STATE_FOCUSED))
              if states.contains(state)]
-    line = "  " * depth + f'{role_name(node)} "{node.name}"' + (f" [{' '.join(flags)}]" if flags else "")
-    lines = [line]
+    line = "  " * depth + f'{role_name(node)} "{node.name}"'
+    lines = [line + (f" [{' '.join(flags)}]" if flags else "")]
     for child in node:
         if child is not None:
             lines.extend(describe(child, depth + 1))
@@ -67,12 +67,14 @@ def find_all(node, role=None, name=None):
 
 def find_one(node, role, name):
     found = find_all(node, role, name)
-    expect(len(found) == 1, f'{len(found)} nodes {role} "{name}" below {role_name(node)} "{node.name}"')
+    expect(len(found) == 1,
+           f'{len(found)} nodes {role} "{name}" below {role_name(node)} "{node.name}"')
     return found[0]
 
 
 def press(node, action="press"):
-    """Runs a node's action of that name (in any letter case), as a screen reader's command would."""
+    """Runs a node's action of that name (in any letter case), as a screen reader's command
+    would."""
     actions = node.queryAction()
     names = [actions.getName(i).lower() for i in range(actions.nActions)]
     expect(action in names, f'{role_name(node)} "{node.name}" has actions {names}, not {action}')
@@ -84,7 +86,8 @@ class Session:
 
     def __init__(self, command, cwd, app_name, prepare_home=None):
         """prepare_home, if given, is called with the program's fresh home directory first."""
-        expect("DBUS_SESSION_BUS_ADDRESS" in os.environ, "no private session bus (run under dbus-run-session)")
+        expect("DBUS_SESSION_BUS_ADDRESS" in os.environ,
+               "no private session bus (run under dbus-run-session)")
         self.processes = []
         self.scratch = tempfile.mkdtemp(prefix="atspi-")
         self.events = []
@@ -119,8 +122,9 @@ class Session:
         self.processes.append(launcher)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
-            reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                                    "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+            reply = subprocess.run(["dbus-send", "--session", "--print-reply",
+                                    "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                    "org.a11y.Bus.GetAddress"],
                                    env=env, capture_output=True, text=True)
             if reply.returncode == 0:
                 return
@@ -169,7 +173,8 @@ class Session:
         while time.monotonic() < deadline:
             self.pump()
             if self.program.poll() is not None:
-                raise Failure(f"program ended (exit code {self.program.returncode}) while waiting for {what}")
+                raise Failure(f"program ended (exit code {self.program.returncode}) "
+                              f"while waiting for {what}")
             try:
                 result = condition()
             except Exception:  # nodes change while the program builds them
