@@ -24,8 +24,9 @@ void styleControl(QWidget &control)
     control.setPalette(palette);
 }
 
-void setUpForm(QWidget &form, const QString &title, int width, int height)
+void setUpForm(QWidget &form, const QString &title, int width, int height, shared::FormRole role)
 {
+    shared::presentAsWindow(form, role);
     form.setWindowTitle(title);
     QFont font(QStringLiteral("System"));
     font.setPixelSize(13);

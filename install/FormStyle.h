@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormAccessibility.h"
+
 #include <QRect>
 
 class QLabel;
@@ -15,8 +17,10 @@ namespace install {
 // Gives a control the shared font and text colour.
 void styleControl(QWidget &control);
 
-// Sets the title, the design client area and the window font of a top-level form.
-void setUpForm(QWidget &form, const QString &title, int width, int height);
+// Sets the title, the design client area and the window font of a top-level form, and how screen
+// readers present it.
+void setUpForm(QWidget &form, const QString &title, int width, int height,
+               shared::FormRole role = shared::FormRole::Window);
 
 // Makes a form one of the screens that stay above the backdrop: a dialog window, which the
 // backdrop's shared::TransientOwner makes transient for it (X11 window managers honour that for

@@ -55,7 +55,8 @@ TForm3::TForm3(int screenWidth, std::unique_ptr<dde::Conversation> conversation)
     : DDEClient(std::move(conversation))
     , processEnd_(endProcess)
 {
-    setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 387, 148);
+    setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 387, 148,
+              shared::FormRole::Question);
     new shared::ScreenCentring(*this);
 
     Label1 = addLabel(*this, QStringLiteral("Would you like to create a new program group ?"),

@@ -21,7 +21,8 @@ TForm5 *Form5 = nullptr;
 
 TForm5::TForm5(int screenWidth)
 {
-    setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 424, 171);
+    setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 424, 171,
+              shared::FormRole::Question);
     new shared::ScreenCentring(*this);
 
     Label1 = addLabel(*this,

@@ -1,6 +1,7 @@
 #include "Ledgra1.h"
 
 #include "ErrorReport.h"
+#include "FormAccessibility.h"
 #include "FormScaler.h"
 #include "InfoNotice.h"
 #include "ScreenCentring.h"
@@ -79,6 +80,7 @@ TForm1::TForm1(int screenWidth, std::unique_ptr<print::PrintService> printer)
     // of a layout, so it follows the client area while the other controls keep their places.
     Bevel1 = new QFrame(client);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    shared::presentAsDecoration(*Bevel1);
     auto *bevelLayout = new QVBoxLayout(client);
     bevelLayout->setContentsMargins(0, 0, 0, 0);
     bevelLayout->addWidget(Bevel1);
@@ -166,7 +168,7 @@ void TForm1::Button1Click()
 {
     if (!printer_->showPrintDialog(this))
         return;
-    printer_->setPenWidth(Form6->SpinEdit1->value());
+    printer_->setPenWidth(Form6->staveWidth());
 
     // Every sheet is a document of its own. The score choice is looked at for every sheet and
     // the print run after it, since both may change while a sheet is spooled.

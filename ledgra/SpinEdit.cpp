@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
@@ -42,6 +43,8 @@ SpinEdit::SpinEdit(int minimum, int maximum, QWidget *parent)
       down_(makeStepButton(Qt::DownArrow, QStringLiteral("Down"), this))
 {
     edit_->setMaxLength(kMaxLength);
+    // Input methods that honour it offer digits and signs only.
+    edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     edit_->setFocusPolicy(Qt::ClickFocus);
     edit_->installEventFilter(this);
     // The box itself keeps the default NoFocus (setting a policy here would pass it on to the
@@ -135,11 +138,39 @@ bool SpinEdit::filterKey(QKeyEvent *event)
     return true;
 }
 
+bool SpinEdit::filterInputMethod(QInputMethodEvent *event)
+{
+    // Compose and dead-key sequences and input-method commits arrive here, not as key presses:
+    // each committed character passes the rule a typed one does.
+    const QString commit = event->commitString();
+    QString kept;
+    for (const QChar c : commit) {
+        if (acceptsTyped(QString(c)))
+            kept += c;
+    }
+    if (kept.size() == commit.size())
+        return false;
+
+    QApplication::beep();
+    emit keyRefused();
+    // The rest of the event (the text being composed, a replacement of the text before the
+    // cursor) still reaches the entry; a commit refused whole replaces nothing.
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    if (kept.isEmpty())
+        filtered.setCommitString(QString());
+    else
+        filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QCoreApplication::sendEvent(edit_, &filtered);
+    return true;
+}
+
 bool SpinEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edit_) {
         if (event->type() == QEvent::KeyPress)
             return filterKey(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::InputMethod)
+            return filterInputMethod(static_cast<QInputMethodEvent *>(event));
         if (event->type() == QEvent::FocusOut) {
             // Only a move to another control corrects the value; switching windows or opening
             // the context menu leaves the focus in the box as far as the dialog is concerned.

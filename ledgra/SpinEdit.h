@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QInputMethodEvent;
 class QLineEdit;
 class QToolButton;
 
@@ -10,8 +11,9 @@ namespace ledgra {
 // A one-line entry with an up and a down button at its right edge that holds a whole number as
 // free text. The text may be anything (empty, "0", pasted letters); value() reads it by
 // parseInteger, or as the minimum when it is not an integer. Writing clamps to the range. Typing
-// accepts only digits, signs and the decimal separator; when the focus moves to another control a
-// value outside the range is written again, so brought into it.
+// (keys, and text committed by an input method) accepts only digits, signs and the decimal
+// separator; when the focus moves to another control a value outside the range is written again,
+// so brought into it.
 // The entry takes the focus only when clicked (no tab stop); the box around it and the buttons
 // take none, so that a click on a button leaves the focus where it was.
 class SpinEdit final : public QWidget
@@ -57,6 +59,8 @@ private:
     bool acceptsTyped(const QString &text) const;
     // True when the key was handled here (stepped or refused).
     bool filterKey(QKeyEvent *event);
+    // True when a committed character was refused; the rest of the event is passed on.
+    bool filterInputMethod(QInputMethodEvent *event);
     void placeButtons();
 
     int minimum_;

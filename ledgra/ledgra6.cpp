@@ -1,6 +1,7 @@
 #include "ledgra6.h"
 
 #include "ErrorReport.h"
+#include "FormAccessibility.h"
 #include "FormScaler.h"
 #include "Ledgra1.h"
 #include "ScreenCentring.h"
@@ -8,7 +9,10 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace ledgra {
 
@@ -32,6 +36,7 @@ QLabel *makeAutoSizeLabel(const QString &text, QPoint at, QWidget *parent)
 
 TForm6::TForm6(int screenWidth)
 {
+    shared::presentAsWindow(*this);
     setWindowTitle(QStringLiteral("Ledgra "));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
@@ -49,6 +54,9 @@ TForm6::TForm6(int screenWidth)
     SpinEdit1->setGeometry(104, 40, 41, 22);
     SpinEdit1->setValue(2);
     Label2->setBuddy(SpinEdit1);
+    // Screen readers look for a label beside the control they name, and the entry lies inside the
+    // spin box, so it carries the label's text itself.
+    SpinEdit1->lineEdit()->setAccessibleName(Label2->text());
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setGeometry(184, 40, 49, 25);
@@ -80,8 +88,17 @@ void TForm6::SpinEdit1Change()
         SpinEdit1->setValue(kMaxStaveWidth);
 }
 
+int TForm6::staveWidth() const
+{
+    return std::clamp(SpinEdit1->value(), kMinStaveWidth, kMaxStaveWidth);
+}
+
 void TForm6::Button1Click()
 {
+    // Leaving the box corrects a value below the range, but "OK" may be pressed without the focus
+    // leaving it (through assistive technology, or a click that activates the window): correct it
+    // here as well, before the main window comes back.
+    SpinEdit1->correct();
     Form1->show();
     Form1->raise();
     Form1->activateWindow();
@@ -95,7 +112,6 @@ void TForm6::closeEvent(QCloseEvent *event)
     event->ignore();
     shared::guarded([this] {
         Button1->setFocus(Qt::MouseFocusReason);
-        SpinEdit1->correct();
         Button1Click();
     })();
 }

@@ -25,6 +25,9 @@ public:
     SpinEdit *SpinEdit1;
     QPushButton *Button1;
 
+    // StaveWidth, the spin box's value brought into 1..10, as the print command uses it.
+    int staveWidth() const;
+
     void SpinEdit1Change();
     void Button1Click();
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -134,6 +135,64 @@ private slots:
         QTest::keyClicks(f.spin->lineEdit(), typed);
         QCOMPARE(f.spin->text(), text);
         QCOMPARE(beeps.count(), refused);
+    }
+
+    // Compose and dead-key sequences and input methods deliver text as commits, not key presses.
+    void inputMethodCommitsPassTheSameRule_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("replaced"); // characters before the cursor the commit replaces
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("digit") << "" << "7" << 0 << "7" << 0;
+        QTest::newRow("several digits at once") << "" << "12" << 0 << "12" << 0;
+        QTest::newRow("sign and point") << "" << "-3.5" << 0 << "-3.5" << 0;
+        QTest::newRow("dead key and letter") << "4" << QStringLiteral("\u00e9") << 0 << "4" << 1;
+        QTest::newRow("letters among digits are dropped") << "" << "1a2b" << 0 << "12" << 1;
+        QTest::newRow("full-width digits") << "" << QStringLiteral("\uff11\uff12") << 0 << "" << 1;
+        QTest::newRow("replacing a digit with a digit") << "5" << "6" << 1 << "6" << 0;
+        QTest::newRow("a refused replacement keeps the text") << "5" << "x" << 1 << "5" << 1;
+        QTest::newRow("ten characters at most") << "12345678" << "901" << 0 << "1234567890" << 0;
+    }
+    void inputMethodCommitsPassTheSameRule()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, commit);
+        QFETCH(int, replaced);
+        QFETCH(QString, text);
+        QFETCH(int, refused);
+        Fixture f;
+        QVERIFY(f.ready());
+        f.spin->setLocale(QLocale::c());
+        f.spin->setText(before);
+        f.focusAndSelect();
+        f.spin->lineEdit()->end(false);
+        QSignalSpy beeps(f.spin, &SpinEdit::keyRefused);
+        QInputMethodEvent event;
+        event.setCommitString(commit, -replaced, replaced);
+        QApplication::sendEvent(f.spin->lineEdit(), &event);
+        QCOMPARE(f.spin->text(), text);
+        QCOMPARE(beeps.count(), refused);
+    }
+
+    void textBeingComposedIsNotRefused()
+    {
+        Fixture f;
+        QVERIFY(f.ready());
+        f.focusAndSelect();
+        f.spin->lineEdit()->end(false);
+        QSignalSpy beeps(f.spin, &SpinEdit::keyRefused);
+        // A dead key shows its accent while it waits; only what is committed counts.
+        QInputMethodEvent composing(QStringLiteral("\u00b4"), {});
+        QApplication::sendEvent(f.spin->lineEdit(), &composing);
+        QCOMPARE(beeps.count(), 0);
+        QCOMPARE(f.spin->text(), QStringLiteral("2"));
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("\u00e1"));
+        QApplication::sendEvent(f.spin->lineEdit(), &committed);
+        QCOMPARE(beeps.count(), 1);
+        QCOMPARE(f.spin->text(), QStringLiteral("2"));
     }
 
     void enterIsRefusedAndEditingKeysWork()
