@@ -22,6 +22,11 @@ int main(int argc, char **argv)
     progman::ProgramGroups groups(progman::MenuStore(progman::MenuDirectories::forUser()),
                                   dosfs::DosFileSystem());
     progman::ProgmanService service(groups);
+    if (!service.watchDepartures(bus)) {
+        std::fprintf(stderr, "ledgra-progman: cannot follow clients on the bus\n");
+        return 1;
+    }
+    // The object before the name: a client may send as soon as the name has its owner.
     const dde::BusAddress address(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
     if (!bus.registerObject(address.objectPath(), &service, QDBusConnection::ExportAllSlots)
         || !bus.registerService(address.busName())) {
