@@ -18,6 +18,7 @@ usage: stress_program_group.py [--build DIR] [--runs N] [--pairs N] [--load stre
 """
 
 import argparse
+import functools
 import os
 import re
 import shutil
@@ -31,6 +32,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "install", "tests"))
 import end_to_end as e2e  # noqa: E402
+
+# The distribution does not change during a stress run: expand each file for the checks once.
+e2e.expanded = functools.lru_cache(maxsize=None)(e2e.expanded)
 
 BUS_NAME = "org.ledgra.dde.progman"
 TITLES = ("Ledgra", "Readme", "Vendor", "File_id", "License")
@@ -198,7 +202,12 @@ def start_load(kind):
                             start_new_session=True)
 
 
+def stop(signal_number, frame):
+    raise KeyboardInterrupt
+
+
 def main():
+    signal.signal(signal.SIGTERM, stop)
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--runs", type=int, default=200)
