@@ -13,8 +13,11 @@ Every run must end with the group's five items on disk and every command carried
 logs each command it carries out (category ledgra.progman, debug level) and each one it refuses.
 Prints one line per run and the totals; exits 1 when any item or command was lost.
 
+With --first-start-fails the bus cannot start the service the first time on each bus (the program
+ends at once, as one being replaced on disk does; platform/progman/tests/first-start-fails.sh).
+
 usage: stress_program_group.py [--build DIR] [--runs N] [--pairs N] [--load stress|none]
-                               [--keep-logs DIR]
+                               [--first-start-fails] [--keep-logs DIR]
 """
 
 import argparse
@@ -37,6 +40,8 @@ import end_to_end as e2e  # noqa: E402
 e2e.expanded = functools.lru_cache(maxsize=None)(e2e.expanded)
 
 BUS_NAME = "org.ledgra.dde.progman"
+FIRST_START_FAILS_SCRIPT = os.path.join(ROOT, "platform", "progman", "tests", "first-start-fails.sh")
+FIRST_START_FAILS = False
 TITLES = ("Ledgra", "Readme", "Vendor", "File_id", "License")
 # The target-directory entry of the installer's second screen, at design size.
 TARGET_EDIT = (168 + 201 // 2, 32 + 21 // 2)
@@ -65,6 +70,9 @@ class PrivateBus:
         self.dir = tempfile.mkdtemp(prefix="stress-bus-")
         services = os.path.join(self.dir, "services")
         os.mkdir(services)
+        if FIRST_START_FAILS:
+            marker = os.path.join(self.dir, "started-once")
+            service_program = f"/bin/sh {FIRST_START_FAILS_SCRIPT} {marker} {service_program}"
         with open(os.path.join(services, BUS_NAME + ".service"), "w") as file:
             file.write(f"[D-BUS Service]\nName={BUS_NAME}\nExec={service_program}\n")
         config = os.path.join(self.dir, "session.conf")
@@ -213,9 +221,12 @@ def main():
     parser.add_argument("--runs", type=int, default=200)
     parser.add_argument("--pairs", type=int, default=20)
     parser.add_argument("--load", choices=("stress", "none"), default="stress")
+    parser.add_argument("--first-start-fails", action="store_true")
     parser.add_argument("--keep-logs", default=None,
                         help="directory for the service logs of failed runs")
     args = parser.parse_args()
+    global FIRST_START_FAILS
+    FIRST_START_FAILS = args.first_start_fails
     build = os.path.abspath(args.build)
     dist = os.path.join(build, "dist")
     service_program = os.path.join(build, "platform", "progman", "ledgra-progman")
@@ -252,7 +263,7 @@ def main():
             load.wait()
         shutil.rmtree(logs, ignore_errors=True)
     wall = time.monotonic() - started
-    print(f"load: {args.load}; runs: {totals['runs']} ({args.runs} single, {args.pairs} pairs), "
+    print(f"load: {args.load}{', first start fails' if FIRST_START_FAILS else ''}; runs: {totals['runs']} ({args.runs} single, {args.pairs} pairs), "
           f"failed: {totals['failed']}; items expected {totals['expected']}, found "
           f"{totals['found']}, lost {totals['expected'] - totals['found']}; wall {wall:.0f} s")
     return 0 if totals["failed"] == 0 else 1
