@@ -7,6 +7,7 @@
 #include "ShellLink.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -43,6 +44,14 @@ public:
 
     dde::Conversation &conversation() { return *m_conversation; }
     const QString &uniqueName() const { return m_uniqueName; }
+    // Returns once the bus has passed on everything this client sent: a round trip to the bus,
+    // which takes a client's messages in order.
+    void settle() const
+    {
+        QDBusConnection(m_name).call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    }
     // Leaves the bus at once, as a process that ends does: the connection closes with its last
     // holder.
     void leave()
@@ -122,8 +131,9 @@ void ProgmanServiceTest::activatedServiceWritesTheGroup()
              readme);
 }
 
-// Two clients of the activated service, each creating its group and then adding to it, in turn:
-// every item lands in its own client's group.
+// Two clients of the activated service, each creating its group and then adding to it, in turn
+// (each command with the service before the other client's next one): every item lands in its own
+// client's group.
 void ProgmanServiceTest::twoClientsAlternatingKeepTheirGroups()
 {
     const QString service = QLatin1String(dde::kShellService);
@@ -134,10 +144,14 @@ void ProgmanServiceTest::twoClientsAlternatingKeepTheirGroups()
     QVERIFY(a.conversation().open());
     QVERIFY(b.conversation().open());
     QVERIFY(a.conversation().execute("[CreateGroup(GroupA)]\r\n"));
+    a.settle();
     QVERIFY(b.conversation().execute("[CreateGroup(GroupB)]\r\n"));
+    b.settle();
     for (int i = 1; i <= 3; ++i) {
         QVERIFY(a.conversation().execute(addItem("Readme.txt", QStringLiteral("A%1").arg(i))));
+        a.settle();
         QVERIFY(b.conversation().execute(addItem("Vendor.txt", QStringLiteral("B%1").arg(i))));
+        b.settle();
     }
     a.conversation().close();
     b.conversation().close();

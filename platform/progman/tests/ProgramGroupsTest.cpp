@@ -278,8 +278,9 @@ void ProgramGroupsTest::refusedCommandsChangeNothing_data()
 
     // Command lines that are not full DOS paths, each naming an installed file from C:\.
     QTest::newRow("relative") << QByteArray("[AddItem(\"Ledgra\\Readme.txt\",x)]") << false;
-    QTest::newRow("relative, dot dot")
-        << QByteArray("[AddItem(\"..\\home\\Ledgra\\Readme.txt\",x)]") << false;
+    // ".." stops at the root of C:, so this names C:\Ledgra\Readme.txt when resolved.
+    QTest::newRow("relative, dot dot at the root")
+        << QByteArray("[AddItem(\"..\\Ledgra\\Readme.txt\",x)]") << false;
     QTest::newRow("rooted, no drive") << QByteArray("[AddItem(\"\\Ledgra\\Readme.txt\",x)]")
                                       << false;
     QTest::newRow("drive, not rooted") << QByteArray("[AddItem(\"C:Ledgra\\Readme.txt\",x)]")
