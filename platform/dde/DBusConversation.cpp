@@ -2,12 +2,17 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
+#include <QThread>
 
 namespace dde {
 namespace {
 
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+const QString kSpawnErrorPrefix = QStringLiteral("org.freedesktop.DBus.Error.Spawn.");
+constexpr int kStartAttempts = 3;
+constexpr unsigned long kStartRetryMilliseconds = 200;
 
 } // namespace
 
@@ -40,6 +45,10 @@ bool DBusConversation::open()
     if (!bus->isServiceRegistered(address.busName()).value()
         && !startService(address.busName()))
         return false;
+    const QDBusReply<QString> owner = bus->serviceOwner(address.busName());
+    if (!owner.isValid() || owner.value().isEmpty())
+        return false; // gone again since
+    m_peerProcess = owner.value();
     m_peer = std::move(address);
     return true;
 }
@@ -47,6 +56,12 @@ bool DBusConversation::open()
 // An activatable service is started here, as a conversation connects to a running server. Left to
 // auto-start on the first command instead, the bus would hold the commands until the service is up
 // and drop them if the sender has exited by then, as the installer does right after close().
+//
+// A start that fails at once (the program could not be run, or ended before it took its name) is
+// tried again: a program being replaced on disk, or one killed under memory pressure, fails one
+// start and not the next. Left to the caller's next open(), the conversation would lose its first
+// command and send the later ones to a service that never saw it (AddItem after a lost
+// CreateGroup meets no current group). A start that timed out is not tried again.
 bool DBusConversation::startService(const QString &busName)
 {
     if (!m_connection.interface()->activatableServiceNames().value().contains(busName))
@@ -54,7 +69,14 @@ bool DBusConversation::startService(const QString &busName)
     QDBusMessage start = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
                                                         QStringLiteral("StartServiceByName"));
     start << busName << 0u;
-    return m_connection.call(start).type() == QDBusMessage::ReplyMessage;
+    for (int attempt = 1;; ++attempt) {
+        const QDBusMessage reply = m_connection.call(start);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return true;
+        if (attempt == kStartAttempts || !reply.errorName().startsWith(kSpawnErrorPrefix))
+            return false;
+        QThread::msleep(kStartRetryMilliseconds * attempt);
+    }
 }
 
 bool DBusConversation::isOpen() const
@@ -66,9 +88,13 @@ bool DBusConversation::execute(const QByteArray &command)
 {
     if (!m_peer)
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(m_peer->busName(), m_peer->objectPath(),
+    // The partner has left: a command sent now would be lost without a word.
+    if (!m_connection.interface()->isServiceRegistered(m_peerProcess).value())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(m_peerProcess, m_peer->objectPath(),
                                                        QLatin1String(BusAddress::kInterface),
                                                        QLatin1String(BusAddress::kExecuteMethod));
+    call.setAutoStartService(false);
     QByteArray text = command;
     text.append('\0');
     call << text;
@@ -86,6 +112,7 @@ void DBusConversation::close()
         kBusService, kBusPath, QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
     m_connection.call(ping);
     m_peer.reset();
+    m_peerProcess.clear();
 }
 
 } // namespace dde

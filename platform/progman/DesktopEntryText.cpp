@@ -1,12 +1,14 @@
 #include "DesktopEntryText.h"
 
+#include "NameCharacters.h"
+
 #include <QRegularExpression>
 
 namespace progman {
 
 std::optional<QString> entryValue(const QString &text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || firstUnusableCharacter(text))
         return std::nullopt;
     QString out;
     out.reserve(text.size() + 8);

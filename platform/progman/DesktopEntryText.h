@@ -10,7 +10,8 @@ namespace progman {
 // Values for freedesktop.org desktop entry files (.desktop, .directory).
 
 // A value of type string or localestring: backslashes escaped, blanks at either end kept. Nullopt for
-// a value that holds a control character (a line break would start a new key), or is empty.
+// a value that holds a control character (a line break would start a new key), a character of
+// firstUnusableCharacter() (non-characters, lone surrogates), or is empty.
 std::optional<QString> entryValue(const QString &text);
 
 // One argument of an Exec command line, always in double quotes so that no character in it can

@@ -1,6 +1,7 @@
 #include "MenuStore.h"
 
 #include "DesktopEntryText.h"
+#include "NameCharacters.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -30,14 +32,26 @@ QString fileKey(const QString &name)
     return out;
 }
 
-QString writeAtomically(const QString &path, const QByteArray &content)
+// The file is written whole under a temporary name and renamed into place only when every write,
+// the writer's own checks included, succeeded: a failure leaves the old file as it was.
+QString writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
     if (!QDir().mkpath(QFileInfo(path).path()))
         return QStringLiteral("cannot create the directory of %1").arg(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    // flush() before commit(): commit() does not look at the flush it makes itself, so a last
+    // write that the disk cut short (full, or over the file size limit) would be renamed into
+    // place as a truncated file.
+    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.flush() || !file.commit())
         return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
     return {};
+}
+
+QString writeAtomically(const QString &path, const QByteArray &content)
+{
+    return writeAtomically(path, [&content](QIODevice &file) {
+        return file.write(content) == content.size();
+    });
 }
 
 using Keys = QList<std::pair<QLatin1StringView, QString>>;
@@ -101,25 +115,34 @@ QString MenuStore::writeGroup(const QString &group) const
 
 QString MenuStore::writeMenu(const QString &group) const
 {
-    QByteArray content;
-    QXmlStreamWriter xml(&content);
-    xml.setAutoFormatting(true);
-    xml.writeDTD(QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                                " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">"));
-    xml.writeStartElement(QStringLiteral("Menu"));
-    xml.writeTextElement(QStringLiteral("Name"), QStringLiteral("Applications"));
-    xml.writeStartElement(QStringLiteral("Menu"));
-    xml.writeTextElement(QStringLiteral("Name"), group);
-    xml.writeTextElement(QStringLiteral("Directory"), QFileInfo(directoryFile(group)).fileName());
-    xml.writeStartElement(QStringLiteral("Include"));
-    // The items sit directly in the applications directory, so a file name is the desktop file ID.
-    for (const QString &item : itemFiles(group))
-        xml.writeTextElement(QStringLiteral("Filename"), item);
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return writeAtomically(menuFile(group), content);
+    // A menu reader drops a whole menu file that is not well-formed XML, and the writer escapes
+    // markup but passes such characters through.
+    if (const std::optional<char32_t> c = firstUnusableCharacter(group))
+        return QStringLiteral("group name holds %1").arg(codePointName(*c));
+    const QStringList items = itemFiles(group);
+    return writeAtomically(menuFile(group), [&](QIODevice &file) {
+        QXmlStreamWriter xml(&file);
+        xml.setAutoFormatting(true);
+        xml.writeStartDocument();
+        xml.writeDTD(QStringLiteral(
+            "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">"));
+        xml.writeStartElement(QStringLiteral("Menu"));
+        xml.writeTextElement(QStringLiteral("Name"), QStringLiteral("Applications"));
+        xml.writeStartElement(QStringLiteral("Menu"));
+        xml.writeTextElement(QStringLiteral("Name"), group);
+        xml.writeTextElement(QStringLiteral("Directory"), QFileInfo(directoryFile(group)).fileName());
+        xml.writeStartElement(QStringLiteral("Include"));
+        // The items sit directly in the applications directory, so a file name is the desktop
+        // file ID.
+        for (const QString &item : items)
+            xml.writeTextElement(QStringLiteral("Filename"), item);
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndDocument();
+        return !xml.hasError();
+    });
 }
 
 QString MenuStore::writeItem(const QString &group, const MenuItem &item) const

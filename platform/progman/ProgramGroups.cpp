@@ -1,7 +1,10 @@
 #include "ProgramGroups.h"
 
 #include "CommandParser.h"
+#include "NameCharacters.h"
+#include "ProgramFile.h"
 
+#include <DosPath.h>
 #include <FileError.h>
 
 #include <QFile>
@@ -14,7 +17,9 @@
 namespace progman {
 namespace {
 
-Q_LOGGING_CATEGORY(lcProgman, "ledgra.progman")
+// Refusals are warnings; each command carried out is a debug message, shown when asked for
+// (QT_LOGGING_RULES="ledgra.progman.debug=true").
+Q_LOGGING_CATEGORY(lcProgman, "ledgra.progman", QtInfoMsg)
 
 // The last component of a DOS path, without its extension: an item's title when none is given.
 QString baseTitle(const QString &dosPath)
@@ -22,6 +27,24 @@ QString baseTitle(const QString &dosPath)
     const QString name = dosPath.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.left(dot) : name;
+}
+
+// A path that names its drive and starts at the drive's root. Any other path would be resolved
+// against the service's own working directory, which has nothing to do with the client's.
+bool isFullDosPath(const QString &dosPath)
+{
+    const dosfs::DosPath path = dosfs::DosPath::parse(dosPath.toStdString());
+    return path.error == 0 && path.drive != 0 && path.rooted;
+}
+
+// Why a command's arguments cannot go into a menu, or empty.
+QString unusableArguments(const Command &command)
+{
+    for (const QString &argument : command.arguments) {
+        if (const std::optional<char32_t> c = firstUnusableCharacter(argument))
+            return QStringLiteral("an argument holds %1").arg(codePointName(*c));
+    }
+    return {};
 }
 
 } // namespace
@@ -32,41 +55,57 @@ ProgramGroups::ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem)
 {
 }
 
-bool ProgramGroups::execute(const QByteArray &bytes)
+bool ProgramGroups::execute(const QString &conversation, const QByteArray &bytes)
 {
     const qsizetype end = bytes.indexOf('\0');
     const QByteArray text = end < 0 ? bytes : bytes.left(end);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(text);
     if (decoder.hasError()) {
-        qCWarning(lcProgman) << "refused a command text that is not UTF-8:" << text;
+        qCWarning(lcProgman) << "refused a command text that is not UTF-8:" << text << "from"
+                             << conversation;
         return false;
     }
-    const ParseResult parsed = parseCommands(decoded);
+    ParseResult parsed = parseCommands(decoded);
+    for (qsizetype i = 0; parsed.ok() && i < parsed.commands.size(); ++i)
+        parsed.error = unusableArguments(parsed.commands.at(i));
     if (!parsed.ok()) {
         // Texts are logged quoted and escaped, so that a line break in one forges no log line.
-        qCWarning(lcProgman) << "refused" << decoded << "-" << parsed.error;
+        qCWarning(lcProgman) << "refused" << decoded << "from" << conversation << "-" << parsed.error;
         return false;
     }
-    for (const Command &command : parsed.commands) {
-        const QString error = run(command);
+    for (const Command &command : std::as_const(parsed.commands)) {
+        const QString error = run(conversation, command);
         if (!error.isEmpty()) {
-            qCWarning(lcProgman) << "did not carry out" << decoded << "-" << error;
+            qCWarning(lcProgman) << "did not carry out" << decoded << "from" << conversation << "-"
+                                 << error;
             return false;
         }
     }
+    qCDebug(lcProgman) << "carried out" << decoded << "from" << conversation;
     return true;
 }
 
-QString ProgramGroups::run(const Command &command)
+void ProgramGroups::endConversation(const QString &conversation)
+{
+    m_currentGroups.remove(conversation);
+}
+
+std::optional<QString> ProgramGroups::currentGroup(const QString &conversation) const
+{
+    const auto it = m_currentGroups.constFind(conversation);
+    return it == m_currentGroups.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+QString ProgramGroups::run(const QString &conversation, const Command &command)
 {
     switch (command.verb) {
     case Verb::CreateGroup:
-        return createGroup(command.arguments.at(0));
+        return createGroup(conversation, command.arguments.at(0));
     case Verb::ShowGroup:
-        return showGroup(command.arguments.at(0));
+        return showGroup(conversation, command.arguments.at(0));
     case Verb::AddItem:
-        return addItem(command.arguments);
+        return addItem(conversation, command.arguments);
     case Verb::DeleteGroup:
         return deleteGroup(command.arguments.at(0));
     }
@@ -74,30 +113,34 @@ QString ProgramGroups::run(const Command &command)
 }
 
 // An existing group keeps its items, so a second installation replaces them title by title.
-QString ProgramGroups::createGroup(const QString &group)
+QString ProgramGroups::createGroup(const QString &conversation, const QString &group)
 {
     QString error = m_store.writeGroup(group);
     if (error.isEmpty())
-        m_currentGroup = group;
+        m_currentGroups.insert(conversation, group);
     return error;
 }
 
 // Showing has no meaning for a menu; the group becomes the current one, as a shown group does.
-QString ProgramGroups::showGroup(const QString &group)
+QString ProgramGroups::showGroup(const QString &conversation, const QString &group)
 {
     if (!m_store.groupExists(group))
         return QStringLiteral("no group \"%1\"").arg(group);
-    m_currentGroup = group;
+    m_currentGroups.insert(conversation, group);
     return {};
 }
 
-// AddItem(cmdline[,title,...]): the command line names one file. A program runs; any other
-// file opens with the user's application for it. Icon, position and the rest are not used.
-QString ProgramGroups::addItem(const QStringList &arguments)
+// AddItem(cmdline[,title,...]): the command line names one file by its full DOS path. A program
+// runs; any other file opens with the user's application for it. Icon, position and the rest are
+// not used.
+QString ProgramGroups::addItem(const QString &conversation, const QStringList &arguments)
 {
-    if (!m_currentGroup)
+    const std::optional<QString> group = currentGroup(conversation);
+    if (!group)
         return QStringLiteral("no current group");
     const QString &dosPath = arguments.at(0);
+    if (!isFullDosPath(dosPath))
+        return QStringLiteral("%1 is not a full path (drive, colon, backslash)").arg(dosPath);
     QString hostPath;
     try {
         const std::string native = m_fileSystem.hostPath(dosPath.toStdString()).native();
@@ -114,23 +157,27 @@ QString ProgramGroups::addItem(const QStringList &arguments)
     MenuItem item;
     item.title = arguments.size() > 1 && !arguments.at(1).isEmpty() ? arguments.at(1)
                                                                      : baseTitle(dosPath);
-    if (file.isExecutable()) {
+    if (isProgramFile(hostPath)) {
         item.command = QStringList{hostPath};
         item.icon = QStringLiteral("application-x-executable");
     } else {
         item.command = QStringList{QStringLiteral("xdg-open"), hostPath};
         item.icon = QMimeDatabase().mimeTypeForFile(file).iconName();
     }
-    return m_store.writeItem(*m_currentGroup, item);
+    return m_store.writeItem(*group, item);
 }
 
 QString ProgramGroups::deleteGroup(const QString &group)
 {
     QString error = m_store.removeGroup(group);
-    if (error.isEmpty() && m_currentGroup
-        && m_store.menuFile(*m_currentGroup) == m_store.menuFile(group))
-        m_currentGroup.reset();
-    return error;
+    if (!error.isEmpty())
+        return error;
+    // No conversation goes on adding to the group, whichever one removed it.
+    const QString removed = m_store.menuFile(group);
+    m_currentGroups.removeIf([&](const auto &current) {
+        return m_store.menuFile(current.value()) == removed;
+    });
+    return {};
 }
 
 } // namespace progman

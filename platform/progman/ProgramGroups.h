@@ -6,6 +6,7 @@
 #include <DosFileSystem.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -13,31 +14,38 @@
 namespace progman {
 
 // The program-group service's state and work: it carries out command texts against the user's
-// menu, with one current group that AddItem adds to.
+// menu. Each conversation (a client on the bus) has its own current group that its AddItem
+// commands add to, so clients talking at the same time never add to each other's groups.
 //
-// A text that cannot be read (not UTF-8, bad syntax, an unknown verb, wrong arguments) is refused
-// whole. Otherwise its commands run in order up to the first one that cannot be carried out (no
-// current group, no such group or file, an unusable name); that one changes nothing. Every refusal
-// is logged in the category "ledgra.progman".
+// A text that cannot be read (not UTF-8, bad syntax, an unknown verb, wrong arguments, a character
+// that no menu may hold) is refused whole. Otherwise its commands run in order up to the first one
+// that cannot be carried out (no current group, no such group or file, a command line that is not a
+// full DOS path, an unusable name); that one changes nothing. Every refusal is logged in the
+// category "ledgra.progman" as a warning; every command carried out is logged there at debug level.
 class ProgramGroups final
 {
 public:
     explicit ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem);
 
-    // A command text as it came over the bus: ends at its first zero byte.
-    bool execute(const QByteArray &text);
-    const std::optional<QString> &currentGroup() const { return m_currentGroup; }
+    // A command text of a conversation as it came over the bus: ends at its first zero byte.
+    bool execute(const QString &conversation, const QByteArray &text);
+    // The conversation is over: its current group is forgotten.
+    void endConversation(const QString &conversation);
+
+    std::optional<QString> currentGroup(const QString &conversation) const;
+    // Conversations that have a current group.
+    qsizetype conversationCount() const { return m_currentGroups.size(); }
 
 private:
-    QString run(const Command &command);
-    QString createGroup(const QString &group);
-    QString showGroup(const QString &group);
-    QString addItem(const QStringList &arguments);
+    QString run(const QString &conversation, const Command &command);
+    QString createGroup(const QString &conversation, const QString &group);
+    QString showGroup(const QString &conversation, const QString &group);
+    QString addItem(const QString &conversation, const QStringList &arguments);
     QString deleteGroup(const QString &group);
 
     MenuStore m_store;
     dosfs::DosFileSystem m_fileSystem;
-    std::optional<QString> m_currentGroup;
+    QHash<QString, QString> m_currentGroups; // by conversation
 };
 
 } // namespace progman

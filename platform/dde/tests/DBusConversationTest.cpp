@@ -2,8 +2,11 @@
 #include "RecordingService.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QTest>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -55,6 +58,7 @@ private slots:
     void namesThatNeedEscapingReachTheService_data();
     void namesThatNeedEscapingReachTheService();
     void closeDeliversEverythingBeforeTheProcessEnds();
+    void commandsStayWithTheInstanceOpened();
 };
 
 void DBusConversationTest::commandsArriveInOrderByteForByte()
@@ -168,6 +172,36 @@ void DBusConversationTest::closeDeliversEverythingBeforeTheProcessEnds()
     QCOMPARE(child.exitCode(), 0);
 
     QTRY_COMPARE(service.commands(), zeroTerminated(manyCommands()));
+}
+
+// A service that leaves and comes back under the same name is another process: what the
+// conversation said before is unknown to it, so the rest of the conversation is not sent to it.
+void DBusConversationTest::commandsStayWithTheInstanceOpened()
+{
+    const QString busName = dde::BusAddress(kService, kTopic).busName();
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    auto first = std::make_unique<RecordingService>(kService, kTopic);
+    QVERIFY(first->isRegistered());
+    dde::DBusConversation conversation(QDBusConnection::sessionBus());
+    conversation.setLink(kService, kTopic);
+    QVERIFY(conversation.open());
+    QVERIFY(conversation.execute("[CreateGroup(Mine)]"));
+    QTRY_COMPARE(first->commands().size(), 1);
+
+    first.reset();
+    QTRY_VERIFY(!bus->isServiceRegistered(busName).value());
+    RecordingService second(kService, kTopic);
+    QVERIFY(second.isRegistered());
+    QVERIFY(conversation.isOpen());
+    QVERIFY(!conversation.execute("[AddItem(lost)]"));
+    conversation.close();
+
+    // A new conversation talks to the new instance; nothing of the old one came before it.
+    QVERIFY(conversation.open());
+    QVERIFY(conversation.execute("[CreateGroup(Again)]"));
+    conversation.close();
+    QTRY_COMPARE(second.commands().size(), 1);
+    QCOMPARE(second.commands().first(), QByteArray("[CreateGroup(Again)]\0", 21));
 }
 
 int main(int argc, char **argv)

@@ -26,6 +26,19 @@ void DesktopEntryTextTest::values_data()
     QTest::newRow("carriage return") << "a\rb" << false << "";
     QTest::newRow("other control character") << QStringLiteral("a\x01") << false << "";
     QTest::newRow("empty") << "" << false << "";
+    // Characters no reader should meet: a host file name can hold any of them.
+    QTest::newRow("U+FFFE") << QString::fromUtf16(u"a\uFFFEb") << false << "";
+    QTest::newRow("U+FFFF") << QString::fromUtf16(u"\uFFFF") << false << "";
+    QTest::newRow("U+FDD0") << QString::fromUtf16(u"\uFDD0") << false << "";
+    QTest::newRow("U+FDEF") << QString::fromUtf16(u"\uFDEF") << false << "";
+    QTest::newRow("U+2FFFF") << QString::fromUcs4(U"x\U0002FFFF") << false << "";
+    QTest::newRow("lone high surrogate") << QString(QChar(0xD800)) + u'x' << false << "";
+    QTest::newRow("lone low surrogate at the end") << QString(QChar(u'x')) + QChar(0xDFFF) << false << "";
+    QTest::newRow("low before high") << QString(QChar(0xDC00)) + QChar(0xD800) << false << "";
+    QTest::newRow("U+FDCF, U+FDF0, U+FFFD kept") << QString::fromUtf16(u"\uFDCF\uFDF0\uFFFD") << true
+                                                 << QString::fromUtf16(u"\uFDCF\uFDF0\uFFFD");
+    QTest::newRow("a pair is one astral character") << QString::fromUcs4(U"\U0001F3B5") << true
+                                                    << QString::fromUcs4(U"\U0001F3B5");
 }
 
 void DesktopEntryTextTest::values()

@@ -3,13 +3,18 @@
 #include "BusAddress.h"
 #include "DBusConversation.h"
 #include "MenuStore.h"
+#include "ProgmanService.h"
 #include "ShellLink.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -17,6 +22,54 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray addItem(const char *file, const QString &title)
+{
+    return "[AddItem(\"C:\\Ledgra\\" + QByteArray(file) + "\"," + title.toUtf8() + ")]\r\n";
+}
+
+// A client of its own on the session bus, with its own unique name: one conversation.
+class Client final
+{
+public:
+    explicit Client(const QString &name, const QString &service, const QString &topic)
+        : m_name(name)
+        , m_uniqueName(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name).baseService())
+        , m_conversation(std::make_unique<dde::DBusConversation>(QDBusConnection(name)))
+    {
+        m_conversation->setLink(service, topic);
+    }
+    ~Client() { leave(); }
+
+    dde::Conversation &conversation() { return *m_conversation; }
+    const QString &uniqueName() const { return m_uniqueName; }
+    // Returns once the bus has passed on everything this client sent: a round trip to the bus,
+    // which takes a client's messages in order.
+    void settle() const
+    {
+        QDBusConnection(m_name).call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    }
+    // Leaves the bus at once, as a process that ends does: the connection closes with its last
+    // holder.
+    void leave()
+    {
+        m_conversation.reset();
+        QDBusConnection::disconnectFromBus(m_name);
+    }
+
+private:
+    QString m_name;
+    QString m_uniqueName;
+    std::unique_ptr<dde::DBusConversation> m_conversation;
+};
+
+// The titles a group's menu file includes, from the item files' names.
+int itemCount(const progman::MenuStore &store, const QString &group)
+{
+    return readAll(store.menuFile(group)).count("<Filename>");
 }
 
 } // namespace
@@ -27,6 +80,8 @@ class ProgmanServiceTest final : public QObject
 private slots:
     void initTestCase();
     void activatedServiceWritesTheGroup();
+    void twoClientsAlternatingKeepTheirGroups();
+    void aClientThatLeavesIsForgottenAfterItsLastCommand();
 
 private:
     QString m_target;
@@ -39,9 +94,10 @@ void ProgmanServiceTest::initTestCase()
     QDir(home).removeRecursively();
     m_target = home + QLatin1String("/Ledgra");
     QVERIFY(QDir().mkpath(m_target));
-    for (const char *name : {"Ledgra.exe", "Readme.txt"}) {
+    for (const char *name : {"Ledgra.exe", "Readme.txt", "Vendor.txt"}) {
         QFile file(m_target + u'/' + QLatin1String(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArrayView(name) == "Ledgra.exe" ? "#!/bin/sh\n" : "text\n");
     }
     QFile::setPermissions(m_target + QLatin1String("/Ledgra.exe"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -73,6 +129,93 @@ void ProgmanServiceTest::activatedServiceWritesTheGroup()
     const QByteArray readme = readAll(store.itemFile(QStringLiteral("Ledgra"), QStringLiteral("Readme")));
     QVERIFY2(readme.contains("Exec=\"xdg-open\" \"" + QFile::encodeName(m_target) + "/Readme.txt\"\n"),
              readme);
+}
+
+// Two clients of the activated service, each creating its group and then adding to it, in turn
+// (each command with the service before the other client's next one): every item lands in its own
+// client's group.
+void ProgmanServiceTest::twoClientsAlternatingKeepTheirGroups()
+{
+    const QString service = QLatin1String(dde::kShellService);
+    const QString topic = QLatin1String(dde::kShellTopic);
+    Client a(QStringLiteral("client-a"), service, topic);
+    Client b(QStringLiteral("client-b"), service, topic);
+    QVERIFY(a.uniqueName() != b.uniqueName());
+    QVERIFY(a.conversation().open());
+    QVERIFY(b.conversation().open());
+    QVERIFY(a.conversation().execute("[CreateGroup(GroupA)]\r\n"));
+    a.settle();
+    QVERIFY(b.conversation().execute("[CreateGroup(GroupB)]\r\n"));
+    b.settle();
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(a.conversation().execute(addItem("Readme.txt", QStringLiteral("A%1").arg(i))));
+        a.settle();
+        QVERIFY(b.conversation().execute(addItem("Vendor.txt", QStringLiteral("B%1").arg(i))));
+        b.settle();
+    }
+    a.conversation().close();
+    b.conversation().close();
+
+    const progman::MenuStore store(progman::MenuDirectories::forUser());
+    QTRY_COMPARE(itemCount(store, QStringLiteral("GroupA")), 3);
+    QTRY_COMPARE(itemCount(store, QStringLiteral("GroupB")), 3);
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(readAll(store.itemFile(QStringLiteral("GroupA"), QStringLiteral("A%1").arg(i)))
+                    .contains("/Readme.txt\""));
+        QVERIFY(readAll(store.itemFile(QStringLiteral("GroupB"), QStringLiteral("B%1").arg(i)))
+                    .contains("/Vendor.txt\""));
+    }
+}
+
+// The service object on a connection of this test, over menu directories of its own: a client's
+// current group lasts while the client is on the bus, and the commands it sent just before it left
+// are carried out first.
+void ProgmanServiceTest::aClientThatLeavesIsForgottenAfterItsLastCommand()
+{
+    QTemporaryDir menus;
+    progman::ProgramGroups groups(
+        progman::MenuStore(progman::MenuDirectories::under(menus.filePath(QStringLiteral("data")),
+                                                           menus.filePath(QStringLiteral("config")))),
+        dosfs::DosFileSystem());
+    progman::ProgmanService object(groups);
+    const QString service = QStringLiteral("ProgmanUnderTest");
+    const QString topic = QStringLiteral("Topic");
+    const dde::BusAddress address(service, topic);
+    const QString connectionName = QStringLiteral("service-side");
+    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    QVERIFY(object.watchDepartures(connection));
+    QVERIFY(connection.registerObject(address.objectPath(), &object, QDBusConnection::ExportAllSlots));
+    QVERIFY(connection.registerService(address.busName()));
+
+    Client staying(QStringLiteral("staying"), service, topic);
+    QVERIFY(staying.conversation().open());
+    QVERIFY(staying.conversation().execute("[CreateGroup(Kept)]\r\n"));
+    staying.conversation().close();
+
+    Client leaving(QStringLiteral("leaving"), service, topic);
+    const QString leaver = leaving.uniqueName();
+    QVERIFY(leaving.conversation().open());
+    QVERIFY(leaving.conversation().execute("[CreateGroup(Mine)]\r\n"));
+    for (const QString &title : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")})
+        QVERIFY(leaving.conversation().execute(addItem("Readme.txt", title)));
+    leaving.conversation().close();
+    // Gone before this thread's loop has handled any of its commands.
+    leaving.leave();
+
+    const progman::MenuStore store(progman::MenuDirectories::under(
+        menus.filePath(QStringLiteral("data")), menus.filePath(QStringLiteral("config"))));
+    QTRY_COMPARE(itemCount(store, QStringLiteral("Mine")), 3);
+    QTRY_COMPARE(groups.currentGroup(leaver), std::nullopt);
+    QCOMPARE(groups.conversationCount(), 1);
+    QCOMPARE(groups.currentGroup(staying.uniqueName()), QStringLiteral("Kept"));
+
+    QVERIFY(staying.conversation().open());
+    QVERIFY(staying.conversation().execute(addItem("Vendor.txt", QStringLiteral("Still"))));
+    staying.conversation().close();
+    QTRY_COMPARE(itemCount(store, QStringLiteral("Kept")), 1);
+    staying.leave();
+    QTRY_COMPARE(groups.conversationCount(), 0);
+    QDBusConnection::disconnectFromBus(connectionName);
 }
 
 QTEST_GUILESS_MAIN(ProgmanServiceTest)

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 struct Item
@@ -26,6 +30,9 @@ constexpr Item kItems[] = {
     {"Vendor", "Vendor.txt", "Vendor.txt"},  {"File_id", "File_Id.diz", "File_id.diz"},
     {"License", "license.txt", "License.txt"},
 };
+
+// The unique bus name of the one client of most cases.
+const QString kClient = QStringLiteral(":1.7");
 
 QByteArray zeroTerminated(const QString &command)
 {
@@ -50,25 +57,30 @@ public:
     {
         return progman::MenuStore(progman::MenuDirectories::under(data, config));
     }
+    // The service's working directory is the home directory (C:\), where the installed
+    // directories are: a relative command line would name an installed file if it were resolved.
     progman::ProgramGroups service() const
     {
-        return progman::ProgramGroups(store(), dosfs::DosFileSystem(home.toStdString()));
+        return progman::ProgramGroups(
+            store(), dosfs::DosFileSystem(home.toStdString(), home.toStdString()));
     }
 
     // The five installed files in home/<name>; the program writes a mark beside itself when run.
-    QString makeTarget(const QString &name) const
+    // From a medium that marks every file executable, the texts are executable too.
+    QString makeTarget(const QString &name, bool everyFileExecutable = false) const
     {
         const QString target = home + u'/' + name;
         QDir().mkpath(target);
         for (const Item &item : kItems) {
+            const bool program = QByteArrayView(item.dosName) == "Ledgra.exe";
             QFile file(target + u'/' + QLatin1String(item.hostName));
             file.open(QIODevice::WriteOnly);
-            file.write(QByteArrayView(item.dosName) == "Ledgra.exe"
-                           ? "#!/bin/sh\necho ran > \"$0.ran\"\n"
-                           : "text\n");
+            file.write(program ? "#!/bin/sh\necho ran > \"$0.ran\"\n" : "text\n");
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner
+                                | (program || everyFileExecutable ? QFile::ExeOwner
+                                                                  : QFile::Permissions()));
         }
-        QFile::setPermissions(target + QLatin1String("/Ledgra.exe"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return target;
     }
 
@@ -146,26 +158,37 @@ private slots:
     void commandsAfterAFailureAreNotCarriedOut();
     void groupsByNameInAnyCase();
     void markupInAGroupNameIsText();
+    void fullPathsOnEveryMappedDrive_data();
+    void fullPathsOnEveryMappedDrive();
+    void unusualButValidCharactersAreKept();
+    void conversationsKeepTheirOwnGroups();
+    void anEndedConversationIsForgotten();
+    void deletingAGroupEndsItForEveryConversation();
+    void aFailedMenuWriteKeepsTheOldMenu();
 };
 
 void ProgramGroupsTest::menuReaderShowsTheGroup_data()
 {
     QTest::addColumn<QString>("targetName");
-    QTest::newRow("plain") << "Ledgra";
-    QTest::newRow("blanks, comma, parentheses") << "My Apps, (x86) Ledgra";
-    QTest::newRow("percent, dollar, quote, backtick") << "100% $HOME 'q' `id` %f";
-    QTest::newRow("other shell syntax") << "a;b&c ~g #h =i [j] {k} ^l !m @n";
-    QTest::newRow("non-ASCII") << QString::fromUtf8("Müller Ölwerk");
+    QTest::addColumn<bool>("everyFileExecutable");
+    QTest::newRow("plain") << "Ledgra" << false;
+    QTest::newRow("blanks, comma, parentheses") << "My Apps, (x86) Ledgra" << false;
+    QTest::newRow("percent, dollar, quote, backtick") << "100% $HOME 'q' `id` %f" << false;
+    QTest::newRow("other shell syntax") << "a;b&c ~g #h =i [j] {k} ^l !m @n" << false;
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Müller Ölwerk") << false;
+    // Texts are opened, not run, whatever their mode says.
+    QTest::newRow("every file executable") << "Ledgra" << true;
 }
 
 void ProgramGroupsTest::menuReaderShowsTheGroup()
 {
     QFETCH(QString, targetName);
+    QFETCH(bool, everyFileExecutable);
     Fixture f;
-    const QString target = f.makeTarget(targetName);
+    const QString target = f.makeTarget(targetName, everyFileExecutable);
     progman::ProgramGroups service = f.service();
     for (const QByteArray &command : Fixture::installCommands(targetName))
-        QVERIFY2(service.execute(command), command.constData());
+        QVERIFY2(service.execute(kClient, command), command.constData());
 
     // Every file passes the validator.
     const QMap<QString, QByteArray> files = f.snapshot();
@@ -213,13 +236,13 @@ void ProgramGroupsTest::reinstallingReplacesEntries()
     const QString second = f.makeTarget(QStringLiteral("Second"));
     progman::ProgramGroups service = f.service();
     for (const QByteArray &command : Fixture::installCommands(QStringLiteral("First")))
-        QVERIFY(service.execute(command));
+        QVERIFY(service.execute(kClient, command));
     const QStringList firstFiles = f.snapshot().keys();
 
     // A new run of the service, as after a new login: the group and its entries are on disk.
     progman::ProgramGroups again = f.service();
     for (const QByteArray &command : Fixture::installCommands(QStringLiteral("Second")))
-        QVERIFY(again.execute(command));
+        QVERIFY(again.execute(kClient, command));
     const QMap<QString, QByteArray> files = f.snapshot();
     QCOMPARE(files.keys(), firstFiles);
     const QByteArray menu = files.value(f.store().menuFile(QStringLiteral("Ledgra")));
@@ -252,6 +275,42 @@ void ProgramGroupsTest::refusedCommandsChangeNothing_data()
                                       << false;
     QTest::newRow("show unknown group") << QByteArray("[ShowGroup(Other,1)]") << false;
     QTest::newRow("delete unknown group") << QByteArray("[DeleteGroup(Other)]") << false;
+
+    // Command lines that are not full DOS paths, each naming an installed file from C:\.
+    QTest::newRow("relative") << QByteArray("[AddItem(\"Ledgra\\Readme.txt\",x)]") << false;
+    // ".." stops at the root of C:, so this names C:\Ledgra\Readme.txt when resolved.
+    QTest::newRow("relative, dot dot at the root")
+        << QByteArray("[AddItem(\"..\\Ledgra\\Readme.txt\",x)]") << false;
+    QTest::newRow("rooted, no drive") << QByteArray("[AddItem(\"\\Ledgra\\Readme.txt\",x)]")
+                                      << false;
+    QTest::newRow("drive, not rooted") << QByteArray("[AddItem(\"C:Ledgra\\Readme.txt\",x)]")
+                                       << false;
+
+    // Characters that would make the menu file invalid XML or that no desktop entry may hold.
+    QTest::newRow("group U+FFFE") << QByteArray("[CreateGroup(a\xef\xbf\xbe)]") << false;
+    QTest::newRow("group U+FFFF") << QByteArray("[CreateGroup(\"\xef\xbf\xbf\")]") << false;
+    QTest::newRow("group U+FDD0") << QByteArray("[CreateGroup(\xef\xb7\x90)]") << false;
+    QTest::newRow("group U+FDEF") << QByteArray("[CreateGroup(x\xef\xb7\xafy)]") << false;
+    QTest::newRow("group U+1FFFE") << QByteArray("[CreateGroup(\xf0\x9f\xbf\xbe)]") << false;
+    QTest::newRow("group U+10FFFF") << QByteArray("[CreateGroup(\xf4\x8f\xbf\xbf)]") << false;
+    QTest::newRow("group U+0001") << QByteArray("[CreateGroup(a\x01)]") << false;
+    QTest::newRow("group escape") << QByteArray("[CreateGroup(\"\x1b[31m\")]") << false;
+    QTest::newRow("group U+0085") << QByteArray("[CreateGroup(\"a\xc2\x85" "b\")]") << false;
+    QTest::newRow("show group U+FFFE") << QByteArray("[ShowGroup(Ledgra\xef\xbf\xbe,1)]") << false;
+    QTest::newRow("title U+FFFE")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xef\xbf\xbeme)]") << false;
+    QTest::newRow("title U+FDD5")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\xef\xb7\x95)]") << false;
+    QTest::newRow("title U+0008")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"a\x08\")]") << false;
+    QTest::newRow("icon argument U+FFFF")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme,\xef\xbf\xbf)]") << false;
+    // The whole text is refused: the good command before the bad one is not carried out.
+    QTest::newRow("second command U+FFFE")
+        << QByteArray("[CreateGroup(Fine)][CreateGroup(a\xef\xbf\xbe)]") << false;
+    QTest::newRow("item before a bad group")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Again)][CreateGroup(\xef\xbf\xbf)]")
+        << false;
 }
 
 void ProgramGroupsTest::refusedCommandsChangeNothing()
@@ -262,16 +321,16 @@ void ProgramGroupsTest::refusedCommandsChangeNothing()
     f.makeTarget(QStringLiteral("Ledgra"));
     progman::ProgramGroups service = f.service();
     for (const QByteArray &command : Fixture::installCommands(QStringLiteral("Ledgra")))
-        QVERIFY(service.execute(command));
+        QVERIFY(service.execute(kClient, command));
     const QMap<QString, QByteArray> before = f.snapshot();
 
     progman::ProgramGroups fresh = f.service();
     progman::ProgramGroups &target = freshService ? fresh : service;
-    const std::optional<QString> currentBefore = target.currentGroup();
+    const std::optional<QString> currentBefore = target.currentGroup(kClient);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^(refused|did not)")));
-    QVERIFY(!target.execute(text + '\0'));
+    QVERIFY(!target.execute(kClient, text + '\0'));
     QCOMPARE(f.snapshot(), before);
-    QCOMPARE(target.currentGroup(), currentBefore);
+    QCOMPARE(target.currentGroup(kClient), currentBefore);
 }
 
 void ProgramGroupsTest::commandsAfterAFailureAreNotCarriedOut()
@@ -280,7 +339,7 @@ void ProgramGroupsTest::commandsAfterAFailureAreNotCarriedOut()
     f.makeTarget(QStringLiteral("Ledgra"));
     progman::ProgramGroups service = f.service();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Gone.exe")));
-    QVERIFY(!service.execute("[CreateGroup(Ledgra)][AddItem(\"C:\\Ledgra\\Gone.exe\",Gone)]"
+    QVERIFY(!service.execute(kClient, "[CreateGroup(Ledgra)][AddItem(\"C:\\Ledgra\\Gone.exe\",Gone)]"
                              "[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
     const progman::MenuStore store = f.store();
     QVERIFY(store.groupExists(QStringLiteral("Ledgra")));
@@ -294,20 +353,20 @@ void ProgramGroupsTest::groupsByNameInAnyCase()
     f.makeTarget(QStringLiteral("Ledgra"));
     const progman::MenuStore store = f.store();
     progman::ProgramGroups service = f.service();
-    QVERIFY(service.execute("[CreateGroup(Ledgra)][CreateGroup(Other)]"));
-    QCOMPARE(service.currentGroup(), QStringLiteral("Other"));
+    QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)][CreateGroup(Other)]"));
+    QCOMPARE(service.currentGroup(kClient), QStringLiteral("Other"));
 
     // ShowGroup makes a group current again; a title defaults to the file's name.
-    QVERIFY(service.execute("[ShowGroup(LEDGRA,1)][AddItem(\"C:\\LEDGRA\\README.TXT\")]"));
+    QVERIFY(service.execute(kClient, "[ShowGroup(LEDGRA,1)][AddItem(\"C:\\LEDGRA\\README.TXT\")]"));
     QVERIFY(QFile::exists(store.itemFile(QStringLiteral("Ledgra"), QStringLiteral("README"))));
 
     // Deleting the current group leaves none to add to.
-    QVERIFY(service.execute("[deletegroup(ledgra)]"));
+    QVERIFY(service.execute(kClient, "[deletegroup(ledgra)]"));
     QVERIFY(!store.groupExists(QStringLiteral("Ledgra")));
     QVERIFY(store.groupExists(QStringLiteral("Other")));
-    QCOMPARE(service.currentGroup(), std::nullopt);
+    QCOMPARE(service.currentGroup(kClient), std::nullopt);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no current group")));
-    QVERIFY(!service.execute("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
+    QVERIFY(!service.execute(kClient, "[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
     QCOMPARE(f.snapshot().size(), 2); // Other's .directory and .menu
 }
 
@@ -319,12 +378,156 @@ void ProgramGroupsTest::markupInAGroupNameIsText()
     progman::ProgramGroups service = f.service();
     const QString group = QStringLiteral("Tom & Jerry's <Tools>");
     QVERIFY(service.execute(
-        "[CreateGroup(Tom & Jerry's <Tools>)][AddItem(\"C:\\Ledgra\\Readme.txt\")]"));
+        kClient, "[CreateGroup(Tom & Jerry's <Tools>)][AddItem(\"C:\\Ledgra\\Readme.txt\")]"));
     const QJsonArray menus = f.readMenu(group);
     QCOMPARE(menus.size(), 1);
     QCOMPARE(menus.at(0).toArray().size(), 1);
     QCOMPARE(menus.at(0).toArray().at(0).toObject().value(QLatin1String("name")).toString(),
              QStringLiteral("Readme"));
+}
+
+void ProgramGroupsTest::fullPathsOnEveryMappedDrive_data()
+{
+    QTest::addColumn<QString>("commandLine"); // %1: the home directory's host path, '/' as '\'
+    QTest::newRow("C:") << "C:\\Ledgra\\Readme.txt";
+    QTest::newRow("C: in another case, forward slashes") << "c:/ledgra/README.TXT";
+    QTest::newRow("C: with dot dot") << "C:\\Other\\..\\Ledgra\\Readme.txt";
+    QTest::newRow("Z:") << "Z:%1\\Ledgra\\Readme.txt";
+}
+
+void ProgramGroupsTest::fullPathsOnEveryMappedDrive()
+{
+    QFETCH(QString, commandLine);
+    Fixture f;
+    const QString target = f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    QString hostHome = f.home;
+    commandLine.replace(QLatin1String("%1"), hostHome.replace(u'/', u'\\'));
+    QVERIFY(service.execute(kClient, zeroTerminated(QStringLiteral("[CreateGroup(Ledgra)][AddItem(\"%1\",Readme)]")
+                                                        .arg(commandLine))));
+    QFile item(f.store().itemFile(QStringLiteral("Ledgra"), QStringLiteral("Readme")));
+    QVERIFY(item.open(QIODevice::ReadOnly));
+    const QByteArray entry = item.readAll();
+    QVERIFY2(entry.contains("Exec=\"xdg-open\" \"" + QFile::encodeName(target) + "/Readme.txt\"\n"),
+             entry);
+}
+
+// Characters next to the refused ones, astral ones and XML's own markup reach the menu reader.
+void ProgramGroupsTest::unusualButValidCharactersAreKept()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    const QString group = QString::fromUtf8("G\uFDCF\uFDF0\uFFFD\U0001F3B5\U0010FFFD<&>");
+    const QString title = QString::fromUtf8("T\uFFFD\U0001FFFD\uE000\uD7FF");
+    QVERIFY(service.execute(kClient, zeroTerminated(QStringLiteral("[CreateGroup(\"%1\")]"
+                                                                   "[AddItem(\"C:\\Ledgra\\Readme.txt\",\"%2\")]")
+                                                        .arg(group, title))));
+    const QJsonArray menus = f.readMenu(group);
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.at(0).toArray().size(), 1);
+    QCOMPARE(menus.at(0).toArray().at(0).toObject().value(QLatin1String("name")).toString(), title);
+}
+
+// Two clients alternating: each one's items go into the group it created.
+void ProgramGroupsTest::conversationsKeepTheirOwnGroups()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    const QString a = QStringLiteral(":1.20");
+    const QString b = QStringLiteral(":1.21");
+    QVERIFY(service.execute(a, "[CreateGroup(GroupA)]"));
+    QVERIFY(service.execute(b, "[CreateGroup(GroupB)]"));
+    for (const char *title : {"One", "Two", "Three"}) {
+        QVERIFY(service.execute(a, QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",A") + title + ")]"));
+        QVERIFY(service.execute(b, QByteArray("[AddItem(\"C:\\Ledgra\\Vendor.txt\",B") + title + ")]"));
+    }
+    QCOMPARE(service.currentGroup(a), QStringLiteral("GroupA"));
+    QCOMPARE(service.currentGroup(b), QStringLiteral("GroupB"));
+    const progman::MenuStore store = f.store();
+    for (const QString &group : {QStringLiteral("GroupA"), QStringLiteral("GroupB")}) {
+        const QJsonArray menus = f.readMenu(group);
+        QCOMPARE(menus.size(), 1);
+        QStringList names;
+        for (const QJsonValue entry : menus.at(0).toArray())
+            names.append(entry.toObject().value(QLatin1String("name")).toString());
+        names.sort();
+        const QString prefix = group.right(1);
+        QCOMPARE(names, QStringList({prefix + "One", prefix + "Three", prefix + "Two"}));
+    }
+    // A client that has said nothing has no group, whatever the others did.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no current group")));
+    QVERIFY(!service.execute(QStringLiteral(":1.22"), "[AddItem(\"C:\\Ledgra\\Readme.txt\",C)]"));
+}
+
+void ProgramGroupsTest::anEndedConversationIsForgotten()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    const QString a = QStringLiteral(":1.30");
+    const QString b = QStringLiteral(":1.31");
+    QVERIFY(service.execute(a, "[CreateGroup(GroupA)]"));
+    QVERIFY(service.execute(b, "[CreateGroup(GroupB)]"));
+    QCOMPARE(service.conversationCount(), 2);
+    service.endConversation(a);
+    QCOMPARE(service.conversationCount(), 1);
+    QCOMPARE(service.currentGroup(a), std::nullopt);
+    QCOMPARE(service.currentGroup(b), QStringLiteral("GroupB"));
+    service.endConversation(QStringLiteral(":1.99")); // never seen: nothing happens
+    QCOMPARE(service.conversationCount(), 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no current group")));
+    QVERIFY(!service.execute(a, "[AddItem(\"C:\\Ledgra\\Readme.txt\",Late)]"));
+    QVERIFY(service.execute(b, "[AddItem(\"C:\\Ledgra\\Readme.txt\",OnTime)]"));
+}
+
+void ProgramGroupsTest::deletingAGroupEndsItForEveryConversation()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    const QString a = QStringLiteral(":1.40");
+    const QString b = QStringLiteral(":1.41");
+    QVERIFY(service.execute(a, "[CreateGroup(Shared)]"));
+    QVERIFY(service.execute(b, "[ShowGroup(SHARED,1)]"));
+    QVERIFY(service.execute(a, "[CreateGroup(Other)][DeleteGroup(shared)]"));
+    QCOMPARE(service.currentGroup(a), QStringLiteral("Other"));
+    QCOMPARE(service.currentGroup(b), std::nullopt);
+}
+
+// The menu file is replaced whole or not at all: a write that fails half-way (the file size limit
+// stands in for a full disk) leaves the old menu as it was and no temporary file.
+void ProgramGroupsTest::aFailedMenuWriteKeepsTheOldMenu()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)][AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
+    const progman::MenuStore store = f.store();
+    const QString menuPath = store.menuFile(QStringLiteral("Ledgra"));
+    QFile menu(menuPath);
+    QVERIFY(menu.open(QIODevice::ReadOnly));
+    const QByteArray before = menu.readAll();
+    menu.close();
+
+    // Room for a desktop entry, not for the menu with one more item.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(before.size() + 8);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write .*\\.menu")));
+    const bool done = service.execute(kClient, "[AddItem(\"C:\\Ledgra\\Vendor.txt\",Vendor)]");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!done);
+    QVERIFY(menu.open(QIODevice::ReadOnly));
+    QCOMPARE(menu.readAll(), before);
+    const QStringList left = QDir(QFileInfo(menuPath).path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList{QFileInfo(menuPath).fileName()});
 }
 
 QTEST_GUILESS_MAIN(ProgramGroupsTest)
