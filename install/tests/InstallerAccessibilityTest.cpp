@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <functional>
 #include <optional>
 
 using namespace install;
@@ -121,20 +120,11 @@ private slots:
         const QList<QAccessible::Role> named{QAccessible::PushButton, QAccessible::EditableText,
                                              QAccessible::StaticText};
         int looked = 0;
-        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
-            if (node->state().invisible)
-                return;
-            if (named.contains(node->role())) {
-                ++looked;
-                QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
-                         node->object() ? node->object()->metaObject()->className() : "?");
-            }
-            for (int i = 0; i < node->childCount(); ++i)
-                walk(node->child(i));
-        };
         for (QWidget *form : std::initializer_list<QWidget *>{Form1, Form2, Form3, Form4, Form5}) {
             form->show();
-            walk(accessible(form));
+            const auto walk = accessible_roles::walkNamed(accessible(form), named);
+            QVERIFY2(walk.unnamed.isEmpty(), qPrintable(walk.unnamed.join(u' ')));
+            looked += walk.looked;
         }
         // 4 on the licence screen, 4 on the target screen, 3 on the group question, 1 on the
         // backdrop, 6 on the overwrite question.

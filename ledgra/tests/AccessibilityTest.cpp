@@ -138,17 +138,11 @@ private slots:
         const QList<QAccessible::Role> named{QAccessible::PushButton, QAccessible::RadioButton,
                                              QAccessible::EditableText, QAccessible::MenuItem};
         int looked = 0;
-        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
-            if (named.contains(node->role())) {
-                ++looked;
-                QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
-                         node->object() ? node->object()->metaObject()->className() : "?");
-            }
-            for (int i = 0; i < node->childCount(); ++i)
-                walk(node->child(i));
-        };
-        walk(accessible(Form1));
-        walk(accessible(Form6));
+        for (QWidget *form : std::initializer_list<QWidget *>{Form1, Form6}) {
+            const auto walk = accessible_roles::walkNamed(accessible(form), named);
+            QVERIFY2(walk.unnamed.isEmpty(), qPrintable(walk.unnamed.join(u' ')));
+            looked += walk.looked;
+        }
         // Four buttons, two radio buttons and the menu item; two spin buttons, the entry and OK.
         QCOMPARE(looked, 11);
     }

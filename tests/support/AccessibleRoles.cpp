@@ -27,4 +27,25 @@ void checkRow()
     QCOMPARE(iface->text(QAccessible::Name), name);
 }
 
+static void walkInto(QAccessibleInterface *node, const QList<QAccessible::Role> &roles,
+                     NamedWalk &walk)
+{
+    if (node->state().invisible)
+        return;
+    if (roles.contains(node->role())) {
+        ++walk.looked;
+        if (node->text(QAccessible::Name).isEmpty())
+            walk.unnamed << (node->object() ? node->object()->metaObject()->className() : "?");
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        walkInto(node->child(i), roles, walk);
+}
+
+NamedWalk walkNamed(QAccessibleInterface *root, const QList<QAccessible::Role> &roles)
+{
+    NamedWalk walk;
+    walkInto(root, roles, walk);
+    return walk;
+}
+
 } // namespace accessible_roles

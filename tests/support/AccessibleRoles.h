@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAccessible>
+#include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 class QObject;
 
@@ -17,6 +19,15 @@ void addColumns();
 void addRow(const char *what, Find find, QAccessible::Role role, const QString &name);
 // Checks the current row; a failure is recorded as the test's.
 void checkRow();
+
+// A tree walked as a screen reader walks it, past what is not showing: how many nodes of the
+// given roles it met, and the classes of those that carry no name.
+struct NamedWalk
+{
+    int looked = 0;
+    QStringList unnamed;
+};
+NamedWalk walkNamed(QAccessibleInterface *root, const QList<QAccessible::Role> &roles);
 
 } // namespace accessible_roles
 
