@@ -1,11 +1,13 @@
 // A print run of the printer program as the user starts it: the windows made by the start-up
 // block with the real print service, the counter set to COUNT, "Print" clicked and its dialog
-// confirmed with the default printer. Prints the run's time and the process's peak memory.
+// confirmed with the default printer. Prints the run's time, the process's peak memory and the
+// longest stall of the user-interface thread during the run.
 //   print_run_bench COUNT
 #include "Ledgra1.h"
 #include "PrintDialogAnswer.h"
 #include "Startup.h"
 #include "SystemPrintService.h"
+#include "TickGaps.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,15 +32,18 @@ int main(int argc, char *argv[])
     ledgra::Form1->Label2->setText(QString::fromLatin1(argv[1]));
 
     std::chrono::steady_clock::time_point start;
-    print::testing::answerNextPrintDialog([&start](QPrintDialog &dialog) {
+    TickGaps stalls;
+    print::testing::answerNextPrintDialog([&](QPrintDialog &dialog) {
         dialog.accept();
         start = std::chrono::steady_clock::now(); // the run proper, without the dialog
+        stalls.start();
     });
     QTest::mouseClick(ledgra::Form1->Button1, Qt::LeftButton);
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("run sheets %s ms %.1f peak_kib %ld\n", argv[1], elapsed.count(), usage.ru_maxrss);
+    std::printf("run sheets %s ms %.1f peak_kib %ld stall_ms %.1f\n", argv[1], elapsed.count(),
+                usage.ru_maxrss, stalls.longestStallMs());
     return 0;
 }

@@ -175,8 +175,11 @@ std::optional<int> CupsSpooler::defaultResolution(
     const std::unique_ptr<cups_dest_t, DestFree> dest(
         lib.cupsGetNamedDest(http, queue.constData(), instance ? instance->constData() : nullptr),
         DestFree{lib});
-    if (!dest)
-        fail(timedOut() ? kNotAnswering : "Printer selected is not valid (" + lastError() + ")");
+    if (!dest) {
+        if (lib.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+            fail("Printer selected is not valid (" + lastError() + ")");
+        fail(timedOut() ? kNotAnswering : lastError());
+    }
 
     for (const char *name : {"Resolution", "printer-resolution"}) {
         const char *value = lib.cupsGetOption(name, dest->num_options, dest->options);

@@ -17,6 +17,7 @@ struct CupsJob
     QString media;
     QString resolution; // the driver option Resolution sent with the job, if any
     QString document;  // the kept first document in the spool directory
+    int state = 0;     // job-state: 9 completed, 7 canceled, 8 aborted, ...
 };
 
 // Every job the scheduler knows, completed ones included, with ids above `after`, oldest first.
