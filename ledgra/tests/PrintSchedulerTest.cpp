@@ -76,22 +76,6 @@ bool allCompleted(const std::vector<CupsJob> &jobs)
                        [](const CupsJob &job) { return job.state == kJobCompleted; });
 }
 
-// Runs `action` once the scheduler has a job with an id above `after`, that is once a run is
-// sending its sheets.
-void whenJobsAfter(int after, std::function<void()> action)
-{
-    auto *poll = new QTimer(qApp);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, after, action = std::move(action)] {
-        if (lastJobId() <= after)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action();
-    });
-    poll->start();
-}
-
 } // namespace
 
 class PrintSchedulerTest final : public QObject

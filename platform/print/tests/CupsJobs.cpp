@@ -2,7 +2,9 @@
 
 #include <cups/cups.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -76,6 +78,20 @@ int lastJobId()
 {
     const auto jobs = jobsAfter(0);
     return jobs.empty() ? 0 : jobs.back().id;
+}
+
+void whenJobsAfter(int after, std::function<void()> action)
+{
+    auto *poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, after, action = std::move(action)] {
+        if (lastJobId() <= after)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
 }
 
 } // namespace print::testing

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // What the private scheduler of the print tests holds: its jobs and their kept documents.
@@ -24,5 +25,8 @@ struct CupsJob
 std::vector<CupsJob> jobsAfter(int after);
 // The highest job id so far (0 when there is none).
 int lastJobId();
+// Runs `action` from the event loop once the scheduler has a job with an id above `after`,
+// that is once a run is sending its sheets.
+void whenJobsAfter(int after, std::function<void()> action);
 
 } // namespace print::testing
