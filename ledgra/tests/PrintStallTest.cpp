@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -79,14 +80,19 @@ private slots:
         QCOMPARE(boxes_->boxes().front().icon, QMessageBox::Critical);
     }
 
-    void quitDuringTheWaitEndsTheProgram()
+    // Nothing is being printed yet, so Quit does not wait for the scheduler: the program ends
+    // well before the scheduler's 10 s to answer are up.
+    void quitDuringTheWaitEndsTheProgramAtOnce()
     {
+        QElapsedTimer clock;
+        clock.start();
         QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
         QTimer::singleShot(500, [] { QTest::mouseClick(Form1->Button2, Qt::LeftButton); });
         QTimer watchdog;
         connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
         watchdog.start(120000);
         QCOMPARE(QApplication::exec(), 0);
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 };
 

@@ -128,7 +128,8 @@ void CupsPrintService::checkScheduler()
 {
     // Qt's printer support asks the scheduler from this thread, with no bound on the wait; it is
     // only let do so once the scheduler has just answered.
-    m_worker.run([this] { m_spooler.checkScheduler(); });
+    // Nothing has been printed yet: a request to quit need not wait for the scheduler.
+    m_worker.run([this] { m_spooler.checkScheduler(); }, [this] { m_spooler.interrupt(); });
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         throw PrintError("There is no printer installed");
 }
@@ -191,7 +192,8 @@ void CupsPrintService::chooseResolution()
     const QByteArray destination = m_printer->printerName().toLocal8Bit();
     std::optional<std::pair<QByteArray, QByteArray>> option;
     const auto dpi =
-        m_worker.run([&] { return m_spooler.defaultResolution(destination, &option); });
+        m_worker.run([&] { return m_spooler.defaultResolution(destination, &option); },
+                     [this] { m_spooler.interrupt(); });
     m_resolutionOption = option;
     m_resolution = dpi.value_or(kFallbackResolution);
 }

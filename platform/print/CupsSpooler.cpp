@@ -4,6 +4,8 @@
 #include "PrintError.h"
 #include "Resolution.h"
 
+#include <sys/socket.h>
+
 #include <cerrno>
 
 namespace print {
@@ -48,7 +50,23 @@ CupsSpooler::CupsSpooler() = default;
 
 CupsSpooler::~CupsSpooler()
 {
-    m_http.reset(); // before the library goes
+    closeConnection(); // before the library goes
+}
+
+void CupsSpooler::closeConnection()
+{
+    {
+        const std::lock_guard lock(m_socketMutex);
+        m_socket = -1;
+    }
+    m_http.reset();
+}
+
+void CupsSpooler::interrupt()
+{
+    const std::lock_guard lock(m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
 }
 
 const CupsLibrary &CupsSpooler::cups()
@@ -68,6 +86,8 @@ http_t *CupsSpooler::connection()
             throw PrintError(kNoPrinter);
         lib.httpSetTimeout(http, kAnswerTimeoutMs / 1000.0, giveUp, nullptr);
         m_http = std::unique_ptr<_http_s, HttpClose>(http, HttpClose{&lib});
+        const std::lock_guard lock(m_socketMutex);
+        m_socket = lib.httpGetFd(http);
     }
     return m_http.get();
 }
@@ -91,7 +111,7 @@ bool CupsSpooler::timedOut() const
 
 void CupsSpooler::fail(const std::string &reason)
 {
-    m_http.reset();
+    closeConnection();
     throw PrintError(reason);
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,6 +51,10 @@ public:
     std::optional<int> defaultResolution(const QByteArray &destination,
                                          std::optional<std::pair<QByteArray, QByteArray>> *option);
 
+    // Cuts short the call under way, from any thread: its connection is shut down, so the call
+    // fails at once instead of waiting for the scheduler.
+    void interrupt();
+
 private:
     const CupsLibrary &cups();
     _http_s *connection();
@@ -62,8 +67,12 @@ private:
         const CupsLibrary *cups;
         void operator()(_http_s *http) const;
     };
+    void closeConnection();
+
     std::unique_ptr<CupsLibrary> m_cups;
     std::unique_ptr<_http_s, HttpClose> m_http;
+    std::mutex m_socketMutex; // guards m_socket, which interrupt() reads on another thread
+    int m_socket = -1;        // the connection's socket, while it is open
 };
 
 } // namespace print

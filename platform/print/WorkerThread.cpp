@@ -1,8 +1,11 @@
 #include "WorkerThread.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QThread>
+
+#include <utility>
 
 namespace print {
 namespace {
@@ -12,6 +15,30 @@ bool onEventThread()
     const QCoreApplication *app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
+
+// Calls its action at the first request to quit the application (Qt's quit() sends QEvent::Quit
+// to the application object) while it exists.
+class QuitWatch final : public QObject
+{
+public:
+    explicit QuitWatch(std::function<void()> action)
+        : m_action(std::move(action))
+    {
+        if (m_action)
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_action && watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+            std::exchange(m_action, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 } // namespace
 
@@ -30,7 +57,7 @@ WorkerThread::~WorkerThread()
     m_thread.join();
 }
 
-void WorkerThread::runAndWait(std::function<void()> work)
+void WorkerThread::runAndWait(std::function<void()> work, std::function<void()> onQuit)
 {
     Job job{std::move(work), nullptr, false};
     const auto finished = [&] {
@@ -44,6 +71,7 @@ void WorkerThread::runAndWait(std::function<void()> work)
     m_queued.notify_one();
 
     if (onEventThread()) {
+        const QuitWatch quitWatch(std::move(onQuit));
         // The worker posts an empty call when a job is done, so this never sleeps past the end
         // of the job; every event that arrives meanwhile is handled at once.
         while (!finished())

@@ -25,16 +25,18 @@ public:
     WorkerThread(const WorkerThread &) = delete;
     WorkerThread &operator=(const WorkerThread &) = delete;
 
-    // Runs `work` on the worker and returns its result; what it throws is thrown here.
+    // Runs `work` on the worker and returns its result; what it throws is thrown here. When the
+    // application is asked to quit while the user-interface thread waits, `onQuit` (if given) is
+    // called there, once, to cut the work short; the wait goes on until the work has returned.
     template <typename Work>
-    std::invoke_result_t<Work &> run(Work work)
+    std::invoke_result_t<Work &> run(Work work, std::function<void()> onQuit = {})
     {
         using Result = std::invoke_result_t<Work &>;
         if constexpr (std::is_void_v<Result>) {
-            runAndWait(work);
+            runAndWait(work, std::move(onQuit));
         } else {
             std::optional<Result> result;
-            runAndWait([&] { result.emplace(work()); });
+            runAndWait([&] { result.emplace(work()); }, std::move(onQuit));
             return std::move(*result);
         }
     }
@@ -47,7 +49,7 @@ private:
         bool done = false;
     };
 
-    void runAndWait(std::function<void()> work);
+    void runAndWait(std::function<void()> work, std::function<void()> onQuit);
     void serve();
 
     std::mutex m_mutex;
