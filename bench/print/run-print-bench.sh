@@ -8,7 +8,7 @@
 # (b) start-up to the first shown window against a minimal Qt Widgets program, on a virtual
 #     X display, medians of alternating runs;
 # (c) the longest stall of the user-interface thread (largest gap between ticks of a 10 ms
-#     timer, less 10 ms) during the 500-sheet run of (a), and during the first 10 s of a Print
+#     timer, less 10 ms) during a 500-sheet run like (a), and during the first 10 s of a Print
 #     against a scheduler that accepts connections and never answers.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -51,8 +51,8 @@ awk -v big="$(field peak_kib "$run1")" -v small="$(field peak_kib "$one")" -v n=
          n, big, small, big / small }'
 
 echo "== (c) longest stall of the user-interface thread (target <= 100 ms each)"
-awk -v a="$(field stall_ms "$run1")" -v b="$(field stall_ms "$run2")" -v n="$sheets" 'BEGIN {
-  printf "during a %d-sheet run: %.1f ms and %.1f ms\n", n, a, b }'
+stalls=$(QT_QPA_PLATFORM=offscreen "$bin/print_run_bench" "$sheets" stalls)
+echo "during a $sheets-sheet run: $(field stall_ms "$stalls") ms"
 silent=$(CUPS_SERVER=$work/silent/cups.sock QT_QPA_PLATFORM=offscreen bash -c \
   'mkdir -p "$(dirname "$CUPS_SERVER")" && exec "$1"' _ "$bin/print_silent_stall_bench")
 echo "during the first 10 s of a Print against a silent scheduler: $(field stall_ms "$silent") ms"

@@ -60,10 +60,6 @@ WorkerThread::~WorkerThread()
 void WorkerThread::runAndWait(std::function<void()> work, std::function<void()> onQuit)
 {
     Job job{std::move(work), nullptr, false};
-    const auto finished = [&] {
-        const std::lock_guard lock(m_mutex);
-        return job.done;
-    };
     {
         const std::lock_guard lock(m_mutex);
         m_queue.push_back(&job);
@@ -74,11 +70,11 @@ void WorkerThread::runAndWait(std::function<void()> work, std::function<void()> 
         const QuitWatch quitWatch(std::move(onQuit));
         // The worker posts an empty call when a job is done, so this never sleeps past the end
         // of the job; every event that arrives meanwhile is handled at once.
-        while (!finished())
+        while (!job.done.load(std::memory_order_acquire))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     } else {
         std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [&] { return job.done; });
+        m_finished.wait(lock, [&] { return job.done.load(std::memory_order_acquire); });
     }
     if (job.error)
         std::rethrow_exception(job.error);
@@ -101,10 +97,14 @@ void WorkerThread::serve()
         }
         lock.lock();
         // The job belongs to the waiting thread, which may return as soon as this is set.
-        job->done = true;
+        job->done.store(true, std::memory_order_release);
+        lock.unlock();
+        // Woken without the lock held, so that the waiting thread does not wake only to wait
+        // for it.
         m_finished.notify_all();
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+        lock.lock();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -46,7 +47,7 @@ private:
     {
         std::function<void()> work;
         std::exception_ptr error;
-        bool done = false;
+        std::atomic<bool> done = false;
     };
 
     void runAndWait(std::function<void()> work, std::function<void()> onQuit);
