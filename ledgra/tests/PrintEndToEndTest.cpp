@@ -124,6 +124,23 @@ private slots:
         for (const CupsJob &job : jobs)
             QCOMPARE(job.queue, QStringLiteral("ledgra-600"));
     }
+
+    // Quit clicked while sheets go out: the run goes on to its last sheet, and then the
+    // program's loop ends.
+    void quitDuringARunEndsTheProgramAfterItsLastSheet()
+    {
+        const int before = lastJobId();
+        Form1->Label2->setText(QStringLiteral("20"));
+        confirmWith("ledgra-600");
+        whenJobsAfter(before, [] { QTest::mouseClick(Form1->Button2, Qt::LeftButton); });
+        QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        watchdog.start(120000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
+        QCOMPARE(jobsAfter(before).size(), std::size_t(20));
+    }
 };
 
 QTEST_MAIN(PrintEndToEndTest)

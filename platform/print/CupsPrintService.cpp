@@ -2,15 +2,16 @@
 
 #include "PrintError.h"
 #include "Resolution.h"
+#include "SystemPrintService.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopedValueRollback>
 
 namespace print {
 namespace {
@@ -123,6 +124,16 @@ void CupsPrintService::createPrinter()
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
 }
 
+void CupsPrintService::checkScheduler()
+{
+    // Qt's printer support asks the scheduler from this thread, with no bound on the wait; it is
+    // only let do so once the scheduler has just answered.
+    // Nothing has been printed yet: a request to quit need not wait for the scheduler.
+    m_worker.run([this] { m_spooler.checkScheduler(); }, [this] { m_spooler.interrupt(); });
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        throw PrintError("There is no printer installed");
+}
+
 void CupsPrintService::checkPrinter() const
 {
     if (m_printer->outputFormat() != QPrinter::NativeFormat || m_printer->printerName().isEmpty()
@@ -132,11 +143,12 @@ void CupsPrintService::checkPrinter() const
 
 bool CupsPrintService::showPrintDialog(QWidget *parent)
 {
-    if (m_document) {
-        // The sheet being printed keeps its printer and settings: the dialog works on a copy,
-        // and confirming it is refused.
+    if (m_document || m_choosing) {
+        // A run is under way, or about to start with the printer just chosen: it keeps its
+        // printer and settings. The dialog works on a copy, and confirming it is refused.
         QPrinter scratch(QPrinter::HighResolution);
-        scratch.setPrinterName(m_printer->printerName());
+        if (m_printer)
+            scratch.setPrinterName(m_printer->printerName());
         QPrintDialog dialog(&scratch, parent);
         configure(dialog);
         if (dialog.exec() != QDialog::Accepted)
@@ -144,8 +156,9 @@ bool CupsPrintService::showPrintDialog(QWidget *parent)
         throw PrintError("Printing in progress");
     }
 
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        throw PrintError("There is no printer installed");
+    // Events are processed while the scheduler is asked, before and after the dialog.
+    const QScopedValueRollback choosing(m_choosing, true);
+    checkScheduler();
     createPrinter();
     const PrinterSettings before(*m_printer);
     QPrintDialog dialog(m_printer.get(), parent);
@@ -176,8 +189,12 @@ void CupsPrintService::chooseResolution()
             }
         }
     }
+    const QByteArray destination = m_printer->printerName().toLocal8Bit();
+    std::optional<std::pair<QByteArray, QByteArray>> option;
     const auto dpi =
-        m_spooler.defaultResolution(m_printer->printerName().toLocal8Bit(), &m_resolutionOption);
+        m_worker.run([&] { return m_spooler.defaultResolution(destination, &option); },
+                     [this] { m_spooler.interrupt(); });
+    m_resolutionOption = option;
     m_resolution = dpi.value_or(kFallbackResolution);
 }
 
@@ -211,8 +228,7 @@ void CupsPrintService::beginDocument()
     if (m_document)
         throw PrintError("Printing in progress");
     if (!m_printer) {
-        if (QPrinterInfo::availablePrinterNames().isEmpty())
-            throw PrintError("There is no printer installed");
+        checkScheduler();
         createPrinter();
     }
     checkPrinter();
@@ -242,7 +258,7 @@ void CupsPrintService::endDocument()
     if (!m_document)
         throw PrintError("Printer is not currently printing");
     // The document stays open (so a second one is refused) until it is in the spooler's hands
-    // or has failed; either way it is over afterwards.
+    // or has failed; either way it is over afterwards, and the next one starts afresh.
     struct Close
     {
         std::unique_ptr<Document> &document;
@@ -250,11 +266,12 @@ void CupsPrintService::endDocument()
     } close{m_document};
 
     const QByteArray &pdf = m_document->finish();
-    m_spooler.submit(m_printer->printerName().toLocal8Bit(), jobOptions(), pdf,
-                     [] { QCoreApplication::processEvents(); });
+    const QByteArray destination = m_printer->printerName().toLocal8Bit();
+    const JobOptions options = jobOptions();
+    m_worker.run([&] { m_spooler.submit(destination, options, pdf); });
 }
 
-std::unique_ptr<PrintService> makeCupsPrintService()
+std::unique_ptr<PrintService> makeSystemPrintService()
 {
     return std::make_unique<CupsPrintService>();
 }

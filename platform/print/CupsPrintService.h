@@ -2,6 +2,7 @@
 
 #include "CupsSpooler.h"
 #include "PrintService.h"
+#include "WorkerThread.h"
 
 #include <memory>
 #include <optional>
@@ -13,11 +14,13 @@ class QPrintDialog;
 namespace print {
 
 // The print service over the system's printers: Qt Print Support for the dialog, the printer's
-// settings and the drawing, libcups for handing each document to the scheduler. It lives in the
-// module that makeSystemPrintService() loads at the first use.
+// settings and the drawing, libcups for handing each document to the scheduler.
 //
 // Each document is drawn into a one-page PDF in the printer's own device pixels (the resolution
 // it will print at, not Qt's PDF scale) and submitted as a CUPS job whose result is checked.
+// Every call that waits for the scheduler runs on a worker thread while the user interface keeps
+// processing its events, so the windows stay live however long the scheduler takes, and a
+// document once begun is sent whatever modal boxes are opened meanwhile.
 class CupsPrintService final : public PrintService
 {
 public:
@@ -37,6 +40,7 @@ private:
     class Document;
 
     void createPrinter();
+    void checkScheduler();
     void checkPrinter() const;
     void chooseResolution();
     JobOptions jobOptions() const;
@@ -45,13 +49,13 @@ private:
     // Created at the first use, since asking CUPS for the default printer can take a while;
     // kept so that the printer and settings chosen last stay.
     std::unique_ptr<QPrinter> m_printer;
-    CupsSpooler m_spooler;
+    CupsSpooler m_spooler; // used on m_worker only
+    WorkerThread m_worker; // after the spooler, so that it ends first
     int m_resolution = 0; // 0 until worked out for the printer chosen
     std::optional<std::pair<QByteArray, QByteArray>> m_resolutionOption;
     int m_penWidth = 1;
+    bool m_choosing = false; // within the print dialog's command, until it returns
     std::unique_ptr<Document> m_document; // from beginDocument until endDocument returns
 };
-
-std::unique_ptr<PrintService> makeCupsPrintService();
 
 } // namespace print

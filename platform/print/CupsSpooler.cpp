@@ -1,27 +1,28 @@
 #include "CupsSpooler.h"
 
+#include "CupsLibrary.h"
 #include "PrintError.h"
 #include "Resolution.h"
 
-#include <cups/cups.h>
+#include <sys/socket.h>
 
-#include <algorithm>
-#include <string>
+#include <cerrno>
 
 namespace print {
 namespace {
 
-// Small enough that events are processed often while a large document goes out.
-constexpr qsizetype kChunk = 64 * 1024;
+// How long the scheduler may keep silent, when it has been asked something or is being sent a
+// document, before the request is given up. A scheduler at work answers within milliseconds.
+constexpr int kAnswerTimeoutMs = 10000;
 
-struct DestFree
+constexpr const char *kNotAnswering = "The print spooler does not answer";
+constexpr const char *kNoPrinter = "There is no printer installed";
+
+// Once the time is up, the request is given up rather than waited for again.
+int giveUp(http_t *, void *)
 {
-    void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
-};
-struct DinfoFree
-{
-    void operator()(cups_dinfo_t *info) const { cupsFreeDestInfo(info); }
-};
+    return 0;
+}
 
 // "queue/instance" names the queue and a set of saved options; jobs go to the queue itself.
 QByteArray queueOf(const QByteArray &destination)
@@ -38,10 +39,64 @@ std::optional<QByteArray> instanceOf(const QByteArray &destination)
     return destination.mid(slash + 1);
 }
 
-// The scheduler's message, without the full stop that the error report adds itself.
-std::string lastCupsError()
+} // namespace
+
+void CupsSpooler::HttpClose::operator()(_http_s *http) const
 {
-    std::string text = cupsLastErrorString() ? cupsLastErrorString() : "";
+    cups->httpClose(http);
+}
+
+CupsSpooler::CupsSpooler() = default;
+
+CupsSpooler::~CupsSpooler()
+{
+    closeConnection(); // before the library goes
+}
+
+void CupsSpooler::closeConnection()
+{
+    {
+        const std::lock_guard lock(m_socketMutex);
+        m_socket = -1;
+    }
+    m_http.reset();
+}
+
+void CupsSpooler::interrupt()
+{
+    const std::lock_guard lock(m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+const CupsLibrary &CupsSpooler::cups()
+{
+    if (!m_cups)
+        m_cups = std::make_unique<CupsLibrary>();
+    return *m_cups;
+}
+
+http_t *CupsSpooler::connection()
+{
+    if (!m_http) {
+        const CupsLibrary &lib = cups();
+        http_t *http = lib.httpConnect2(lib.cupsServer(), lib.ippPort(), nullptr, AF_UNSPEC,
+                                        lib.cupsEncryption(), 1, kAnswerTimeoutMs, nullptr);
+        if (!http)
+            throw PrintError(kNoPrinter);
+        lib.httpSetTimeout(http, kAnswerTimeoutMs / 1000.0, giveUp, nullptr);
+        m_http = std::unique_ptr<_http_s, HttpClose>(http, HttpClose{&lib});
+        const std::lock_guard lock(m_socketMutex);
+        m_socket = lib.httpGetFd(http);
+    }
+    return m_http.get();
+}
+
+// The scheduler's message, without the full stop that the error report adds itself.
+std::string CupsSpooler::lastError() const
+{
+    const char *message = m_cups ? m_cups->cupsLastErrorString() : nullptr;
+    std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '.' || text.back() == ' '))
         text.pop_back();
     if (text.empty())
@@ -49,31 +104,41 @@ std::string lastCupsError()
     return text;
 }
 
-} // namespace
-
-void CupsSpooler::HttpClose::operator()(_http_s *http) const
+bool CupsSpooler::timedOut() const
 {
-    httpClose(http);
+    return m_http && m_cups->httpError(m_http.get()) == ETIMEDOUT;
 }
 
-CupsSpooler::CupsSpooler() = default;
-CupsSpooler::~CupsSpooler() = default;
-
-_http_s *CupsSpooler::connection()
+void CupsSpooler::fail(const std::string &reason)
 {
-    if (!m_http) {
-        m_http.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                  1, 30000, nullptr));
-        if (!m_http)
-            throw PrintError("The print spooler cannot be reached (" + lastCupsError() + ")");
+    closeConnection();
+    throw PrintError(reason);
+}
+
+void CupsSpooler::checkScheduler()
+{
+    http_t *http = connection();
+    const CupsLibrary &lib = cups();
+    // The cheapest question that needs an answer: the name of one printer.
+    ipp_t *request = lib.ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                     "printer-name");
+    lib.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", 1);
+    ipp_t *response = lib.cupsDoRequest(http, request, "/");
+    if (response) {
+        lib.ippDelete(response);
+        return;
     }
-    return m_http.get();
+    if (lib.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+        throw PrintError(kNoPrinter); // it answered: no printer
+    fail(timedOut() ? kNotAnswering : kNoPrinter);
 }
 
 int CupsSpooler::submit(const QByteArray &destination, const JobOptions &options,
-                        QByteArrayView pdf, const std::function<void()> &whileSending)
+                        QByteArrayView pdf)
 {
     http_t *http = connection();
+    const CupsLibrary &lib = cups();
     const QByteArray queue = queueOf(destination);
 
     std::vector<cups_option_t> cupsOptions;
@@ -82,32 +147,29 @@ int CupsSpooler::submit(const QByteArray &destination, const JobOptions &options
         cupsOptions.push_back({const_cast<char *>(name.constData()),
                                const_cast<char *>(value.constData())});
 
-    const int job = cupsCreateJob(http, queue.constData(), "", static_cast<int>(cupsOptions.size()),
-                                  cupsOptions.empty() ? nullptr : cupsOptions.data());
+    const int job = lib.cupsCreateJob(http, queue.constData(), "",
+                                      static_cast<int>(cupsOptions.size()),
+                                      cupsOptions.empty() ? nullptr : cupsOptions.data());
     if (job == 0)
-        throw PrintError(lastCupsError());
+        fail(timedOut() ? kNotAnswering : lastError());
 
     // Anything that goes wrong after the job exists cancels it, so no half-sent job is left
     // waiting in the queue.
-    const auto fail = [&]() -> int {
-        const std::string reason = lastCupsError();
-        cupsCancelJob2(http, queue.constData(), job, 0);
-        throw PrintError(reason);
+    const auto cancelAndFail = [&] {
+        if (timedOut())
+            fail(kNotAnswering); // asking it to cancel would only wait as long again
+        const std::string reason = lastError();
+        lib.cupsCancelJob2(http, queue.constData(), job, 0);
+        fail(reason);
     };
-
-    if (cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1)
+    if (lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1)
         != HTTP_STATUS_CONTINUE)
-        return fail();
-    for (qsizetype sent = 0; sent < pdf.size(); sent += kChunk) {
-        whileSending();
-        const qsizetype length = std::min(kChunk, pdf.size() - sent);
-        if (cupsWriteRequestData(http, pdf.data() + sent, static_cast<size_t>(length))
-            != HTTP_STATUS_CONTINUE)
-            return fail();
-    }
-    if (cupsFinishDocument(http, queue.constData()) > IPP_STATUS_OK_CONFLICTING)
-        return fail();
-    whileSending();
+        cancelAndFail();
+    if (lib.cupsWriteRequestData(http, pdf.data(), static_cast<size_t>(pdf.size()))
+        != HTTP_STATUS_CONTINUE)
+        cancelAndFail();
+    if (lib.cupsFinishDocument(http, queue.constData()) > IPP_STATUS_OK_CONFLICTING)
+        cancelAndFail();
     return job;
 }
 
@@ -115,15 +177,32 @@ std::optional<int> CupsSpooler::defaultResolution(
     const QByteArray &destination, std::optional<std::pair<QByteArray, QByteArray>> *option)
 {
     http_t *http = connection();
+    const CupsLibrary &lib = cups();
     const QByteArray queue = queueOf(destination);
     const std::optional<QByteArray> instance = instanceOf(destination);
+
+    struct DestFree
+    {
+        const CupsLibrary &lib;
+        void operator()(cups_dest_t *dest) const { lib.cupsFreeDests(1, dest); }
+    };
+    struct DinfoFree
+    {
+        const CupsLibrary &lib;
+        void operator()(cups_dinfo_t *info) const { lib.cupsFreeDestInfo(info); }
+    };
+
     const std::unique_ptr<cups_dest_t, DestFree> dest(
-        cupsGetNamedDest(http, queue.constData(), instance ? instance->constData() : nullptr));
-    if (!dest)
-        throw PrintError("Printer selected is not valid (" + lastCupsError() + ")");
+        lib.cupsGetNamedDest(http, queue.constData(), instance ? instance->constData() : nullptr),
+        DestFree{lib});
+    if (!dest) {
+        if (lib.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+            fail("Printer selected is not valid (" + lastError() + ")");
+        fail(timedOut() ? kNotAnswering : lastError());
+    }
 
     for (const char *name : {"Resolution", "printer-resolution"}) {
-        const char *value = cupsGetOption(name, dest->num_options, dest->options);
+        const char *value = lib.cupsGetOption(name, dest->num_options, dest->options);
         if (!value)
             continue;
         if (const auto dpi = parseResolution(value)) {
@@ -133,16 +212,20 @@ std::optional<int> CupsSpooler::defaultResolution(
         }
     }
 
-    const std::unique_ptr<cups_dinfo_t, DinfoFree> info(cupsCopyDestInfo(http, dest.get()));
-    if (!info)
+    const std::unique_ptr<cups_dinfo_t, DinfoFree> info(lib.cupsCopyDestInfo(http, dest.get()),
+                                                        DinfoFree{lib});
+    if (!info) {
+        if (timedOut())
+            fail(kNotAnswering);
         return std::nullopt;
+    }
     ipp_attribute_t *attribute =
-        cupsFindDestDefault(http, dest.get(), info.get(), "printer-resolution");
-    if (!attribute || ippGetValueTag(attribute) != IPP_TAG_RESOLUTION)
+        lib.cupsFindDestDefault(http, dest.get(), info.get(), "printer-resolution");
+    if (!attribute || lib.ippGetValueTag(attribute) != IPP_TAG_RESOLUTION)
         return std::nullopt;
     int vertical = 0;
     ipp_res_t units = IPP_RES_PER_INCH;
-    ippGetResolution(attribute, 0, &vertical, &units);
+    lib.ippGetResolution(attribute, 0, &vertical, &units);
     if (vertical <= 0)
         return std::nullopt;
     return units == IPP_RES_PER_CM ? (vertical * 254 + 50) / 100 : vertical;

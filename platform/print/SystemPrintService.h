@@ -7,8 +7,8 @@
 namespace print {
 
 // The print service over the system's printers (Qt Print Support for the dialog and the
-// drawing, libcups for submitting each document). What it needs is loaded at its first use, not
-// at start-up.
+// drawing, libcups for submitting each document). Nothing talks to the printers, and libcups is
+// not loaded, before its first use.
 std::unique_ptr<PrintService> makeSystemPrintService();
 
 } // namespace print

@@ -2,7 +2,9 @@
 
 #include <cups/cups.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -29,7 +31,7 @@ std::vector<CupsJob> jobsAfter(int after)
                  "ipp://localhost/");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
     static const char *const wanted[] = {"job-id", "job-name", "copies", "job-printer-uri",
-                                         "media", "Resolution"};
+                                         "media", "Resolution", "job-state"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(std::size(wanted)), nullptr, wanted);
     const std::unique_ptr<ipp_t, IppDelete> response(
@@ -56,6 +58,8 @@ std::vector<CupsJob> jobsAfter(int after)
             job.id = ippGetInteger(attribute, 0);
         else if (key == QLatin1String("job-name"))
             job.name = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        else if (key == QLatin1String("job-state"))
+            job.state = ippGetInteger(attribute, 0);
         else if (key == QLatin1String("copies"))
             job.copies = ippGetInteger(attribute, 0);
         else if (key == QLatin1String("media"))
@@ -74,6 +78,20 @@ int lastJobId()
 {
     const auto jobs = jobsAfter(0);
     return jobs.empty() ? 0 : jobs.back().id;
+}
+
+void whenJobsAfter(int after, std::function<void()> action)
+{
+    auto *poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, after, action = std::move(action)] {
+        if (lastJobId() <= after)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
 }
 
 } // namespace print::testing

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // What the private scheduler of the print tests holds: its jobs and their kept documents.
@@ -17,11 +18,15 @@ struct CupsJob
     QString media;
     QString resolution; // the driver option Resolution sent with the job, if any
     QString document;  // the kept first document in the spool directory
+    int state = 0;     // job-state: 9 completed, 7 canceled, 8 aborted, ...
 };
 
 // Every job the scheduler knows, completed ones included, with ids above `after`, oldest first.
 std::vector<CupsJob> jobsAfter(int after);
 // The highest job id so far (0 when there is none).
 int lastJobId();
+// Runs `action` from the event loop once the scheduler has a job with an id above `after`,
+// that is once a run is sending its sheets.
+void whenJobsAfter(int after, std::function<void()> action);
 
 } // namespace print::testing

@@ -20,16 +20,16 @@ class NoPrinterTest final : public QObject
     Q_OBJECT
 
 private slots:
-    // Start-up makes the service; the printing libraries come only with its first use. (First
-    // in this file, so nothing has loaded them yet.)
-    void printingLibrariesAreLoadedAtTheFirstUse()
+    // Start-up makes the service; libcups comes only with its first use, mapped from the
+    // system's own library file, and no code is mapped from an anonymous file. (First in this
+    // file, so nothing has loaded libcups yet.)
+    void libcupsIsLoadedAtTheFirstUseFromItsFile()
     {
         auto service = print::makeSystemPrintService();
         QVERIFY(!loaded("libcups.so"));
-        QVERIFY(!loaded("libQt6PrintSupport.so"));
         QVERIFY_THROWS_EXCEPTION(print::PrintError, service->showPrintDialog(nullptr));
-        QVERIFY(loaded("libcups.so"));
-        QVERIFY(loaded("libQt6PrintSupport.so"));
+        QVERIFY(loaded("/libcups.so.2"));
+        QVERIFY(!loaded("memfd:"));
     }
 
     void everyEntryReportsThatThereIsNoPrinter_data()

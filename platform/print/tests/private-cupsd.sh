@@ -2,7 +2,9 @@
 # Starts or stops a private CUPS scheduler for the print tests: its own configuration, spool and
 # logs under DIR, listening only on DIR/cups.sock (point clients at it with CUPS_SERVER), with
 # job documents kept after printing so that tests can read each job's page back.
-#   private-cupsd.sh start DIR PPD_DIR   |   private-cupsd.sh stop DIR
+#   private-cupsd.sh start DIR PPD_DIR [TIMEOUT]   |   private-cupsd.sh stop DIR
+# TIMEOUT: seconds the scheduler waits for a silent client before dropping it (its own
+# default, 900, when not given).
 # Queues: ledgra-600 (600 dpi by default, US Letter, 1/4" margins; the default destination),
 # ledgra-plain (no driver, so no resolution is known) and ledgra-reject (refuses every job);
 # and the instance ledgra-600/fine, saved with Resolution=1200dpi in DIR/client/lpoptions.
@@ -33,7 +35,8 @@ case "$action" in
   *) echo "private-cupsd.sh: unknown action $action" >&2; exit 2 ;;
 esac
 
-ppd_dir=${3:?usage: private-cupsd.sh start DIR PPD_DIR}
+ppd_dir=${3:?usage: private-cupsd.sh start DIR PPD_DIR [TIMEOUT]}
+timeout=${4:-900}
 cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
 [ -x "$cupsd" ] || { echo "private-cupsd.sh: cupsd not found (Debian package cups)" >&2; exit 1; }
 
@@ -80,6 +83,7 @@ CONF
 cat >"$dir/etc/cupsd.conf" <<CONF
 Listen $socket
 LogLevel warn
+Timeout $timeout
 Browsing No
 WebInterface No
 DefaultAuthType None

@@ -1,0 +1,185 @@
+// The Print command against a private CUPS scheduler of the test's own, which drops silent
+// clients after a few seconds and is killed and started again: a modal box left open during a
+// run loses no sheet, and printing works again once the scheduler is back after a failure.
+#include "CupsJobs.h"
+#include "Ledgra1.h"
+#include "MessageBoxRecorder.h"
+#include "PrintDialogAnswer.h"
+#include "Startup.h"
+#include "SystemPrintService.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <signal.h>
+
+#include <functional>
+#include <optional>
+
+using namespace print::testing;
+using ledgra::Form1;
+
+namespace {
+
+// Seconds the scheduler waits for a silent client before it drops the connection.
+constexpr int kSchedulerTimeout = 3;
+constexpr int kJobCompleted = 9;
+
+QString schedulerDirectory()
+{
+    return qEnvironmentVariable("LEDGRA_CUPSD_DIR");
+}
+
+bool runScheduler(const QStringList &arguments)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(QStringLiteral(LEDGRA_PRIVATE_CUPSD), arguments);
+    return script.waitForFinished(60000) && script.exitStatus() == QProcess::NormalExit
+           && script.exitCode() == 0;
+}
+
+bool startScheduler()
+{
+    return runScheduler({QStringLiteral("start"), schedulerDirectory(), QStringLiteral(LEDGRA_PPD_DIR),
+                         QString::number(kSchedulerTimeout)});
+}
+
+// As if it crashed: no chance to finish what it was doing.
+bool killScheduler()
+{
+    QFile pidFile(schedulerDirectory() + QStringLiteral("/cupsd.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+    return pid > 0 && ::kill(pid, SIGKILL) == 0;
+}
+
+void confirmWith(const char *queue)
+{
+    answerNextPrintDialog([queue](QPrintDialog &dialog) {
+        choosePrinter(dialog, queue);
+        dialog.accept();
+    });
+}
+
+bool allCompleted(const std::vector<CupsJob> &jobs)
+{
+    return std::all_of(jobs.begin(), jobs.end(),
+                       [](const CupsJob &job) { return job.state == kJobCompleted; });
+}
+
+} // namespace
+
+class PrintSchedulerTest final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<ledgra::Startup> windows_;
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setApplicationName(QStringLiteral("Ledgra"));
+        QVERIFY2(!schedulerDirectory().isEmpty(), "run through ctest: LEDGRA_CUPSD_DIR names the scheduler's directory");
+        QVERIFY(startScheduler());
+    }
+
+    void cleanupTestCase() { runScheduler({QStringLiteral("stop"), schedulerDirectory()}); }
+
+    void init() { windows_.emplace(640, print::makeSystemPrintService()); }
+    void cleanup() { windows_.reset(); }
+
+    // The notice of "+" at 500 opens while a sheet is being sent and stays open well past the
+    // scheduler's time-out; the sheet in flight is sent and finished all the same, and so is
+    // every sheet after it.
+    void modalBoxLeftOpenDuringARunLosesNoSheet()
+    {
+        const int before = lastJobId();
+        Form1->Label2->setText(QStringLiteral("500"));
+        confirmWith("ledgra-600");
+        QString notice;
+        int sheetsBeforeTheBox = 0;
+        // Answers error boxes once the notice is closed; none is expected.
+        std::optional<MessageBoxRecorder> errors;
+        // "+" is clicked once sheets are going out, so that its notice opens while one is
+        // being sent; the box is answered from a timer of its own, since it runs its own
+        // event loop.
+        whenJobsAfter(before, [&] {
+            QTimer::singleShot(100, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                notice = box->text();
+                sheetsBeforeTheBox = int(jobsAfter(before).size());
+                QTimer::singleShot((kSchedulerTimeout + 3) * 1000, box, [&, box] {
+                    // Two more sheets after the box: they go out over a new connection,
+                    // since the scheduler has dropped the one left silent meanwhile.
+                    Form1->Label2->setText(QString::number(sheetsBeforeTheBox + 2));
+                    errors.emplace();
+                    box->accept();
+                });
+            });
+            QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+        });
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+
+        QCOMPARE(notice, QStringLiteral("Sorry, maximum print run is 500 pages."));
+        QVERIFY(errors);
+        QVERIFY2(errors->boxes().isEmpty(), qPrintable(errors->texts().join(u'\n')));
+        const int sheets = Form1->printRun();
+        QVERIFY(sheets >= 3 && sheets < 500);
+        std::vector<CupsJob> jobs;
+        QTRY_VERIFY_WITH_TIMEOUT((jobs = jobsAfter(before), allCompleted(jobs)), 30000);
+        QCOMPARE(jobs.size(), std::size_t(sheets));
+    }
+
+    // The scheduler dies in the middle of a run: the run ends in an error report. Once it is
+    // back, the next Print opens the dialog and prints.
+    void printingRecoversOnceTheSchedulerIsBack()
+    {
+        MessageBoxRecorder boxes;
+        Form1->Label2->setText(QStringLiteral("500"));
+        confirmWith("ledgra-600");
+        bool killed = false;
+        whenJobsAfter(lastJobId(), [&killed] { killed = killScheduler(); });
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QVERIFY(killed);
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().front().icon, QMessageBox::Critical);
+        const QString error = boxes.boxes().front().text;
+        QVERIFY2(error.size() > 1 && error.endsWith(u'.'), qPrintable(error));
+
+        // While it is away, Print says so; the dialog does not open.
+        boxes.clear();
+        bool dialogShown = false;
+        answerNextPrintDialog([&dialogShown](QPrintDialog &dialog) {
+            dialogShown = true;
+            dialog.reject();
+        });
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("There is no printer installed.")});
+        QVERIFY(!dialogShown);
+
+        QVERIFY(startScheduler());
+        boxes.clear();
+        const int before = lastJobId();
+        Form1->Label2->setText(QStringLiteral("2"));
+        confirmWith("ledgra-600");
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+        std::vector<CupsJob> jobs;
+        QTRY_VERIFY_WITH_TIMEOUT((jobs = jobsAfter(before), jobs.size() == 2 && allCompleted(jobs)), 30000);
+    }
+};
+
+QTEST_MAIN(PrintSchedulerTest)
+#include "PrintSchedulerTest.moc"

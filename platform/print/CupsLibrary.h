@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cups/cups.h>
+
+#include <memory>
+
+namespace print {
+
+// libcups, opened by its soname when printing is first used rather than linked, so that the
+// library and what it pulls in (TLS, Kerberos, service discovery) cost the program nothing at
+// start-up. Only the functions the spooler calls are taken from it. The header gives their
+// types; nothing here is linked against the library itself.
+class CupsLibrary final
+{
+public:
+    // Throws print::PrintError when the library or one of its functions cannot be found.
+    CupsLibrary();
+    ~CupsLibrary();
+    CupsLibrary(const CupsLibrary &) = delete;
+    CupsLibrary &operator=(const CupsLibrary &) = delete;
+
+private:
+    struct Close
+    {
+        void operator()(void *handle) const;
+    };
+    // First, so that it is open before the functions below are looked up.
+    std::unique_ptr<void, Close> m_handle;
+
+    template <typename Function>
+    Function resolve(const char *name) const;
+
+public:
+#define LEDGRA_CUPS_FUNCTION(name) decltype(&::name) const name = resolve<decltype(&::name)>(#name)
+    LEDGRA_CUPS_FUNCTION(cupsServer);
+    LEDGRA_CUPS_FUNCTION(ippPort);
+    LEDGRA_CUPS_FUNCTION(cupsEncryption);
+    LEDGRA_CUPS_FUNCTION(httpConnect2);
+    LEDGRA_CUPS_FUNCTION(httpSetTimeout);
+    LEDGRA_CUPS_FUNCTION(httpError);
+    LEDGRA_CUPS_FUNCTION(httpGetFd);
+    LEDGRA_CUPS_FUNCTION(httpClose);
+    LEDGRA_CUPS_FUNCTION(cupsLastError);
+    LEDGRA_CUPS_FUNCTION(cupsLastErrorString);
+    LEDGRA_CUPS_FUNCTION(ippNewRequest);
+    LEDGRA_CUPS_FUNCTION(ippAddString);
+    LEDGRA_CUPS_FUNCTION(ippAddInteger);
+    LEDGRA_CUPS_FUNCTION(ippDelete);
+    LEDGRA_CUPS_FUNCTION(cupsDoRequest);
+    LEDGRA_CUPS_FUNCTION(cupsCreateJob);
+    LEDGRA_CUPS_FUNCTION(cupsStartDocument);
+    LEDGRA_CUPS_FUNCTION(cupsWriteRequestData);
+    LEDGRA_CUPS_FUNCTION(cupsFinishDocument);
+    LEDGRA_CUPS_FUNCTION(cupsCancelJob2);
+    LEDGRA_CUPS_FUNCTION(cupsGetNamedDest);
+    LEDGRA_CUPS_FUNCTION(cupsFreeDests);
+    LEDGRA_CUPS_FUNCTION(cupsGetOption);
+    LEDGRA_CUPS_FUNCTION(cupsCopyDestInfo);
+    LEDGRA_CUPS_FUNCTION(cupsFreeDestInfo);
+    LEDGRA_CUPS_FUNCTION(cupsFindDestDefault);
+    LEDGRA_CUPS_FUNCTION(ippGetValueTag);
+    LEDGRA_CUPS_FUNCTION(ippGetResolution);
+#undef LEDGRA_CUPS_FUNCTION
+};
+
+} // namespace print
