@@ -36,7 +36,6 @@ public:
     LEDGRA_CUPS_FUNCTION(ippPort);
     LEDGRA_CUPS_FUNCTION(cupsEncryption);
     LEDGRA_CUPS_FUNCTION(httpConnect2);
-    LEDGRA_CUPS_FUNCTION(httpSetTimeout);
     LEDGRA_CUPS_FUNCTION(httpError);
     LEDGRA_CUPS_FUNCTION(httpGetFd);
     LEDGRA_CUPS_FUNCTION(httpClose);

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace print {
 namespace {
@@ -118,6 +119,19 @@ void CupsPrintService::configure(QPrintDialog &dialog)
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
 }
 
+template <typename Work>
+auto CupsPrintService::ask(Work work, bool quitCutsShort)
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [this] { m_spooler.giveUp(); });
+    deadline.start(CupsSpooler::kAnswerTimeoutMs);
+    std::function<void()> onQuit;
+    if (quitCutsShort)
+        onQuit = [this] { m_spooler.interrupt(); };
+    return m_worker.run(std::move(work), std::move(onQuit));
+}
+
 void CupsPrintService::createPrinter()
 {
     if (!m_printer)
@@ -129,7 +143,7 @@ void CupsPrintService::checkScheduler()
     // Qt's printer support asks the scheduler from this thread, with no bound on the wait; it is
     // only let do so once the scheduler has just answered.
     // Nothing has been printed yet: a request to quit need not wait for the scheduler.
-    m_worker.run([this] { m_spooler.checkScheduler(); }, [this] { m_spooler.interrupt(); });
+    ask([this] { m_spooler.checkScheduler(); }, true);
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         throw PrintError("There is no printer installed");
 }
@@ -192,8 +206,7 @@ void CupsPrintService::chooseResolution()
     const QByteArray destination = m_printer->printerName().toLocal8Bit();
     std::optional<std::pair<QByteArray, QByteArray>> option;
     const auto dpi =
-        m_worker.run([&] { return m_spooler.defaultResolution(destination, &option); },
-                     [this] { m_spooler.interrupt(); });
+        ask([&] { return m_spooler.defaultResolution(destination, &option); }, true);
     m_resolutionOption = option;
     m_resolution = dpi.value_or(kFallbackResolution);
 }
@@ -268,7 +281,7 @@ void CupsPrintService::endDocument()
     const QByteArray &pdf = m_document->finish();
     const QByteArray destination = m_printer->printerName().toLocal8Bit();
     const JobOptions options = jobOptions();
-    m_worker.run([&] { m_spooler.submit(destination, options, pdf); });
+    ask([&] { m_spooler.submit(destination, options, pdf); }, false);
 }
 
 std::unique_ptr<PrintService> makeSystemPrintService()

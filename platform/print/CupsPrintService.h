@@ -44,6 +44,10 @@ private:
     void checkPrinter() const;
     void chooseResolution();
     JobOptions jobOptions() const;
+    // Runs `work` on the worker and gives it up once it has waited for the scheduler too long;
+    // with `quitCutsShort`, a request to quit cuts it short as well.
+    template <typename Work>
+    auto ask(Work work, bool quitCutsShort);
     static void configure(QPrintDialog &dialog);
 
     // Created at the first use, since asking CUPS for the default printer can take a while;

@@ -11,18 +11,8 @@
 namespace print {
 namespace {
 
-// How long the scheduler may keep silent, when it has been asked something or is being sent a
-// document, before the request is given up. A scheduler at work answers within milliseconds.
-constexpr int kAnswerTimeoutMs = 10000;
-
 constexpr const char *kNotAnswering = "The print spooler does not answer";
 constexpr const char *kNoPrinter = "There is no printer installed";
-
-// Once the time is up, the request is given up rather than waited for again.
-int giveUp(http_t *, void *)
-{
-    return 0;
-}
 
 // "queue/instance" names the queue and a set of saved options; jobs go to the queue itself.
 QByteArray queueOf(const QByteArray &destination)
@@ -62,9 +52,41 @@ void CupsSpooler::closeConnection()
     m_http.reset();
 }
 
+class CupsSpooler::Call final
+{
+public:
+    explicit Call(CupsSpooler &spooler)
+        : m_spooler(spooler)
+    {
+        const std::lock_guard lock(m_spooler.m_socketMutex);
+        m_spooler.m_calling = true;
+        m_spooler.m_gaveUp = false;
+    }
+    ~Call()
+    {
+        const std::lock_guard lock(m_spooler.m_socketMutex);
+        m_spooler.m_calling = false;
+    }
+    Call(const Call &) = delete;
+    Call &operator=(const Call &) = delete;
+
+private:
+    CupsSpooler &m_spooler;
+};
+
 void CupsSpooler::interrupt()
 {
     const std::lock_guard lock(m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void CupsSpooler::giveUp()
+{
+    const std::lock_guard lock(m_socketMutex);
+    if (!m_calling)
+        return;
+    m_gaveUp = true;
     if (m_socket >= 0)
         ::shutdown(m_socket, SHUT_RDWR);
 }
@@ -84,7 +106,9 @@ http_t *CupsSpooler::connection()
                                         lib.cupsEncryption(), 1, kAnswerTimeoutMs, nullptr);
         if (!http)
             throw PrintError(kNoPrinter);
-        lib.httpSetTimeout(http, kAnswerTimeoutMs / 1000.0, giveUp, nullptr);
+        // No libcups time-out: with one, libcups polls before every read of an answer, which it
+        // reads a byte or two at a time, and that doubled the cost of each sheet. The waiting
+        // thread bounds the wait instead (giveUp).
         m_http = std::unique_ptr<_http_s, HttpClose>(http, HttpClose{&lib});
         const std::lock_guard lock(m_socketMutex);
         m_socket = lib.httpGetFd(http);
@@ -104,8 +128,13 @@ std::string CupsSpooler::lastError() const
     return text;
 }
 
-bool CupsSpooler::timedOut() const
+bool CupsSpooler::timedOut()
 {
+    {
+        const std::lock_guard lock(m_socketMutex);
+        if (m_gaveUp)
+            return true;
+    }
     return m_http && m_cups->httpError(m_http.get()) == ETIMEDOUT;
 }
 
@@ -117,6 +146,7 @@ void CupsSpooler::fail(const std::string &reason)
 
 void CupsSpooler::checkScheduler()
 {
+    const Call call(*this);
     http_t *http = connection();
     const CupsLibrary &lib = cups();
     // The cheapest question that needs an answer: the name of one printer.
@@ -137,6 +167,7 @@ void CupsSpooler::checkScheduler()
 int CupsSpooler::submit(const QByteArray &destination, const JobOptions &options,
                         QByteArrayView pdf)
 {
+    const Call call(*this);
     http_t *http = connection();
     const CupsLibrary &lib = cups();
     const QByteArray queue = queueOf(destination);
@@ -176,6 +207,7 @@ int CupsSpooler::submit(const QByteArray &destination, const JobOptions &options
 std::optional<int> CupsSpooler::defaultResolution(
     const QByteArray &destination, std::optional<std::pair<QByteArray, QByteArray>> *option)
 {
+    const Call call(*this);
     http_t *http = connection();
     const CupsLibrary &lib = cups();
     const QByteArray queue = queueOf(destination);

@@ -20,14 +20,18 @@ using JobOptions = std::vector<std::pair<QByteArray, QByteArray>>;
 
 // Talks to the CUPS scheduler named by the usual client settings (CUPS_SERVER, client.conf) over
 // a connection of its own. Every call may block until the scheduler answers, so it is meant to
-// run off the user-interface thread, from one thread at a time; the scheduler gets a bounded
-// time to answer each request, so no call blocks for ever. libcups is loaded at the first call.
+// run off the user-interface thread, from one thread at a time, while the waiting thread bounds
+// the wait with giveUp(). libcups is loaded at the first call.
 //
 // Any failure drops the connection, so the next call starts afresh, as soon as the scheduler
 // answers again.
 class CupsSpooler final
 {
 public:
+    // How long a call may wait for the scheduler before the waiting thread gives it up. A
+    // scheduler at work answers within milliseconds.
+    static constexpr int kAnswerTimeoutMs = 10000;
+
     CupsSpooler();
     ~CupsSpooler();
     CupsSpooler(const CupsSpooler &) = delete;
@@ -54,13 +58,18 @@ public:
     // Cuts short the call under way, from any thread: its connection is shut down, so the call
     // fails at once instead of waiting for the scheduler.
     void interrupt();
+    // The same for a call that has waited too long: it fails as one the scheduler left
+    // unanswered. Does nothing once the call has returned.
+    void giveUp();
 
 private:
+    // Marks a call as under way, so that a late giveUp() cannot cut the next one short.
+    class Call;
     const CupsLibrary &cups();
     _http_s *connection();
     [[noreturn]] void fail(const std::string &reason);
     std::string lastError() const;
-    bool timedOut() const;
+    bool timedOut();
 
     struct HttpClose
     {
@@ -71,8 +80,10 @@ private:
 
     std::unique_ptr<CupsLibrary> m_cups;
     std::unique_ptr<_http_s, HttpClose> m_http;
-    std::mutex m_socketMutex; // guards m_socket, which interrupt() reads on another thread
+    std::mutex m_socketMutex; // guards the three below, which other threads use
     int m_socket = -1;        // the connection's socket, while it is open
+    bool m_calling = false;   // a call is under way
+    bool m_gaveUp = false;    // the call under way was given up
 };
 
 } // namespace print
