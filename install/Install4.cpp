@@ -37,10 +37,7 @@ TForm4::TForm4(int screenWidth)
     Label1->setPalette(white);
     Label1->adjustSize();
 
-    // The screens and message boxes are transient for the backdrop, which leaves it the one window
-    // Qt counts when it decides whether the last window was closed. Closing it only hides it, so
-    // that must not end the program.
-    setAttribute(Qt::WA_QuitOnClose, false);
+    // Every screen and message box is kept above the backdrop by its window system.
     new shared::TransientOwner(*this);
 
     FormCreate(screenWidth);
