@@ -1,0 +1,9 @@
+#include "PrintChoices.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace print;
+
+TEST(PrintChoices, placeholder) {}
