@@ -59,7 +59,8 @@ public:
     LEDGRA_CUPS_FUNCTION(cupsGetDests2);
     LEDGRA_CUPS_FUNCTION(cupsFreeDests);
     LEDGRA_CUPS_FUNCTION(cupsGetOption);
-    LEDGRA_CUPS_FUNCTION(cupsCreateJob);
+    LEDGRA_CUPS_FUNCTION(cupsUser);
+    LEDGRA_CUPS_FUNCTION(cupsEncodeOptions2);
     LEDGRA_CUPS_FUNCTION(cupsStartDocument);
     LEDGRA_CUPS_FUNCTION(cupsWriteRequestData);
     LEDGRA_CUPS_FUNCTION(cupsFinishDocument);

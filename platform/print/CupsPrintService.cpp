@@ -250,6 +250,26 @@ void CupsPrintService::throwIfStopped()
     throw PrintError(stoppedRunMessage(m_sender->failure(), m_sender->sent()).toStdString());
 }
 
+// Looks, once control is back in the event loop after the call it guards, whether the print
+// command has returned.
+class CupsPrintService::CommandEndCheck final
+{
+public:
+    explicit CommandEndCheck(CupsPrintService &service)
+        : m_service(service)
+    {
+    }
+    ~CommandEndCheck()
+    {
+        QTimer::singleShot(0, &m_service.m_context, [&service = m_service] { service.commandMayHaveEnded(); });
+    }
+    CommandEndCheck(const CommandEndCheck &) = delete;
+    CommandEndCheck &operator=(const CommandEndCheck &) = delete;
+
+private:
+    CupsPrintService &m_service;
+};
+
 void CupsPrintService::commandMayHaveEnded()
 {
     // Run from the event loop: outside every wait of the command, with no sheet open, the print
@@ -282,6 +302,7 @@ void CupsPrintService::beginDocument()
         throw PrintError(kInProgress);
     if (!m_command)
         throw PrintError("No printer has been chosen");
+    const CommandEndCheck check(*this);
     if (m_newRun)
         startRun();
     throwIfStopped();
@@ -310,7 +331,7 @@ void CupsPrintService::endDocument()
     m_sheet.reset();
     QByteArray pdf = m_buffer->data();
     m_buffer.reset();
-    QTimer::singleShot(0, &m_context, [this] { commandMayHaveEnded(); });
+    const CommandEndCheck check(*this);
 
     // One sheet goes out at a time; this one was drawn while the one before went out.
     waitUntil([this] { return m_sender->inFlight() == 0; });

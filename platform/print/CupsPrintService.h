@@ -52,6 +52,7 @@ public:
 
 private:
     class QuitWatch;
+    class CommandEndCheck;
     // A printer's details as asked for during one command.
     struct DetailsAnswer
     {

@@ -26,6 +26,15 @@ struct IppDelete
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
+// The printer's URI as the scheduler knows it; the queue's name is escaped.
+QByteArray printerUri(const CupsLibrary &cups, const QByteArray &queue)
+{
+    char uri[1024];
+    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                          cups.ippPort(), "/printers/%s", queue.constData());
+    return uri;
+}
+
 int integerIn(const CupsLibrary &cups, ipp_t *collection, const char *name)
 {
     ipp_attribute_t *attribute = cups.ippFindAttribute(collection, name, IPP_TAG_INTEGER);
@@ -164,11 +173,9 @@ PrinterDetails CupsScheduler::details(const QByteArray &destination)
     const QByteArray queue = queueOf(destination);
     return request([this, &queue, &destination](http_t *http) {
         const CupsLibrary &lib = *m_cups;
-        char uri[1024];
-        lib.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
-                             lib.ippPort(), "/printers/%s", queue.constData());
         ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                         printerUri(lib, queue).constData());
         static const char *const wanted[] = {"media-supported", "media-default",
                                              "media-col-database", "printer-resolution-supported",
                                              "printer-resolution-default"};
@@ -232,11 +239,27 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
     for (const auto &[name, value] : options)
         cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
     return request([&](http_t *http) {
-        const int job = m_cups->cupsCreateJob(http, queue.constData(), "", int(cupsOptions.size()),
-                                              cupsOptions.empty() ? nullptr : cupsOptions.data());
-        if (job == 0)
+        // Made here rather than with cupsCreateJob, which asks for the printer's attributes
+        // twice before every job.
+        const CupsLibrary &lib = *m_cups;
+        ipp_t *ask = lib.ippNewRequest(IPP_OP_CREATE_JOB);
+        const QByteArray uri = printerUri(lib, queue);
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                         lib.cupsUser());
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "");
+        lib.cupsEncodeOptions2(ask, int(cupsOptions.size()), cupsOptions.empty() ? nullptr : cupsOptions.data(),
+                               IPP_TAG_OPERATION);
+        lib.cupsEncodeOptions2(ask, int(cupsOptions.size()), cupsOptions.empty() ? nullptr : cupsOptions.data(),
+                               IPP_TAG_JOB);
+        const QByteArray resource = "/printers/" + queue;
+        const Ipp answer(lib.cupsDoRequest(http, ask, resource.constData()), IppDelete{lib});
+        if (!answer)
+            failed();
+        ipp_attribute_t *id = lib.ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER);
+        if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING || !id)
             refused("The printer refused the job");
-        return job;
+        return lib.ippGetInteger(id, 0);
     });
 }
 

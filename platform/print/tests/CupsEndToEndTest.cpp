@@ -31,13 +31,18 @@ namespace {
 QSize printSheets(print::PrintService &service, int sheets, ScoreKind kind)
 {
     QSize size;
-    for (int sheet = 0; sheet < sheets; ++sheet) {
-        service.beginDocument();
-        size = service.pageSize();
-        const auto layout = ledgra::sheetLayout(size.width(), size.height(), kind);
-        for (int y : layout.lines)
-            service.moveAndDraw({layout.left, y}, {layout.right, y});
-        service.endDocument();
+    try {
+        for (int sheet = 0; sheet < sheets; ++sheet) {
+            service.beginDocument();
+            size = service.pageSize();
+            const auto layout = ledgra::sheetLayout(size.width(), size.height(), kind);
+            for (int y : layout.lines)
+                service.moveAndDraw({layout.left, y}, {layout.right, y});
+            service.endDocument();
+        }
+    } catch (const print::PrintError &error) {
+        qWarning("printing failed: %s", error.what());
+        throw;
     }
     return size;
 }

@@ -40,7 +40,7 @@ void chooseIn(QComboBox &list, const QString &text)
 
 } // namespace
 
-void answerNextPrintDialog(std::function<void(PrintDialog &)> answer)
+QTimer *answerNextPrintDialog(std::function<void(PrintDialog &)> answer)
 {
     auto *poll = new QTimer(qApp);
     poll->setInterval(10);
@@ -60,11 +60,12 @@ void answerNextPrintDialog(std::function<void(PrintDialog &)> answer)
         }
     });
     poll->start();
+    return poll;
 }
 
-void confirmNextPrintDialogWith(const char *queue)
+QTimer *confirmNextPrintDialogWith(const char *queue)
 {
-    answerNextPrintDialog([queue](PrintDialog &dialog) {
+    return answerNextPrintDialog([queue](PrintDialog &dialog) {
         choosePrinter(dialog, queue);
         dialog.accept();
     });

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QTimer;
+
 namespace print {
 class PrintDialog;
 }
@@ -14,10 +16,11 @@ namespace print::testing {
 // for the scheduler in the event loop, so the answer has to be queued before Print is
 // clicked). `answer` closes it; when it throws, the running test fails and the dialog is
 // cancelled.
-void answerNextPrintDialog(std::function<void(PrintDialog &)> answer);
+// The returned timer, until it has answered, may be deleted to withdraw the answer.
+QTimer *answerNextPrintDialog(std::function<void(PrintDialog &)> answer);
 
 // Answers the next print dialog by choosing the printer `queue` and confirming.
-void confirmNextPrintDialogWith(const char *queue);
+QTimer *confirmNextPrintDialogWith(const char *queue);
 
 // Helpers for answers. Each waits, processing events, until the dialog shows what it asked
 // for, and throws when it does not come within 30 s.
