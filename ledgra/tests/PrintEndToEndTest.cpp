@@ -13,6 +13,8 @@
 #include "ledgra6.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,6 +73,45 @@ private slots:
             const QString fault = ruledPageFault(job.document, 600, printable, layout, 4);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("job %1: %2").arg(job.id).arg(fault)));
         }
+    }
+
+    // The dialog used with the keyboard alone: the printer found by typing its name, Tab from
+    // control to control, the copies typed, the paper chosen with the arrow keys, the
+    // printer's own resolution kept, Return to print.
+    void dialogWorksByKeyboardAlone()
+    {
+        const int before = lastJobId();
+        QString resolutionShown;
+        answerNextPrintDialog([&](print::PrintDialog &dialog) {
+            QWidget *focus = QApplication::focusWidget();
+            QCOMPARE(focus, static_cast<QWidget *>(dialog.printerList()));
+            QTest::keyClicks(focus, QStringLiteral("ledgra-o"));
+            waitForProperties(dialog);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), dialog.copiesBox());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), dialog.paperList());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            resolutionShown = dialog.resolutionList()->currentText();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTest::keyClick(Form1->Button1, Qt::Key_Space);
+
+        QCOMPARE(resolutionShown, QStringLiteral("360 \u00d7 720 dpi"));
+        const auto jobs = jobsOnceThere(before, 1);
+        QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
+        QCOMPARE(jobs.size(), std::size_t(1));
+        const CupsJob &job = jobs.front();
+        QCOMPARE(job.queue, QStringLiteral("ledgra-odd"));
+        QCOMPARE(job.copies, 3);
+        QCOMPARE(job.media, QStringLiteral("na_letter_8.5x11in"));
+        QCOMPARE(job.resolution, QStringLiteral("360x720dpi"));
+        // US Letter less 12 pt margins at the 720 dpi down the page.
+        const auto layout = ledgra::sheetLayout(5880, 7680, ledgra::ScoreKind::Full);
+        const QString fault = ruledPageFault(job.document, 720, QRect(120, 120, 5880, 7680), layout, 2);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void rejectingQueueEndsInTheErrorReport()

@@ -6,14 +6,17 @@
 #include "MessageBoxRecorder.h"
 #include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
+#include "StandInScheduler.h"
 #include "Startup.h"
 #include "SystemPrintService.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
@@ -132,6 +135,33 @@ private slots:
         QVERIFY(sheets >= 3 && sheets < 500);
         std::vector<CupsJob> jobs;
         QTRY_VERIFY_WITH_TIMEOUT((jobs = jobsAfter(before), jobs.size() == std::size_t(sheets) && allCompleted(jobs)), 30000);
+    }
+
+    // The scheduler closes the connection left idle after a print, as it does after its
+    // time-out, and then hangs: the next Print reconnects, waits its deadline (short here)
+    // and says that the scheduler does not answer.
+    void idleConnectionClosedThenHungSchedulerIsTold()
+    {
+        const QByteArray scheduler = qgetenv("CUPS_SERVER");
+        const int before = lastJobId(); // the test itself asks the scheduler, not the stand-in
+        StandInScheduler standIn(schedulerDirectory().toLocal8Bit() + "/stand-in.sock", scheduler, {});
+        // The program's worker takes the server from the environment at its first request.
+        qputenv("CUPS_SERVER", schedulerDirectory().toLocal8Bit() + "/stand-in.sock");
+        const auto restore = qScopeGuard([&scheduler] { qputenv("CUPS_SERVER", scheduler); });
+        windows_.emplace(640, print::makeSystemPrintService(std::chrono::milliseconds(2000)));
+        MessageBoxRecorder boxes;
+
+        confirmNextPrintDialogWith("ledgra-600");
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(jobsAfter(before).size(), std::size_t(1), 30000);
+        QTest::qWait((kSchedulerTimeout + 2) * 1000);
+        standIn.fallSilent();
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The print spooler does not answer.")});
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     // The scheduler dies in the middle of a run: the run ends in an error report. Once it is

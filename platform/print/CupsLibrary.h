@@ -38,6 +38,7 @@ public:
     LEDGRA_CUPS_FUNCTION(httpConnect2);
     LEDGRA_CUPS_FUNCTION(httpSetTimeout);
     LEDGRA_CUPS_FUNCTION(httpError);
+    LEDGRA_CUPS_FUNCTION(httpGetActivity);
     LEDGRA_CUPS_FUNCTION(httpClose);
     LEDGRA_CUPS_FUNCTION(httpAssembleURIf);
     LEDGRA_CUPS_FUNCTION(cupsLastError);

@@ -73,7 +73,6 @@ PrintDialog::PrintDialog(QWidget *parent)
             emit printerChosen(printer());
     });
 
-    m_printers->setEnabled(false);
     clearProperties(QStringLiteral("Looking for printers\u2026"));
     m_printers->setFocus();
 }
@@ -106,7 +105,6 @@ void PrintDialog::showPrinters(const std::vector<Destination> &printers, const Q
     for (const Destination &destination : printers)
         m_printers->addItem(QString::fromLocal8Bit(destination.name), destination.name);
     m_printers->setCurrentIndex(std::max(0, m_printers->findData(preselected)));
-    m_printers->setEnabled(true);
     m_print->setEnabled(true);
     clearProperties(QStringLiteral("Asking the printer for its properties\u2026"));
     emit printerChosen(printer());

@@ -5,6 +5,8 @@
 
 #include <sys/socket.h>
 
+#include <ctime>
+
 namespace print {
 namespace {
 
@@ -40,15 +42,23 @@ void SchedulerConnection::beginRequest()
     ++m_requests;
 }
 
-int SchedulerConnection::stillWaiting(_http_s *, void *connection)
+int SchedulerConnection::stillWaiting(_http_s *http, void *connection)
 {
     auto *self = static_cast<SchedulerConnection *>(connection);
+    // A call that goes on after one of its requests was given up (cupsGetDests2 does) is given
+    // up as a whole.
+    if (self->m_cut != Cut::None)
+        return 0;
     const auto now = StopSignal::Clock::now();
     if (self->m_stop.cutsShort(self->m_requestStart, now)) {
         self->m_cut = Cut::Stopped;
         return 0;
     }
-    if (now - self->m_requestStart >= self->m_deadline) {
+    // Some libcups calls make more than one request (cupsGetDests2 asks for the printers and
+    // then the default one): what counts is the time without an answer, libcups' own time of
+    // the connection's last activity, in whole seconds.
+    const auto silent = std::chrono::seconds(std::time(nullptr) - self->m_cups.httpGetActivity(http));
+    if (now - self->m_requestStart >= self->m_deadline && silent >= self->m_deadline) {
         self->m_cut = Cut::Deadline;
         return 0;
     }

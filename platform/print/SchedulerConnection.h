@@ -13,8 +13,8 @@ class CupsLibrary;
 // A connection of the program's own to the CUPS scheduler named by the usual client settings
 // (CUPS_SERVER, client.conf), opened with httpConnect2 and used from one thread only. Every
 // request made on it has a deadline: while libcups waits for the scheduler it asks this
-// connection, a few times a second, whether to go on, and the answer is no once the request
-// has waited its deadline or the stop signal cuts it short. The cut goes through libcups' own
+// connection, many times a second, whether to go on, and the answer is no once the request
+// has gone its deadline without an answer or the stop signal cuts it short. The cut goes through libcups' own
 // connection object, whatever socket it has reconnected on meanwhile.
 class SchedulerConnection final
 {

@@ -122,6 +122,10 @@ void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels_data()
         << QByteArray("ledgra-600") << ScoreKind::Short << 1 << 600 << letterAt600 << QStringLiteral("600dpi");
     QTest::newRow("600 dpi printer, full score, pen 10")
         << QByteArray("ledgra-600") << ScoreKind::Full << 10 << 600 << letterAt600 << QStringLiteral("600dpi");
+    // A printer of odd resolutions, on A4: drawn at the 720 dpi down the page.
+    QTest::newRow("360 x 720 dpi printer on A4, short score, pen 2")
+        << QByteArray("ledgra-odd") << ScoreKind::Short << 2 << 720 << QRect(120, 120, 5710, 8180)
+        << QStringLiteral("360x720dpi");
     // A queue without a driver names neither paper nor resolution: 300 dpi on the locale's
     // paper (A4 in the C locale), edge to edge.
     QTest::newRow("no resolution named, full score, pen 3")

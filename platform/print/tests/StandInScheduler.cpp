@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <list>
 #include <string>
@@ -224,14 +225,10 @@ void StandInScheduler::serve()
                     c.toUpstream.clear();
                 }
             }
-            if (!c.toUpstream.empty()) {
-                if (c.passAt <= now)
-                    fds.push_back({c.upstream, POLLIN | POLLOUT, 0});
-                else
-                    timeout = 10;
-            } else {
-                fds.push_back({c.upstream, POLLIN, 0});
-            }
+            const bool due = !c.toUpstream.empty() && c.passAt <= now;
+            if (!c.toUpstream.empty() && !due)
+                timeout = 10;
+            fds.push_back({c.upstream, short(due ? POLLIN | POLLOUT : POLLIN), 0});
         }
         ::poll(fds.data(), fds.size(), timeout);
         if (fds[1].revents & POLLIN) {
@@ -250,10 +247,10 @@ void StandInScheduler::serve()
             Connection &c = *it;
             bool closed = false;
             if (fds[index].revents & (POLLIN | POLLHUP | POLLERR)) {
-                const ssize_t got = ::recv(c.client, buffer, sizeof buffer, 0);
-                if (got <= 0) {
+                const ssize_t got = ::recv(c.client, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (got == 0 || (got < 0 && errno != EAGAIN)) {
                     closed = true;
-                } else {
+                } else if (got > 0) {
                     const std::string data(buffer, std::size_t(got));
                     std::size_t passed = c.silenced ? 0 : data.size();
                     for (std::size_t start : c.framing.feed(data)) {
@@ -274,10 +271,10 @@ void StandInScheduler::serve()
             }
             const short upstreamEvents = fds[index + 1].revents;
             if (!closed && (upstreamEvents & (POLLIN | POLLHUP | POLLERR))) {
-                const ssize_t got = ::recv(c.upstream, buffer, sizeof buffer, 0);
-                if (got <= 0)
+                const ssize_t got = ::recv(c.upstream, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (got == 0 || (got < 0 && errno != EAGAIN))
                     closed = true;
-                else if (::send(c.client, buffer, std::size_t(got), MSG_NOSIGNAL) != got)
+                else if (got > 0 && ::send(c.client, buffer, std::size_t(got), MSG_NOSIGNAL) != got)
                     closed = true;
             }
             if (!closed && (upstreamEvents & POLLOUT) && !c.toUpstream.empty()) {
