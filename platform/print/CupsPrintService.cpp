@@ -7,6 +7,7 @@
 #include "SheetSender.h"
 #include "SystemPrintService.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -20,6 +21,9 @@ namespace {
 constexpr const char *kNoPrinter = "There is no printer installed";
 constexpr const char *kInProgress = "Printing in progress";
 constexpr const char *kStopped = "Printing was stopped";
+// Sheets handed to the worker and not yet out: one at a time, so that a failed sheet is told
+// at the next one.
+constexpr int kSheetsQueued = 1;
 
 } // namespace
 
@@ -235,6 +239,14 @@ void CupsPrintService::startRun()
     }
     m_layout = pageLayoutOf(answer.details, settings.paper, QLocale());
     m_dotsPerInch = dotsPerInchOf(settings.resolution);
+    {
+        // The printable area as the PDF writer lays it out.
+        QBuffer scratch;
+        scratch.open(QIODevice::WriteOnly);
+        m_pageSize = SheetPdf(scratch, m_layout, m_dotsPerInch, m_penWidth).pageSize();
+    }
+    m_lastSheet.clear();
+    m_lastPdf.clear();
 
     m_sender = std::make_unique<SheetSender>(m_worker, printer, jobOptionsOf(settings));
     QObject::connect(m_sender.get(), &SheetSender::progressed, &m_context, [this] { tellLateFailure(); });
@@ -289,11 +301,24 @@ void CupsPrintService::tellLateFailure()
     QTimer::singleShot(0, &m_context, shared::guarded([message] { throw PrintError(message); }));
 }
 
+QByteArray CupsPrintService::drawPdf(const std::vector<DrawnLine> &sheet) const
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SheetPdf pdf(buffer, m_layout, m_dotsPerInch, m_penWidth);
+    int pen = m_penWidth;
+    for (const DrawnLine &line : sheet) {
+        if (line.pen != pen)
+            pdf.setPenWidth(pen = line.pen);
+        pdf.drawLine(line.from, line.to);
+    }
+    pdf.finish();
+    return buffer.data();
+}
+
 void CupsPrintService::setPenWidth(int devicePixels)
 {
     m_penWidth = devicePixels;
-    if (m_sheet)
-        m_sheet->setPenWidth(devicePixels);
 }
 
 void CupsPrintService::beginDocument()
@@ -306,35 +331,36 @@ void CupsPrintService::beginDocument()
     if (m_newRun)
         startRun();
     throwIfStopped();
-    m_buffer = std::make_unique<QBuffer>();
-    m_buffer->open(QIODevice::WriteOnly);
-    m_sheet = std::make_unique<SheetPdf>(*m_buffer, m_layout, m_dotsPerInch, m_penWidth);
+    m_sheet.emplace();
 }
 
 QSize CupsPrintService::pageSize() const
 {
-    return m_sheet ? m_sheet->pageSize() : QSize();
+    return m_sheet ? m_pageSize : QSize();
 }
 
 void CupsPrintService::moveAndDraw(QPoint from, QPoint to)
 {
     if (!m_sheet)
         throw PrintError("Printer is not currently printing");
-    m_sheet->drawLine(from, to);
+    m_sheet->push_back({from, to, m_penWidth});
 }
 
 void CupsPrintService::endDocument()
 {
     if (!m_sheet)
         throw PrintError("Printer is not currently printing");
-    m_sheet->finish();
+    std::vector<DrawnLine> sheet = std::move(*m_sheet);
     m_sheet.reset();
-    QByteArray pdf = m_buffer->data();
-    m_buffer.reset();
+    if (m_lastPdf.isEmpty() || sheet != m_lastSheet) {
+        m_lastPdf = drawPdf(sheet);
+        m_lastSheet = std::move(sheet);
+    }
+    QByteArray pdf = m_lastPdf;
     const CommandEndCheck check(*this);
 
-    // One sheet goes out at a time; this one was drawn while the one before went out.
-    waitUntil([this] { return m_sender->inFlight() == 0; });
+    // This sheet was drawn while the one before went out.
+    waitUntil([this] { return m_sender->inFlight() < kSheetsQueued || m_sender->stopped(); });
     throwIfStopped();
     m_sender->send(std::move(pdf));
 }

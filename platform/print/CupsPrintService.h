@@ -5,7 +5,6 @@
 #include "PrintWorker.h"
 #include "PrinterDetails.h"
 
-#include <QBuffer>
 #include <QObject>
 #include <QPageLayout>
 #include <QString>
@@ -14,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace print {
 
@@ -61,6 +61,16 @@ private:
         QString failure;
     };
     using DetailsAnswers = std::map<QByteArray, DetailsAnswer>;
+    // A sheet as drawn: each line with the pen width it was drawn with. A sheet drawn as the one
+    // before it is sent as the same PDF, drawn once.
+    struct DrawnLine
+    {
+        QPoint from;
+        QPoint to;
+        int pen = 1;
+        bool operator==(const DrawnLine &) const = default;
+    };
+
     struct Command
     {
         PrintSettings settings;
@@ -76,6 +86,7 @@ private:
     template <typename Done>
     void waitUntil(Done done);
     void startRun();
+    QByteArray drawPdf(const std::vector<DrawnLine> &sheet) const;
     void throwIfStopped();
     void commandMayHaveEnded();
     void tellLateFailure();
@@ -102,8 +113,10 @@ private:
     QPageLayout m_layout;
     int m_dotsPerInch = kFallbackDotsPerInch;
     int m_penWidth = 1;
-    std::unique_ptr<QBuffer> m_buffer;
-    std::unique_ptr<SheetPdf> m_sheet; // from beginDocument to endDocument
+    std::optional<std::vector<DrawnLine>> m_sheet; // from beginDocument to endDocument
+    std::vector<DrawnLine> m_lastSheet;
+    QByteArray m_lastPdf;
+    QSize m_pageSize;
 };
 
 } // namespace print
