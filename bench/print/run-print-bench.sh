@@ -29,6 +29,10 @@ trap cleanup EXIT
 "$root/platform/print/tests/private-cupsd.sh" start "$cupsd_dir" "$root/platform/print/tests/data" >/dev/null
 export CUPS_SERVER=$cupsd_dir/cups.sock
 
+# Each measurement starts with the scheduler idle: it prints the jobs it was given in the
+# background, and a run that starts while it still does competes with it.
+idle() { for _ in $(seq 600); do [ -z "$(lpstat -o)" ] && return; sleep 0.2; done; }
+
 field() { # field NAME LINE: the value after NAME in a "name value name value" line
   awk -v name="$1" '{ for (i = 1; i < NF; ++i) if ($i == name) print $(i + 1) }' <<<"$2"
 }
@@ -39,12 +43,12 @@ echo "$one"
 # The 1-sheet run's document is the floor's ready-made page: the same PDF the program sends.
 page=$(ls "$cupsd_dir"/spool/d*-001 | tail -n 1)
 
-floor1=$("$bin/print_spooler_floor" ledgra-600 "$page" "$sheets"); echo "$floor1"
-jobs_before=$(lpstat -W completed -o | wc -l)
-run1=$(QT_QPA_PLATFORM=offscreen "$bin/print_run_bench" "$sheets"); echo "$run1"
-echo "jobs the run made: $(( $(lpstat -W completed -o | wc -l) - jobs_before ))"
-run2=$(QT_QPA_PLATFORM=offscreen "$bin/print_run_bench" "$sheets"); echo "$run2"
-floor2=$("$bin/print_spooler_floor" ledgra-600 "$page" "$sheets"); echo "$floor2"
+idle; floor1=$("$bin/print_spooler_floor" ledgra-600 "$page" "$sheets"); echo "$floor1"
+jobs_before=$(ls "$cupsd_dir"/spool/d*-001 | wc -l)
+idle; run1=$(QT_QPA_PLATFORM=offscreen "$bin/print_run_bench" "$sheets"); echo "$run1"
+echo "documents the run left in the spool: $(( $(ls "$cupsd_dir"/spool/d*-001 | wc -l) - jobs_before ))"
+idle; run2=$(QT_QPA_PLATFORM=offscreen "$bin/print_run_bench" "$sheets"); echo "$run2"
+idle; floor2=$("$bin/print_spooler_floor" ledgra-600 "$page" "$sheets"); echo "$floor2"
 
 awk -v r1="$(field ms "$run1")" -v r2="$(field ms "$run2")" \
     -v f1="$(field ms "$floor1")" -v f2="$(field ms "$floor2")" -v n="$sheets" 'BEGIN {
@@ -55,7 +59,7 @@ awk -v big="$(field peak_kib "$run1")" -v small="$(field peak_kib "$one")" -v n=
          n, big, small, big / small }'
 
 echo "== (c) longest stall of the user-interface thread (target <= 100 ms each), dialog on screen (target <= 200 ms)"
-stalls=$(QT_QPA_PLATFORM=offscreen "$bin/print_run_bench" "$sheets" stalls)
+idle; stalls=$(QT_QPA_PLATFORM=offscreen "$bin/print_run_bench" "$sheets" stalls)
 echo "during a $sheets-sheet run: $(field stall_ms "$stalls") ms; dialog after $(field dialog_ms "$stalls") ms"
 for scheduler in "silent 10" "300 10" "3000 15"; do
   set -- $scheduler
