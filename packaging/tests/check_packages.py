@@ -16,6 +16,7 @@ usage: check_packages.py CASE ARG...
       the archive unpacks to the distribution folder, hardened programs included, and its
       installer, with the packaged program-group service on a private session bus (BUS_CONFIG,
       whose only service folder is SERVICES), installs and makes the group
+  progman_command_line PROGRAM               the service's options, answered without a bus
 
 BUS_CONFIG's service folder SERVICES is emptied and filled by the case.
 """
@@ -494,6 +495,38 @@ def per_user(build_dir):
         shutil.rmtree(home, ignore_errors=True)
 
 
+# The service's command line: (arguments, exit code, the stream that must hold the text, text).
+# Without arguments it needs the bus, which is not there: that it says so shows that the options
+# above were answered before the bus was asked for.
+COMMAND_LINE_CASES = [
+    (["--help"], 0, "stdout", "Usage: "),
+    (["-h"], 0, "stdout", "Usage: "),
+    (["--version"], 0, "stdout", f"ledgra-progman {VERSION}\n"),
+    (["-v"], 0, "stdout", f"ledgra-progman {VERSION}\n"),
+    (["--frobnicate"], 2, "stderr", "Unknown option 'frobnicate'"),
+    (["--help", "--frobnicate"], 2, "stderr", "Usage: "),
+    (["extra"], 2, "stderr", "Unexpected argument 'extra'"),
+    ([], 1, "stderr", "no session bus"),
+]
+
+
+def progman_command_line(program):
+    """Each row of COMMAND_LINE_CASES, with no session bus to be had."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+           "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus"}
+    failures = []
+    for args, code, stream, text in COMMAND_LINE_CASES:
+        result = subprocess.run([program, *args], env=env, capture_output=True, text=True,
+                                timeout=TIMEOUT)
+        output = {"stdout": result.stdout, "stderr": result.stderr}
+        print(f"$ ledgra-progman {' '.join(args)}  -> {result.returncode}")
+        if result.returncode != code or text not in output[stream]:
+            failures.append(f"{args}: exit {result.returncode} (want {code}), {output}")
+        if code == 2 and "Usage: " not in result.stderr:
+            failures.append(f"{args}: no usage on the standard error")
+    expect(not failures, "\n".join(failures))
+
+
 def bus_program(name):
     """Inside a session bus: activates NAME and prints the program that owns it."""
     started = bus_call("StartServiceByName", f"string:{name}", "uint32:0")
@@ -506,7 +539,7 @@ def bus_program(name):
 
 CASES = {"debian_build": debian_build, "validate": validate, "printer": printer, "service": service,
          "archive": archive, "hardened_build": hardened_build, "per_user": per_user,
-         "bus_program": bus_program}
+         "progman_command_line": progman_command_line, "bus_program": bus_program}
 
 
 def main():
