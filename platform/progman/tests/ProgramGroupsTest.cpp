@@ -305,6 +305,22 @@ void ProgramGroupsTest::refusedCommandsChangeNothing_data()
         << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"a\x08\")]") << false;
     QTest::newRow("icon argument U+FFFF")
         << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme,\xef\xbf\xbf)]") << false;
+    // Bidirectional controls reorder what a menu shows: "Readme<U+202E>txt.exe" reads as one thing
+    // and is another.
+    QTest::newRow("group U+202E") << QByteArray("[CreateGroup(Ledgra\xe2\x80\xae)]") << false;
+    QTest::newRow("group U+202A") << QByteArray("[CreateGroup(\xe2\x80\xaaLedgra)]") << false;
+    QTest::newRow("title U+202E")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme\xe2\x80\xaetxt.exe)]") << false;
+    QTest::newRow("title U+2066")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\xe2\x81\xa6Readme)]") << false;
+    QTest::newRow("title U+2069")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme\xe2\x81\xa9)]") << false;
+    QTest::newRow("title U+200E")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xe2\x80\x8eme)]") << false;
+    QTest::newRow("title U+200F")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xe2\x80\x8fme)]") << false;
+    QTest::newRow("title U+061C")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xd8\x9cme)]") << false;
     // The whole text is refused: the good command before the bad one is not carried out.
     QTest::newRow("second command U+FFFE")
         << QByteArray("[CreateGroup(Fine)][CreateGroup(a\xef\xbf\xbe)]") << false;
@@ -412,14 +428,17 @@ void ProgramGroupsTest::fullPathsOnEveryMappedDrive()
              entry);
 }
 
-// Characters next to the refused ones, astral ones and XML's own markup reach the menu reader.
+// Characters next to the refused ones, astral ones, right-to-left letters and XML's own markup
+// reach the menu reader.
 void ProgramGroupsTest::unusualButValidCharactersAreKept()
 {
     Fixture f;
     f.makeTarget(QStringLiteral("Ledgra"));
     progman::ProgramGroups service = f.service();
     const QString group = QString::fromUtf8("G\uFDCF\uFDF0\uFFFD\U0001F3B5\U0010FFFD<&>");
-    const QString title = QString::fromUtf8("T\uFFFD\U0001FFFD\uE000\uD7FF");
+    // Right-to-left letters need no controls; the neighbours of the bidirectional controls stay.
+    const QString title = QString::fromUtf8("T\uFFFD\U0001FFFD\uE000\uD7FF \u05E9\u05DC\u05D5\u05DD"
+                                            "\u061B\u200D\u2010\u202F\u2065\u206A");
     QVERIFY(service.execute(kClient, zeroTerminated(QStringLiteral("[CreateGroup(\"%1\")]"
                                                                    "[AddItem(\"C:\\Ledgra\\Readme.txt\",\"%2\")]")
                                                         .arg(group, title))));
