@@ -124,10 +124,11 @@ struct DosFileSystem::Resolved
     bool parentExists = false;  // every directory on the way exists
 };
 
-DosFileSystem::DosFileSystem(fs::path home, fs::path workingDirectory, SetMode setMode)
+DosFileSystem::DosFileSystem(fs::path home, fs::path workingDirectory, SetMode setMode, OpenFile openFile)
     : home_(fs::weakly_canonical(home.empty() ? fs::path("/") : home))
     , workingDirectory_(workingDirectory.empty() ? fs::path() : fs::weakly_canonical(workingDirectory))
     , setMode_(setMode ? std::move(setMode) : SetMode(::fchmod))
+    , openFile_(openFile ? std::move(openFile) : OpenFile([](const char *path, int flags) { return ::open(path, flags); }))
 {
 }
 
@@ -218,6 +219,17 @@ bool DosFileSystem::fileExists(std::string_view dosPath) const
     return st && !S_ISDIR(st->st_mode);
 }
 
+std::optional<DosFileSystem::Identity> DosFileSystem::identity(std::string_view dosPath) const
+{
+    const Resolved path = resolve(dosPath);
+    if (path.error != 0 || !path.parentExists)
+        return std::nullopt;
+    const auto st = statOf(path.host);
+    if (!st)
+        return std::nullopt;
+    return Identity{st->st_dev, st->st_ino};
+}
+
 int DosFileSystem::makeDirectory(std::string_view dosPath) const
 {
     const Resolved path = resolve(dosPath);
@@ -249,7 +261,7 @@ File DosFileSystem::openRead(std::string_view dosPath) const
     if (!S_ISREG(st->st_mode))
         throw FileError(code::AccessDenied);
     // Non-blocking and checked again, should the entry have been exchanged since.
-    UniqueFd fd(::open(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd fd(openFile_(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid())
         throw FileError(fromErrno(errno));
     struct stat opened {};
