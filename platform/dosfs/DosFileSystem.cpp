@@ -154,7 +154,13 @@ fs::path DosFileSystem::workingDirectory() const
 
 std::string DosFileSystem::currentDirectory() const
 {
-    return locate(workingDirectory(), home_).text();
+    return dosPathOf(workingDirectory());
+}
+
+std::string DosFileSystem::dosPathOf(const fs::path &hostPath) const
+{
+    const fs::path absolute = hostPath.is_absolute() ? hostPath : workingDirectory() / hostPath;
+    return locate(absolute.lexically_normal(), home_).text();
 }
 
 DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosPath) const

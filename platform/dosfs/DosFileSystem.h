@@ -50,6 +50,12 @@ public:
     // $HOME, or the home directory of the user's password entry when it is unset.
     static std::filesystem::path defaultHome();
 
+    // The host directory drive C: stands for.
+    const std::filesystem::path &home() const { return home_; }
+    // The DOS path of a host path ("/tmp/dist" is "Z:\tmp\dist", the home directory "C:\"); a
+    // relative one starts from the working directory. Throws FileError when that is needed and gone.
+    std::string dosPathOf(const std::filesystem::path &hostPath) const;
+
     // The current directory as a DOS path: "C:\dist" under the home directory, "Z:\tmp\dist"
     // elsewhere, "C:\" for the home directory itself. Throws FileError when the host has none.
     std::string currentDirectory() const;
