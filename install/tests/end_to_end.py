@@ -50,7 +50,9 @@ class Failure(Exception):
 class Session:
     """A private X display with the installer started in a distribution folder."""
 
-    def __init__(self, dist, home, bus=None):
+    def __init__(self, dist, home, bus=None, started_from=None):
+        """started_from: the working directory to start the installer in (by its path from
+        there), when not the distribution folder itself."""
         self.xvfb, display = start_xvfb()
         if not display:
             raise Failure("Xvfb did not start")
@@ -75,7 +77,11 @@ class Session:
                             "/org/freedesktop/DBus", "org.freedesktop.DBus.UpdateActivationEnvironment",
                             "dict:string:string:" + pairs],
                            env=self.env, check=True, stdout=subprocess.DEVNULL)
-        self.installer = subprocess.Popen(["./install"], cwd=dist, env=self.env)
+        if started_from:
+            command = [os.path.relpath(os.path.join(dist, "install"), started_from)]
+        else:
+            command, started_from = ["./install"], dist
+        self.installer = subprocess.Popen(command, cwd=started_from, env=self.env)
 
     def close(self):
         for process in (self.installer, self.xvfb):
@@ -205,6 +211,29 @@ def full_install(dist, home):
     installed = os.path.join(home, "Ledgra")
     check_installed(dist, installed, FILES)
     check_file_set(installed)
+
+
+def started_from_the_folder_above(dist, home):
+    """Typed as Ledgra-4.0-dist/install in the folder above the distribution, the installer works as
+    in its own folder: the licence screen, then the whole copy."""
+    above = tempfile.mkdtemp(prefix="above-")
+    try:
+        copy = os.path.join(above, "Ledgra-4.0-dist")
+        shutil.copytree(dist, copy)
+        session = Session(copy, home, started_from=above)
+        try:
+            target = accept_licence(session)
+            session.click(target, TARGET_INSTALL)
+            group = session.wait_for("program-group question", *GROUP)
+            session.click(group, GROUP_NO)
+            session.answer_message()
+            expect(session.exit_code() == 0, f"exit code {session.installer.returncode}")
+        finally:
+            session.close()
+        check_file_set(os.path.join(home, "Ledgra"))
+        expect(sorted(os.listdir(above)) == ["Ledgra-4.0-dist"], f"folder above holds {os.listdir(above)}")
+    finally:
+        shutil.rmtree(above)
 
 
 def no_licence(dist, home):
@@ -340,7 +369,8 @@ def keyboard_only_install(dist, home):
 
 
 CASES = {case.__name__: case for case in
-         (full_install, no_licence, quit_on_target_screen, quit_on_overwrite_question,
+         (full_install, started_from_the_folder_above, no_licence, quit_on_target_screen,
+          quit_on_overwrite_question,
           yes_to_program_group, keyboard_only_install)}
 
 

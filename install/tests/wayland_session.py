@@ -5,9 +5,10 @@ desktop whose session is Wayland, and waits until each has shown its window.
 The compositor is Weston on its headless backend, with a private runtime directory and a socket
 name of its own, so runs in parallel do not meet. Both programs run with the wayland platform of the
 toolkit and WAYLAND_DEBUG=1, and their protocol logs say what the compositor saw: a toplevel with
-its title, its parent, the compositor's configure, and a buffer attached after it (the window is on
+its title, its app id, its parent, the compositor's configure, and a buffer attached after it (the window is on
 screen). The installer's licence screen must be the backdrop's child (xdg_toplevel.set_parent), which
-keeps it above the backdrop on Wayland. A crash, an early end, a protocol error or a window that never
+keeps it above the backdrop on Wayland, and the printer's app id must be its desktop entry's name,
+org.ledgra.Ledgra, which ties its window to its launcher. A crash, an early end, a protocol error or a window that never
 appears fails the run.
 
 usage: wayland_session.py WESTON PRINTER_PROGRAM DIST_DIR
@@ -25,12 +26,14 @@ import time
 TIMEOUT = 30.0
 
 PRINTER_TITLE = "Ledgra"
+PRINTER_APP_ID = "org.ledgra.Ledgra"
 BACKDROP_TITLE = "Quick Install"
 LICENCE_TITLE = "Ledgra  - QUICK INSTALL"
 
 GET_XDG_SURFACE = re.compile(r"-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)")
 GET_TOPLEVEL = re.compile(r"-> xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")
 SET_TITLE = re.compile(r'-> xdg_toplevel@(\d+)\.set_title\("(.*)"\)')
+SET_APP_ID = re.compile(r'-> xdg_toplevel@(\d+)\.set_app_id\("(.*)"\)')
 SET_PARENT = re.compile(r"-> xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\)")
 DESTROY = re.compile(r"-> xdg_toplevel@(\d+)\.destroy\(\)")
 CONFIGURE = re.compile(r"^\[[\d. ]+\] xdg_surface@(\d+)\.configure\(")
@@ -49,6 +52,7 @@ class Toplevel:
         self.xdg_surface = xdg_surface
         self.surface = surface
         self.title = None
+        self.app_id = None
         self.parent = None
         self.configured = False
         self.shown = False
@@ -69,6 +73,9 @@ def toplevels(log):
         elif match := SET_TITLE.search(line):
             if match[1] in current:
                 current[match[1]].title = match[2]
+        elif match := SET_APP_ID.search(line):
+            if match[1] in current:
+                current[match[1]].app_id = match[2]
         elif match := SET_PARENT.search(line):
             if match[1] in current:
                 current[match[1]].parent = current.get(match[2])
@@ -181,6 +188,9 @@ def run(weston, printer, dist):
             time.sleep(0.2)
         if licence.parent is not backdrop:
             raise Failure("the licence screen is not the backdrop's child (xdg_toplevel.set_parent)")
+        # The compositor ties the printer's window to its launcher, org.ledgra.Ledgra.desktop.
+        if printer_window.app_id != PRINTER_APP_ID:
+            raise Failure(f"the printer's app id is {printer_window.app_id!r}, not {PRINTER_APP_ID!r}")
         # Still there once the windows are up: a crash while drawing them would show now.
         time.sleep(0.5)
         for program in programs:
