@@ -1,11 +1,11 @@
 #include "DBusConversation.h"
 #include "Distribution.h"
 #include "InstallerWindows.h"
+#include "OffThreadConversation.h"
 #include "ProductIcon.h"
 #include "Scaling.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QFile>
 
 #include <filesystem>
@@ -35,7 +35,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("install"));
     QApplication::setWindowIcon(shared::productIcon());
     goToTheDistribution();
+    // The session bus is connected to, and waited on, off the window's thread.
     install::InstallerWindows windows(shared::primaryScreenWidth(), dosfs::DosFileSystem(),
-                                      std::make_unique<dde::DBusConversation>(QDBusConnection::sessionBus()));
+                                      std::make_unique<dde::OffThreadConversation>(dde::DBusConversation::onSessionBus()));
     return windows.exec();
 }

@@ -67,12 +67,14 @@ class Session:
         for variable in ("XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
             self.env[variable] = os.path.join(self.scratch, variable.lower())
             os.mkdir(self.env[variable], 0o700)
+        # Settings (GNOME's app folders) in a key file of this session's own.
+        self.env["GSETTINGS_BACKEND"] = "keyfile"
         # No session bus unless a case gives one: then the program-group service it starts works
-        # in this session's home and menu directories.
+        # in this session's home, menu directories and settings.
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus or "unix:path=" + os.path.join(self.scratch, "no-bus")
         if bus:
             pairs = ",".join(f"{name},{self.env[name]}"
-                             for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"))
+                             for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "GSETTINGS_BACKEND"))
             subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                             "/org/freedesktop/DBus", "org.freedesktop.DBus.UpdateActivationEnvironment",
                             "dict:string:string:" + pairs],
@@ -318,6 +320,15 @@ def check_program_group(session, home):
            f"menu entries {desktop_entries(applications)}")
     merged = os.path.join(session.env["XDG_CONFIG_HOME"], "menus", "applications-merged")
     expect(os.listdir(merged) == ["ledgra-progman-ledgra.menu"], f"menus {os.listdir(merged)}")
+    # GNOME's application grid: one app folder with the five entries.
+    def gsettings(*args):
+        return subprocess.run(["gsettings", "get", *args], env=session.env, capture_output=True,
+                              text=True).stdout.strip()
+    folder = "org.gnome.desktop.app-folders.folder:/org/gnome/desktop/app-folders/folders/ledgra-progman-ledgra/"
+    ids = sorted(name for name in os.listdir(applications) if name.startswith("ledgra-progman-"))
+    expect(gsettings("org.gnome.desktop.app-folders", "folder-children") == "['ledgra-progman-ledgra']",
+           "app folders " + gsettings("org.gnome.desktop.app-folders", "folder-children"))
+    expect(gsettings(folder, "apps") == str(ids), f"app folder holds {gsettings(folder, 'apps')}")
 
 
 def yes_to_program_group(dist, home):
