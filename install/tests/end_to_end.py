@@ -16,13 +16,13 @@ import filecmp
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tests/support"))
+import process_group  # noqa: E402
 from virtual_display import start_xvfb  # noqa: E402
 
 TIMEOUT = 20.0
@@ -83,13 +83,11 @@ class Session:
             command = [os.path.relpath(os.path.join(dist, "install"), started_from)]
         else:
             command, started_from = ["./install"], dist
-        self.installer = subprocess.Popen(command, cwd=started_from, env=self.env)
+        self.installer = process_group.start(command, cwd=started_from, env=self.env)
 
     def close(self):
         for process in (self.installer, self.xvfb):
-            if process.poll() is None:
-                process.send_signal(signal.SIGKILL)
-                process.wait()
+            process_group.stop(process)
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def xdotool(self, *args):

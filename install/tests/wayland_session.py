@@ -17,11 +17,13 @@ usage: wayland_session.py WESTON PRINTER_PROGRAM DIST_DIR
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tests/support"))
+import process_group  # noqa: E402
 
 TIMEOUT = 30.0
 
@@ -103,7 +105,7 @@ class Program:
         self.name = name
         self.log_path = os.path.join(scratch, name + ".log")
         with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=log, stderr=log)
+            self.process = process_group.start(command, cwd=cwd, env=env, stdout=log, stderr=log)
 
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as file:
@@ -120,9 +122,7 @@ class Program:
             raise Failure(f"{self.name} {ended}; protocol errors: {errors}; said: {said[-15:]}")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGKILL)
-            self.process.wait()
+        process_group.stop(self.process)
 
 
 def start_compositor(weston, scratch, runtime):
@@ -132,7 +132,8 @@ def start_compositor(weston, scratch, runtime):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "XDG_RUNTIME_DIR": runtime,
            "XDG_CONFIG_HOME": config, "HOME": scratch}
     log = open(os.path.join(scratch, "weston.log"), "wb")
-    compositor = subprocess.Popen([weston, "--backend=headless-backend.so", "--socket=" + socket,
+    # Its own process group: weston starts helper clients of its own (the desktop shell's).
+    compositor = process_group.start([weston, "--backend=headless-backend.so", "--socket=" + socket,
                                    "--idle-time=0", "--no-config"],
                                   env=env, stdout=log, stderr=log)
     log.close()
@@ -198,12 +199,7 @@ def run(weston, printer, dist):
     finally:
         for program in programs:
             program.stop()
-        compositor.send_signal(signal.SIGTERM)
-        try:
-            compositor.wait(10)
-        except subprocess.TimeoutExpired:
-            compositor.kill()
-            compositor.wait()
+        process_group.stop(compositor, grace=10)
         shutil.rmtree(scratch, ignore_errors=True)
 
 

@@ -13,7 +13,6 @@ import ctypes
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -21,6 +20,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tests/support"))
+import process_group  # noqa: E402
 from virtual_display import start_xvfb  # noqa: E402
 
 TIMEOUT = 20.0
@@ -142,7 +142,7 @@ def run(printer, dist, entry):
         listener = StartupMessages(display)
         listener.start()
 
-        printer_process = subprocess.Popen([printer], env=dict(env, DESKTOP_STARTUP_ID=STARTUP_ID),
+        printer_process = process_group.start([printer], env=dict(env, DESKTOP_STARTUP_ID=STARTUP_ID),
                                            cwd=scratch)
         processes.append(printer_process)
         window = wait_for("printer window", lambda: windows(env, "^Ledgra$"), printer_process)[0]
@@ -155,7 +155,7 @@ def run(printer, dist, entry):
         wait_for("end of the start-up notification",
                  lambda: f"remove: ID={STARTUP_ID}" in listener.messages, printer_process)
 
-        installer = subprocess.Popen(["./install"], env=env, cwd=dist)
+        installer = process_group.start(["./install"], env=env, cwd=dist)
         processes.append(installer)
         for title in ("^Quick Install$", "^Ledgra  - QUICK INSTALL$"):
             window = wait_for(f"installer window {title}", lambda: windows(env, title), installer)[0]
@@ -166,9 +166,7 @@ def run(printer, dist, entry):
         if listener:
             listener.stop()
         for process in reversed(processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGKILL)
-                process.wait()
+            process_group.stop(process)
         shutil.rmtree(scratch, ignore_errors=True)
 
 
