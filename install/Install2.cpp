@@ -64,11 +64,11 @@ TForm2::TForm2(int screenWidth, const dosfs::DosFileSystem &fileSystem)
 
 // Says where the typed directory is on this computer (drive C: is the home folder), as the user
 // types. The tooltip is rich text made from escaped plain text, so that markup typed into the
-// entry shows as typed.
+// entry shows as typed, one line a sentence: wrapped, a path would break at its slashes.
 void TForm2::describeTarget(const QString &text)
 {
     const QString hint = targetDirHint(fileSystem_, text);
-    Edit1->setToolTip(QStringLiteral("<p>%1</p>").arg(hint.toHtmlEscaped().replace(u'\n', QLatin1String("<br>"))));
+    Edit1->setToolTip(QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(hint.toHtmlEscaped()));
     Edit1->setAccessibleDescription(hint);
 }
 
