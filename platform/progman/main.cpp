@@ -1,6 +1,7 @@
 // The shell's program-group service: started by the session bus when a program first talks to it,
 // it turns program-group commands into the user's desktop menu entries.
 #include "BusAddress.h"
+#include "GSettingsAppFolders.h"
 #include "MenuDirectories.h"
 #include "ProgmanService.h"
 #include "ShellLink.h"
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
         return 1;
     }
     progman::ProgramGroups groups(progman::MenuStore(progman::MenuDirectories::forUser()),
-                                  dosfs::DosFileSystem());
+                                  dosfs::DosFileSystem(), progman::GSettingsAppFolders::create());
     progman::ProgmanService service(groups);
     if (!service.watchDepartures(bus)) {
         std::fprintf(stderr, "ledgra-progman: cannot follow clients on the bus\n");
