@@ -1,5 +1,6 @@
 #include "Install1.h"
 
+#include "Distribution.h"
 #include "DosFileSystem.h"
 #include "ErrorReport.h"
 #include "FormScaler.h"
@@ -27,13 +28,6 @@ namespace install {
 
 TForm1 *Form1 = nullptr;
 
-namespace {
-
-// Always this bare name, so that it is found in the working directory, where the distribution is.
-constexpr char kLicenceFile[] = "license.txt";
-
-} // namespace
-
 TForm1::TForm1(int screenWidth, const dosfs::DosFileSystem &fileSystem)
     : fileSystem_(fileSystem)
 {
@@ -53,6 +47,9 @@ TForm1::TForm1(int screenWidth, const dosfs::DosFileSystem &fileSystem)
     // by: the screen's keys are its two buttons.
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setFocusPolicy(Qt::ClickFocus);
+    // The no-drop pointer over the text (not its scroll bars): nothing can be dropped into it.
+    // Set after the interaction flags, which set the text pointer.
+    Memo1->viewport()->setCursor(Qt::ForbiddenCursor);
     Memo1->setAccessibleName(QString::fromLatin1(kLicenceFile));
 
     Label1 = addLabel(*this,

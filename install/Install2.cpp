@@ -1,6 +1,7 @@
 #include "Install2.h"
 
 #include "CopySetFile.h"
+#include "Distribution.h"
 #include "DosFileSystem.h"
 #include "EndProcess.h"
 #include "ErrorReport.h"
@@ -11,6 +12,7 @@
 #include "Install5.h"
 #include "ScreenCentring.h"
 #include "TargetDirCheck.h"
+#include "TargetDirHint.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -24,14 +26,6 @@ namespace install {
 TForm2 *Form2 = nullptr;
 
 namespace {
-
-const QStringList &installFileSet()
-{
-    static const QStringList files{QStringLiteral("Ledgra.exe"), QStringLiteral("License.txt"),
-                                   QStringLiteral("File_id.diz"), QStringLiteral("Readme.txt"),
-                                   QStringLiteral("Vendor.txt")};
-    return files;
-}
 
 std::string dosPath(const QString &directory, const QString &name)
 {
@@ -62,8 +56,20 @@ TForm2::TForm2(int screenWidth, const dosfs::DosFileSystem &fileSystem)
 
     connect(Button1, &QPushButton::clicked, this, shared::guarded([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, shared::guarded([this] { Button2Click(); }));
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm2::describeTarget);
+    describeTarget(Edit1->text());
 
     FormCreate(screenWidth);
+}
+
+// Says where the typed directory is on this computer (drive C: is the home folder), as the user
+// types. The tooltip is rich text made from escaped plain text, so that markup typed into the
+// entry shows as typed, one line a sentence: wrapped, a path would break at its slashes.
+void TForm2::describeTarget(const QString &text)
+{
+    const QString hint = targetDirHint(fileSystem_, text);
+    Edit1->setToolTip(QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(hint.toHtmlEscaped()));
+    Edit1->setAccessibleDescription(hint);
 }
 
 void TForm2::FormCreate(int screenWidth)
@@ -85,6 +91,8 @@ void TForm2::Button1Click()
     case TargetDirVerdict::Accepted:
         break;
     }
+    if (reachesSourceDir(fileSystem_, t, SourceDir))
+        return refuse(QStringLiteral("Source and destination paths cannot be the same!"));
 
     ListBox1->clear();
     ListBox1->addItems(installFileSet());

@@ -51,6 +51,7 @@ public:
 private:
     void FormCreate(int screenWidth);
     void refuse(const QString &message);
+    void describeTarget(const QString &text);
     void handOver(int position);
 
     const dosfs::DosFileSystem &fileSystem_;

@@ -1,5 +1,6 @@
 #include "Install3.h"
 
+#include "BusAddress.h"
 #include "Conversation.h"
 #include "EndProcess.h"
 #include "ErrorReport.h"
@@ -15,10 +16,20 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <chrono>
+#include <cstdio>
+
 namespace install {
 namespace {
 
 const QString GroupName = QStringLiteral("Ledgra");
+
+// The whole program-group question, whatever the service does (hangs while it starts, never
+// answers, leaves half-way), is answered within 15 s of YES: the conversation's waits end after
+// this, and a wait that does not is given up shortly after.
+constexpr std::chrono::milliseconds kGroupQuestionTime(10000);
+// Time for the commands sent to reach the bus when the conversation closes.
+constexpr std::chrono::milliseconds kFlushTime(3000);
 
 struct GroupItem
 {
@@ -81,8 +92,12 @@ void TForm3::FormCreate(int screenWidth)
     shared::scaleForm(*this, screenWidth);
 }
 
+// The bus is waited on with the window's event loop running; the buttons stay off meanwhile, so
+// that neither a second YES nor a NO starts inside this one.
 void TForm3::Button1Click()
 {
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
     // The service does not know the installer's working directory: a target directory typed
     // relative to it is named by the full path the copy resolved it to.
     const QString targetDir = Label3->text();
@@ -90,19 +105,37 @@ void TForm3::Button1Click()
         = (isFullDosPath(targetDir) ? targetDir : fullTargetDir(targetDir, Form2->SourceDir)) + u'\\';
     const QByteArray createGroup = createGroupCommand(GroupName);
     DDEClient->setLink(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
-    DDEClient->open();
+    DDEClient->setDeadline(QDeadlineTimer(kGroupQuestionTime));
+    openConversation();
     if (!DDEClient->execute(createGroup))
         shared::showInformation(QStringLiteral("Unable to create group."));
     for (const GroupItem &item : GroupItems) {
         const QByteArray addItem = addItemCommand(basePath + QLatin1String(item.fileName),
                                                   QLatin1String(item.title));
-        DDEClient->open();
+        openConversation();
         if (!DDEClient->execute(addItem))
             shared::showInformation(QStringLiteral("Unable to create item."));
     }
     shared::showInformation(QStringLiteral("Program installed succesfully!"));
+    // However long the last message stood, what was sent gets its own time to reach the bus.
+    DDEClient->setDeadline(QDeadlineTimer(kFlushTime));
     DDEClient->close();
     processEnd_();
+}
+
+// Opens the conversation if it is not open. The first time that fails, standard error says why and
+// what is missing, once, before the messages say that nothing could be created.
+void TForm3::openConversation()
+{
+    if (DDEClient->open() || unreachableReported_)
+        return;
+    unreachableReported_ = true;
+    const dde::BusAddress address(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
+    std::fprintf(stderr,
+                 "install: the program group cannot be created: %s. The program-group service %s "
+                 "comes with the package %s.\n",
+                 qPrintable(DDEClient->errorString()), qPrintable(address.busName()), dde::kShellPackage);
+    std::fflush(stderr);
 }
 
 void TForm3::Button2Click()

@@ -36,8 +36,10 @@ public:
 
 private:
     void FormCreate(int screenWidth);
+    void openConversation();
 
     std::function<void()> processEnd_;
+    bool unreachableReported_ = false;
 };
 
 extern TForm3 *Form3;

@@ -1,5 +1,6 @@
 #include "TargetDirCheck.h"
 
+#include "DosFileSystem.h"
 #include "DosPath.h"
 
 #include <QString>
@@ -56,6 +57,13 @@ TargetDirVerdict checkTargetDir(const QString &text, const QString &sourceDir)
     if (textOf(*target).compare(textOf(*resolved(sourceDir, sourceDir)), Qt::CaseInsensitive) == 0)
         return TargetDirVerdict::SameAsSource;
     return TargetDirVerdict::Accepted;
+}
+
+bool reachesSourceDir(const dosfs::DosFileSystem &fileSystem, const QString &targetDir,
+                      const QString &sourceDir)
+{
+    const auto target = fileSystem.identity(targetDir.toStdString());
+    return target && target == fileSystem.identity(sourceDir.toStdString());
 }
 
 QString fullTargetDir(const QString &targetDir, const QString &sourceDir)

@@ -2,6 +2,10 @@
 
 class QString;
 
+namespace dosfs {
+class DosFileSystem;
+}
+
 namespace install {
 
 // What the target-directory screen makes of the text typed as the target directory.
@@ -21,6 +25,12 @@ enum class TargetDirVerdict {
 // it ("." and ".." applied, ".." stopping at the drive's root, '/' separating as '\' does): a
 // drive's root is an invalid path, the source directory in any spelling is the source.
 TargetDirVerdict checkTargetDir(const QString &text, const QString &sourceDir);
+
+// After the text checks: the target is the source directory itself, reached by another spelling
+// (another drive, a link, a name the text checks cannot see through). Compares what the two
+// paths reach on the host, device and inode; a target that does not exist is not the source.
+bool reachesSourceDir(const dosfs::DosFileSystem &fileSystem, const QString &targetDir,
+                      const QString &sourceDir);
 
 // A drive letter, a colon and a backslash begin the text.
 bool isFullDosPath(const QString &text);

@@ -1,3 +1,4 @@
+#include "ProductIcon.h"
 #include "Scaling.h"
 #include "Startup.h"
 #include "SystemPrintService.h"
@@ -9,6 +10,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Also the display name: window titles and the error report's title.
     QApplication::setApplicationName(QStringLiteral("Ledgra"));
+    // Docks and task switchers tie the windows to the launcher by these: the desktop file name is
+    // the Wayland app id; the X11 class is the application name, the entry's StartupWMClass.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ledgra.Ledgra"));
+    QApplication::setWindowIcon(shared::productIcon());
     ledgra::Startup windows(shared::primaryScreenWidth(), print::makeSystemPrintService());
     QApplication::exec();
     return 0;

@@ -5,17 +5,22 @@
 #include "ErrorCodes.h"
 #include "FileError.h"
 #include "LZCopy.h"
+#include "Umask.h"
 
 #include <sys/stat.h>
 
 namespace install {
 
+mode_t installedPermissions(mode_t source, mode_t umask)
+{
+    return (source & 0777 & ~umask) | S_IWUSR;
+}
+
 void CopySetFile(const dosfs::DosFileSystem &fileSystem, const std::string &name, const std::string &targetDir)
 {
     dosfs::File source = fileSystem.openRead(name);
-    // The owner may always write the copy, as Windows creates it without the read-only attribute:
-    // files from a read-only medium would otherwise refuse the next installation.
-    dosfs::File destination = fileSystem.create(targetDir + "\\" + name, source.permissions() | S_IWUSR);
+    dosfs::File destination = fileSystem.create(targetDir + "\\" + name,
+                                                installedPermissions(source.permissions(), dosfs::processUmask()));
 
     int systemError = 0;
     const long written = lzexpand::LZCopy(source.handle(), destination.handle(), systemError);

@@ -222,30 +222,42 @@ private slots:
 
     // Quit, or the question's close box, while an answer still copies: its message, then the
     // installer ends as Quit ends it. The file copied when Quit came stays; no later file is
-    // written and the program-group question never shows.
+    // written and the program-group question never shows. Quit may come as soon as a file is in
+    // place, or once the next file is named and just before it is copied: that file is not
+    // written then.
     void quitWhileAnAnswerCopiesStopsTheCopy_data()
     {
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("quitOnceCopied");
+        QTest::addColumn<QString>("quitAt");
+        QTest::addColumn<bool>("onceNamed"); // quitAt named as the file being copied, not yet copied
         QTest::addColumn<bool>("closeBox");
         const QStringList firstAndLast{u"Ledgra.exe"_qs, u"Vendor.txt"_qs};
         for (const bool closeBox : {false, true}) {
             const QString how = closeBox ? u"close box"_qs : u"Quit"_qs;
             QTest::addRow("%s during Yes", qPrintable(how))
-                << firstAndLast << u"Yes"_qs << u"License.txt"_qs << closeBox;
+                << firstAndLast << u"Yes"_qs << u"License.txt"_qs << false << closeBox;
             QTest::addRow("%s during Yes to all", qPrintable(how))
-                << DistributionFixture::fileSet() << u"Yes to all"_qs << u"File_id.diz"_qs << closeBox;
+                << DistributionFixture::fileSet() << u"Yes to all"_qs << u"File_id.diz"_qs << false << closeBox;
             QTest::addRow("%s during No", qPrintable(how))
-                << firstAndLast << u"No"_qs << u"License.txt"_qs << closeBox;
+                << firstAndLast << u"No"_qs << u"License.txt"_qs << false << closeBox;
         }
+        QTest::newRow("Quit just before the next file of Yes")
+            << firstAndLast << u"Yes"_qs << u"File_id.diz"_qs << true << false;
+        QTest::newRow("Quit just before the next file of Yes to all")
+            << DistributionFixture::fileSet() << u"Yes to all"_qs << u"File_id.diz"_qs << true << false;
+        QTest::newRow("close box just before the next file of Yes to all")
+            << DistributionFixture::fileSet() << u"Yes to all"_qs << u"Vendor.txt"_qs << true << true;
+        QTest::newRow("Quit just before the next file of No")
+            << firstAndLast << u"No"_qs << u"File_id.diz"_qs << true << false;
     }
 
     void quitWhileAnAnswerCopiesStopsTheCopy()
     {
         QFETCH(QStringList, present);
         QFETCH(QString, answer);
-        QFETCH(QString, quitOnceCopied);
+        QFETCH(QString, quitAt);
+        QFETCH(bool, onceNamed);
         QFETCH(bool, closeBox);
         DistributionFixture f;
         for (const QString &name : present)
@@ -266,13 +278,15 @@ private slots:
         const ShowCounter programGroupQuestion(*Form3);
 
         // Between two files of the answer's copy (the only time events are handled), as soon as
-        // the file named is in place.
+        // the file is in place, or as soon as it is named as the one being copied.
         bool quitPressed = false;
         QStringList stateAtQuit;
         QTimer watcher;
         watcher.setInterval(0);
         connect(&watcher, &QTimer::timeout, [&] {
-            if (quitPressed || DistributionFixture::read(target(f, quitOnceCopied)) != DistributionFixture::content(quitOnceCopied))
+            const bool copied = DistributionFixture::read(target(f, quitAt)) == DistributionFixture::content(quitAt);
+            const bool named = Form5->Label2->text() == kPrefix + quitAt;
+            if (quitPressed || (onceNamed ? !named || copied : !copied))
                 return;
             quitPressed = true;
             stateAtQuit = targetState();

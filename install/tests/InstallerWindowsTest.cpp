@@ -395,12 +395,43 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), memo->toPlainText());
         QVERIFY(QApplication::clipboard()->text().startsWith(u"Clause 1 of the terms\nClause 2"_qs));
 
+        // The no-drop pointer over the text, after clicks and selections too.
+        QTest::mouseMove(memo->viewport(), QPoint(20, 20));
+        QCOMPARE(memo->viewport()->cursor().shape(), Qt::ForbiddenCursor);
+
         press(Qt::Key_Delete);
         QTest::keyClicks(memo, u"x"_qs);
         QCOMPARE(memo->toPlainText(), QString::fromLatin1(licence).remove(u'\r'));
         QVERIFY(Form1->isVisible());
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+    }
+
+    // The entry's tooltip and accessible description say which folder of this computer the typed
+    // directory is, following each key typed; markup typed is shown as typed.
+    void targetEntrySaysWhereTheDirectoryIs()
+    {
+        DistributionFixture f;
+        f.createWindows(640);
+        Form1->show();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QLineEdit *entry = Form2->Edit1;
+        const QString home = QDir(f.homePath()).canonicalPath();
+        QVERIFY2(entry->accessibleDescription().startsWith(u"C:\\Ledgra is the folder "_qs + home + u"/Ledgra."_qs),
+                 qPrintable(entry->accessibleDescription()));
+        QVERIFY(entry->toolTip().contains(home + u"/Ledgra."_qs));
+
+        entry->setFocus();
+        entry->selectAll();
+        QTest::keyClicks(entry, u"C:\\Music"_qs);
+        QVERIFY2(entry->accessibleDescription().startsWith(u"C:\\Music is the folder "_qs + home + u"/Music."_qs),
+                 qPrintable(entry->accessibleDescription()));
+        QVERIFY(entry->toolTip().contains(home + u"/Music."_qs));
+        QVERIFY(entry->accessibleDescription().contains(u"Drive C: is your home folder, "_qs + home));
+
+        QTest::keyClicks(entry, u"<b>"_qs);
+        QVERIFY2(entry->toolTip().contains(u"C:\\Music&lt;b&gt;"_qs), qPrintable(entry->toolTip()));
+        QVERIFY(entry->accessibleDescription().startsWith(u"C:\\Music<b> is no folder"_qs));
     }
 
     // The entry as INSTALL finds it: refused with a message and the focus back in the entry, or
@@ -433,6 +464,11 @@ private slots:
         QTest::newRow("source through ..") << u"..\\dist"_qs << same << QString();
         // "\t\.." puts a backslash third, as the text checks want, and leaves the root as it was.
         QTest::newRow("source, rooted on its drive") << u"\\t\\..%ROOTED%"_qs << same << QString();
+        // Any other spelling that reaches the installer's own directory: a link to it on C:.
+        QTest::newRow("source through a link") << u"C:\\distlink"_qs << same << QString();
+        QTest::newRow("source through a link, other case") << u"c:\\DISTLINK"_qs << same << QString();
+        QTest::newRow("source through a link, trailing backslash") << u"C:\\distlink\\"_qs << invalid << QString();
+        QTest::newRow("inside the source through a link") << u"C:\\distlink\\sub"_qs << QString() << u"distlink/sub"_qs;
         QTest::newRow("new directory") << u"C:\\Ledgra"_qs << QString() << u"Ledgra"_qs;
         QTest::newRow("new directory, other case of parent") << u"c:\\MUSIC\\Ledgra"_qs << QString()
                                                              << u"music/Ledgra"_qs;
@@ -447,6 +483,7 @@ private slots:
         DistributionFixture f;
         DistributionFixture::write(f.homePath(u"notes.txt"_qs), "my notes");
         DistributionFixture::write(f.homePath(u"music/score.txt"_qs), "my score");
+        QVERIFY(QFile::link(f.distPath(), f.homePath(u"distlink"_qs)));
         const auto homeListing = [&f] {
             QStringList listing;
             QDirIterator it(f.homePath(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);

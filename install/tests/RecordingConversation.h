@@ -13,8 +13,10 @@ public:
     explicit RecordingConversation(QList<QByteArray> &commands);
 
     void setLink(const QString &service, const QString &topic) override;
+    void setDeadline(QDeadlineTimer) override {}
     bool open() override;
     bool isOpen() const override;
+    QString errorString() const override { return {}; }
     bool execute(const QByteArray &command) override;
     void close() override;
 

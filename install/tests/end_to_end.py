@@ -16,13 +16,13 @@ import filecmp
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tests/support"))
+import process_group  # noqa: E402
 from virtual_display import start_xvfb  # noqa: E402
 
 TIMEOUT = 20.0
@@ -50,7 +50,9 @@ class Failure(Exception):
 class Session:
     """A private X display with the installer started in a distribution folder."""
 
-    def __init__(self, dist, home, bus=None):
+    def __init__(self, dist, home, bus=None, started_from=None):
+        """started_from: the working directory to start the installer in (by its path from
+        there), when not the distribution folder itself."""
         self.xvfb, display = start_xvfb()
         if not display:
             raise Failure("Xvfb did not start")
@@ -65,23 +67,27 @@ class Session:
         for variable in ("XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
             self.env[variable] = os.path.join(self.scratch, variable.lower())
             os.mkdir(self.env[variable], 0o700)
+        # Settings (GNOME's app folders) in a key file of this session's own.
+        self.env["GSETTINGS_BACKEND"] = "keyfile"
         # No session bus unless a case gives one: then the program-group service it starts works
-        # in this session's home and menu directories.
+        # in this session's home, menu directories and settings.
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus or "unix:path=" + os.path.join(self.scratch, "no-bus")
         if bus:
             pairs = ",".join(f"{name},{self.env[name]}"
-                             for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"))
+                             for name in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "GSETTINGS_BACKEND"))
             subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                             "/org/freedesktop/DBus", "org.freedesktop.DBus.UpdateActivationEnvironment",
                             "dict:string:string:" + pairs],
                            env=self.env, check=True, stdout=subprocess.DEVNULL)
-        self.installer = subprocess.Popen(["./install"], cwd=dist, env=self.env)
+        if started_from:
+            command = [os.path.relpath(os.path.join(dist, "install"), started_from)]
+        else:
+            command, started_from = ["./install"], dist
+        self.installer = process_group.start(command, cwd=started_from, env=self.env)
 
     def close(self):
         for process in (self.installer, self.xvfb):
-            if process.poll() is None:
-                process.send_signal(signal.SIGKILL)
-                process.wait()
+            process_group.stop(process)
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def xdotool(self, *args):
@@ -207,6 +213,29 @@ def full_install(dist, home):
     check_file_set(installed)
 
 
+def started_from_the_folder_above(dist, home):
+    """Typed as Ledgra-4.0-dist/install in the folder above the distribution, the installer works as
+    in its own folder: the licence screen, then the whole copy."""
+    above = tempfile.mkdtemp(prefix="above-")
+    try:
+        copy = os.path.join(above, "Ledgra-4.0-dist")
+        shutil.copytree(dist, copy)
+        session = Session(copy, home, started_from=above)
+        try:
+            target = accept_licence(session)
+            session.click(target, TARGET_INSTALL)
+            group = session.wait_for("program-group question", *GROUP)
+            session.click(group, GROUP_NO)
+            session.answer_message()
+            expect(session.exit_code() == 0, f"exit code {session.installer.returncode}")
+        finally:
+            session.close()
+        check_file_set(os.path.join(home, "Ledgra"))
+        expect(sorted(os.listdir(above)) == ["Ledgra-4.0-dist"], f"folder above holds {os.listdir(above)}")
+    finally:
+        shutil.rmtree(above)
+
+
 def no_licence(dist, home):
     """Without the licence text only the message box appears; then the installer ends with 0."""
     bare = tempfile.mkdtemp(prefix="dist-")
@@ -289,6 +318,15 @@ def check_program_group(session, home):
            f"menu entries {desktop_entries(applications)}")
     merged = os.path.join(session.env["XDG_CONFIG_HOME"], "menus", "applications-merged")
     expect(os.listdir(merged) == ["ledgra-progman-ledgra.menu"], f"menus {os.listdir(merged)}")
+    # GNOME's application grid: one app folder with the five entries.
+    def gsettings(*args):
+        return subprocess.run(["gsettings", "get", *args], env=session.env, capture_output=True,
+                              text=True).stdout.strip()
+    folder = "org.gnome.desktop.app-folders.folder:/org/gnome/desktop/app-folders/folders/ledgra-progman-ledgra/"
+    ids = sorted(name for name in os.listdir(applications) if name.startswith("ledgra-progman-"))
+    expect(gsettings("org.gnome.desktop.app-folders", "folder-children") == "['ledgra-progman-ledgra']",
+           "app folders " + gsettings("org.gnome.desktop.app-folders", "folder-children"))
+    expect(gsettings(folder, "apps") == str(ids), f"app folder holds {gsettings(folder, 'apps')}")
 
 
 def yes_to_program_group(dist, home):
@@ -340,7 +378,8 @@ def keyboard_only_install(dist, home):
 
 
 CASES = {case.__name__: case for case in
-         (full_install, no_licence, quit_on_target_screen, quit_on_overwrite_question,
+         (full_install, started_from_the_folder_above, no_licence, quit_on_target_screen,
+          quit_on_overwrite_question,
           yes_to_program_group, keyboard_only_install)}
 
 

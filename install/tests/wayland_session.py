@@ -5,9 +5,10 @@ desktop whose session is Wayland, and waits until each has shown its window.
 The compositor is Weston on its headless backend, with a private runtime directory and a socket
 name of its own, so runs in parallel do not meet. Both programs run with the wayland platform of the
 toolkit and WAYLAND_DEBUG=1, and their protocol logs say what the compositor saw: a toplevel with
-its title, its parent, the compositor's configure, and a buffer attached after it (the window is on
+its title, its app id, its parent, the compositor's configure, and a buffer attached after it (the window is on
 screen). The installer's licence screen must be the backdrop's child (xdg_toplevel.set_parent), which
-keeps it above the backdrop on Wayland. A crash, an early end, a protocol error or a window that never
+keeps it above the backdrop on Wayland, and the printer's app id must be its desktop entry's name,
+org.ledgra.Ledgra, which ties its window to its launcher. A crash, an early end, a protocol error or a window that never
 appears fails the run.
 
 usage: wayland_session.py WESTON PRINTER_PROGRAM DIST_DIR
@@ -16,21 +17,25 @@ usage: wayland_session.py WESTON PRINTER_PROGRAM DIST_DIR
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tests/support"))
+import process_group  # noqa: E402
+
 TIMEOUT = 30.0
 
 PRINTER_TITLE = "Ledgra"
+PRINTER_APP_ID = "org.ledgra.Ledgra"
 BACKDROP_TITLE = "Quick Install"
 LICENCE_TITLE = "Ledgra  - QUICK INSTALL"
 
 GET_XDG_SURFACE = re.compile(r"-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)")
 GET_TOPLEVEL = re.compile(r"-> xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")
 SET_TITLE = re.compile(r'-> xdg_toplevel@(\d+)\.set_title\("(.*)"\)')
+SET_APP_ID = re.compile(r'-> xdg_toplevel@(\d+)\.set_app_id\("(.*)"\)')
 SET_PARENT = re.compile(r"-> xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\)")
 DESTROY = re.compile(r"-> xdg_toplevel@(\d+)\.destroy\(\)")
 CONFIGURE = re.compile(r"^\[[\d. ]+\] xdg_surface@(\d+)\.configure\(")
@@ -49,6 +54,7 @@ class Toplevel:
         self.xdg_surface = xdg_surface
         self.surface = surface
         self.title = None
+        self.app_id = None
         self.parent = None
         self.configured = False
         self.shown = False
@@ -69,6 +75,9 @@ def toplevels(log):
         elif match := SET_TITLE.search(line):
             if match[1] in current:
                 current[match[1]].title = match[2]
+        elif match := SET_APP_ID.search(line):
+            if match[1] in current:
+                current[match[1]].app_id = match[2]
         elif match := SET_PARENT.search(line):
             if match[1] in current:
                 current[match[1]].parent = current.get(match[2])
@@ -96,7 +105,7 @@ class Program:
         self.name = name
         self.log_path = os.path.join(scratch, name + ".log")
         with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=log, stderr=log)
+            self.process = process_group.start(command, cwd=cwd, env=env, stdout=log, stderr=log)
 
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as file:
@@ -113,9 +122,7 @@ class Program:
             raise Failure(f"{self.name} {ended}; protocol errors: {errors}; said: {said[-15:]}")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGKILL)
-            self.process.wait()
+        process_group.stop(self.process)
 
 
 def start_compositor(weston, scratch, runtime):
@@ -125,7 +132,8 @@ def start_compositor(weston, scratch, runtime):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "XDG_RUNTIME_DIR": runtime,
            "XDG_CONFIG_HOME": config, "HOME": scratch}
     log = open(os.path.join(scratch, "weston.log"), "wb")
-    compositor = subprocess.Popen([weston, "--backend=headless-backend.so", "--socket=" + socket,
+    # Its own process group: weston starts helper clients of its own (the desktop shell's).
+    compositor = process_group.start([weston, "--backend=headless-backend.so", "--socket=" + socket,
                                    "--idle-time=0", "--no-config"],
                                   env=env, stdout=log, stderr=log)
     log.close()
@@ -181,6 +189,9 @@ def run(weston, printer, dist):
             time.sleep(0.2)
         if licence.parent is not backdrop:
             raise Failure("the licence screen is not the backdrop's child (xdg_toplevel.set_parent)")
+        # The compositor ties the printer's window to its launcher, org.ledgra.Ledgra.desktop.
+        if printer_window.app_id != PRINTER_APP_ID:
+            raise Failure(f"the printer's app id is {printer_window.app_id!r}, not {PRINTER_APP_ID!r}")
         # Still there once the windows are up: a crash while drawing them would show now.
         time.sleep(0.5)
         for program in programs:
@@ -188,12 +199,7 @@ def run(weston, printer, dist):
     finally:
         for program in programs:
             program.stop()
-        compositor.send_signal(signal.SIGTERM)
-        try:
-            compositor.wait(10)
-        except subprocess.TimeoutExpired:
-            compositor.kill()
-            compositor.wait()
+        process_group.stop(compositor, grace=10)
         shutil.rmtree(scratch, ignore_errors=True)
 
 

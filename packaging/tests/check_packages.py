@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
-"""Checks what a user downloads: the two Debian packages and the distribution archive that cpack
-made in PACKAGE_DIR. Nothing is installed on this machine: each package is unpacked with
-`dpkg-deb -x` into a scratch root, and its programs run from there.
+"""Checks what a user downloads: the two Debian packages that dpkg-buildpackage makes from debian/
+and the distribution archive that cpack makes. Nothing is installed on this machine: each package
+is unpacked with `dpkg-deb -x` into a scratch root, and its programs run from there.
 
 usage: check_packages.py CASE ARG...
-  validate PACKAGE_DIR                       the validators of the ecosystem, and the packages' layout
-  printer PACKAGE_DIR                        the packaged printer starts on a virtual X display
+  debian_build SOURCE_DIR OUT_DIR            a copy of the source tree in OUT_DIR, built there with
+                                             `dpkg-buildpackage -us -uc -b`
+  validate DEB_DIR LICENCE                   the packages as Debian's tools and the ecosystem's
+                                             validators judge them, and their layout
+  printer DEB_DIR                            the packaged printer starts on a virtual X display
+  service DEB_DIR BUS_CONFIG SERVICES        a private session bus activates the packaged service
   per_user BUILD_DIR                         `cmake --install --prefix ~/.local` as a desktop's session
                                              bus needs it
-  archive PACKAGE_DIR DIST_DIR END_TO_END BUS_CONFIG SERVICES
-      the archive unpacks to the distribution folder, and its installer, with the packaged
-      program-group service on a private session bus (BUS_CONFIG, whose only service folder is
-      SERVICES), installs and makes the group
+  archive ARCHIVE_DIR DIST_DIR END_TO_END BUS_CONFIG SERVICES DEB_DIR
+      the archive unpacks to the distribution folder, hardened programs included, and its
+      installer, with the packaged program-group service on a private session bus (BUS_CONFIG,
+      whose only service folder is SERVICES), installs and makes the group
+  progman_command_line PROGRAM               the service's options, answered without a bus
+
+BUS_CONFIG's service folder SERVICES is emptied and filled by the case.
 """
 
+import json
 import os
 import re
 import shutil
@@ -28,6 +36,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../
 from virtual_display import start_xvfb  # noqa: E402
 
 VERSION = "4.0"
+DEBIAN_VERSION = f"{VERSION}-1"
 APP_ID = "org.ledgra.Ledgra"
 BUS_NAME = "org.ledgra.dde.progman"
 DIST_FILES = ["install", "Ledgra.exe", "License.txt", "File_id.diz", "Readme.txt", "Vendor.txt"]
@@ -44,16 +53,25 @@ PACKAGE_FILES = {
         f"usr/share/metainfo/{APP_ID}.metainfo.xml",
         "usr/share/man/man1/ledgra.1.gz",
         "usr/share/doc/ledgra/copyright",
-        "usr/share/doc/ledgra/changelog.gz",
+        "usr/share/doc/ledgra/changelog.Debian.gz",
     ],
     "ledgra-progman": [
         "usr/libexec/ledgra-progman",
         f"usr/share/dbus-1/services/{BUS_NAME}.service",
         "usr/share/man/man8/ledgra-progman.8.gz",
         "usr/share/doc/ledgra-progman/copyright",
-        "usr/share/doc/ledgra-progman/changelog.gz",
+        "usr/share/doc/ledgra-progman/changelog.Debian.gz",
     ],
 }
+# Where each package puts its program, and what its control fields must say beyond dpkg-shlibdeps.
+PROGRAMS = {"ledgra": "usr/bin/ledgra", "ledgra-progman": "usr/libexec/ledgra-progman"}
+CONTROL = {
+    "ledgra": {"Section": "sound", "Recommends": "cups, cups-client", "extra_depends": ["libcups2"]},
+    "ledgra-progman": {"Section": "utils", "Recommends": "xdg-utils",
+                       "extra_depends": ["dbus-session-bus"]},
+}
+# What every compiler call of a product build must carry.
+HARDENING_COMPILE_FLAGS = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fcf-protection"]
 
 
 class Failure(Exception):
@@ -76,7 +94,7 @@ def run(*command, echo_stdout=True, **kwargs):
 
 
 def deb_path(package_dir, package):
-    path = os.path.join(package_dir, f"{package}_{VERSION}_amd64.deb")
+    path = os.path.join(package_dir, f"{package}_{DEBIAN_VERSION}_amd64.deb")
     expect(os.path.isfile(path), f"no package {path}")
     return path
 
@@ -122,23 +140,170 @@ def library_package(soname):
     raise Failure(f"no package of this machine ships {soname}")
 
 
-def validate(package_dir):
-    """desktop-file-validate, appstreamcli, man and lintian on what the packages hold, and the
-    packages' layout: every file in place, the icons at their sizes, the service file naming the
-    packaged program, the binaries stripped and the libraries found by dpkg-shlibdeps."""
+def source_files(source_dir):
+    """The files of the source tree: git's view where there is one (tracked and new files, not what
+    .gitignore keeps out, such as build folders), else every file outside build folders."""
+    listed = subprocess.run(["git", "-C", source_dir, "ls-files", "-z", "--cached", "--others",
+                             "--exclude-standard"], capture_output=True)
+    if listed.returncode == 0:
+        return [name for name in listed.stdout.decode().split("\0")
+                if name and os.path.lexists(os.path.join(source_dir, name))]
+    names = []
+    for folder, subfolders, files in os.walk(source_dir):
+        if folder == source_dir:
+            subfolders[:] = [d for d in subfolders if not d.startswith(("build", ".git"))]
+        names += [os.path.relpath(os.path.join(folder, f), source_dir) for f in files]
+    return names
+
+
+def compile_commands(log_lines):
+    return [line for line in log_lines
+            if re.match(r"^\[\d+/\d+\] \S*/(c\+\+|g\+\+|gcc|cc)\s.*\s-c\s", line)]
+
+
+def build_dependencies(control):
+    """The packages that debian/control's Build-Depends name (the first of alternatives), with
+    build-essential, which dpkg-checkbuilddeps requires of every build; debhelper-compat is
+    debhelper's."""
+    with open(control, encoding="utf-8") as file:
+        field = re.search(r"^Build-Depends:((?:.*\n)(?:[ \t].*\n)*)", file.read(), re.M).group(1)
+    names = {re.match(r"\s*([a-z0-9][a-z0-9+.-]*)", item).group(1)
+             for item in field.replace("\n", " ").split(",") if item.strip()}
+    return {"debhelper" if name == "debhelper-compat" else name for name in names} | {"build-essential"}
+
+
+def debian_build(source_dir, out_dir):
+    """`dpkg-buildpackage -us -uc -b` in a copy of the source tree below OUT_DIR, where it leaves
+    the packages, the .changes and its log; every compiler call of it hardened, none for a test.
+    First, that scripts/packages.txt lists every build dependency: this machine may have one
+    installed by hand, a fresh one has only what that list names."""
+    with open(os.path.join(source_dir, "scripts/packages.txt"), encoding="utf-8") as file:
+        listed = {line.split("#")[0].strip() for line in file} - {""}
+    unlisted = build_dependencies(os.path.join(source_dir, "debian/control")) - listed
+    expect(not unlisted, f"scripts/packages.txt lacks the build dependencies {sorted(unlisted)}")
+    shutil.rmtree(out_dir, ignore_errors=True)
+    tree = os.path.join(out_dir, f"ledgra-{VERSION}")
+    os.makedirs(tree)
+    for name in source_files(source_dir):
+        target = os.path.join(tree, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copy2(os.path.join(source_dir, name), target, follow_symlinks=False)
+    log = os.path.join(out_dir, "dpkg-buildpackage.log")
+    start = time.monotonic()
+    print(f"$ dpkg-buildpackage -us -uc -b (in {tree})", flush=True)
+    with open(log, "w", encoding="utf-8") as output:
+        result = subprocess.run(["dpkg-buildpackage", "-us", "-uc", "-b"], cwd=tree, stdout=output,
+                                stderr=subprocess.STDOUT,
+                                env=dict(os.environ, DEB_BUILD_OPTIONS="parallel=2"))
+    with open(log, encoding="utf-8", errors="replace") as output:
+        lines = output.read().splitlines()
+    print(f"dpkg-buildpackage exited {result.returncode} after {time.monotonic() - start:.0f} s; "
+          f"log: {log}")
+    if result.returncode != 0:
+        print("\n".join(lines[-60:]))
+    expect(result.returncode == 0, "dpkg-buildpackage failed")
+    for package in PACKAGE_FILES:
+        print(deb_path(out_dir, package))
+    expect(os.path.isfile(changes_path(out_dir)), f"no {changes_path(out_dir)}")
+
+    compiles = compile_commands(lines)
+    check_hardened_commands(compiles, "the package build")
+    # Objects are named relative to the build folder, after their source folders.
+    tests = [line for line in compiles if re.search(r"\s-o\s(\S*/)?(tests|bench)/", line)]
+    expect(not tests, f"the package build compiles tests or benchmarks: {tests[:1]}")
+    expect(not any(line.startswith("Test project ") for line in lines), "the package build ran ctest")
+
+
+def changes_path(deb_dir):
+    return os.path.join(deb_dir, f"ledgra_{DEBIAN_VERSION}_amd64.changes")
+
+
+def main_address(program):
+    """Where main begins: the C library's start-up code (_start, at the entry point) hands its
+    address to __libc_start_main in %rdi; found this way in stripped programs too."""
+    header = subprocess.run(["readelf", "-h", program], capture_output=True, text=True,
+                            check=True).stdout
+    entry = int(re.search(r"Entry point address:\s+0x([0-9a-f]+)", header).group(1), 16)
+    start = subprocess.run(["objdump", "-d", "--no-show-raw-insn", f"--start-address={entry}",
+                            f"--stop-address={entry + 64}", program],
+                           capture_output=True, text=True, check=True).stdout
+    found = re.search(r"\blea\s+\S+\(%rip\),%rdi\s+# ([0-9a-f]+)", start)
+    expect(found, f"{program}: no address of main in its start-up code:\n{start}")
+    return int(found.group(1), 16)
+
+
+def check_hardened(program):
+    """hardening-check on a program. It must find PIE, the stack protector, read-only relocations
+    and immediate binding. Two of its checks cannot judge this project's programs on Debian 12:
+    - "Control flow integrity" looks for the IBT and SHSTK marks, which the linker sets only when
+      every object carries them, and Debian 12's C library ships its start-up objects (Scrt1.o,
+      crti.o, crtn.o) without them. The protection is seen in the code instead: main, like every
+      function compiled with -fcf-protection, begins with an ENDBR64 landing pad.
+    - "Fortify Source functions" fails a program whose every call to a fortifiable function has a
+      size unknown at compile time, which its manual calls a false alarm. That every compiler call
+      had _FORTIFY_SOURCE is checked on the build's commands (check_hardened_commands)."""
+    report = run("hardening-check", program).stdout
+    verdicts = dict(line.strip().split(": ", 1) for line in report.splitlines()[1:] if ": " in line)
+    for name in ("Position Independent Executable", "Stack protected", "Read-only relocations",
+                 "Immediate binding"):
+        expect(verdicts.get(name, "").startswith("yes"), f"{program}: {name}: {verdicts.get(name)}")
+    address = main_address(program)
+    first = subprocess.run(["objdump", "-d", "--no-show-raw-insn", f"--start-address={address}",
+                            f"--stop-address={address + 4}", program],
+                           capture_output=True, text=True, check=True).stdout
+    expect(re.search(rf"^\s*{address:x}:\s+endbr64\b", first, re.M),
+           f"{program}: main does not begin with endbr64, so no -fcf-protection:\n{first}")
+    print(f"{program}: main at {address:#x} begins with endbr64")
+
+
+def check_hardened_commands(commands, what):
+    expect(commands, f"no compiler call in {what}")
+    for flag in HARDENING_COMPILE_FLAGS:
+        unhardened = [command for command in commands if flag not in command.split()]
+        expect(not unhardened,
+               f"{len(unhardened)} compiler calls in {what} without {flag}, as {unhardened[:1]}")
+    print(f"{len(commands)} compiler calls in {what}, each with {' '.join(HARDENING_COMPILE_FLAGS)}")
+
+
+def licence_of(copyright_path):
+    """The text of the one License paragraph of a machine-readable copyright file."""
+    with open(copyright_path, encoding="utf-8") as file:
+        text = file.read()
+    body = re.search(r"^License: \S+\n((?: .*\n?)+)", text, re.M)
+    expect(body, f"no licence text in {copyright_path}")
+    return [" " if line == " ." else line[1:] for line in body.group(1).splitlines()]
+
+
+def validate(deb_dir, licence):
+    """The packages as Debian's tools and the ecosystem's validators judge them: lintian on the
+    .changes (pedantic; errors and warnings fail), hardening-check, desktop-file-validate,
+    appstreamcli (pedantic notes are advice), man. And their layout: every file in place, the
+    control fields, the icons at their sizes, the service file naming the packaged program, the
+    binaries stripped, the libraries found by dpkg-shlibdeps, the licence as the distribution's."""
     root = tempfile.mkdtemp(prefix="packages-")
     try:
         for package, files in PACKAGE_FILES.items():
-            unpack_deb(package_dir, package, root)
+            deb = deb_path(deb_dir, package)
+            unpack_deb(deb_dir, package, root)
             for name in files:
                 expect(os.path.isfile(os.path.join(root, name)), f"{package} lacks /{name}")
+            for field, want in (("Version", DEBIAN_VERSION), ("Section", CONTROL[package]["Section"]),
+                                ("Recommends", CONTROL[package]["Recommends"])):
+                got = control_field(deb, field)
+                expect(got == want, f"{package}: {field} is {got!r}, not {want!r}")
         share = os.path.join(root, "usr/share")
+        with open(licence, encoding="utf-8") as file:
+            want_licence = [line.rstrip() or " " for line in file.read().rstrip("\n").splitlines()]
+        for package in PACKAGE_FILES:
+            got = licence_of(os.path.join(share, f"doc/{package}/copyright"))
+            expect(got == want_licence, f"{package}'s copyright does not carry {licence} as it stands")
+
         # Each validator with the output lines that count as faults: desktop-file-validate's hints
         # and appstreamcli's pedantic notes are advice; man prints warnings yet succeeds.
         checks = [
             (["desktop-file-validate", f"{share}/applications/{APP_ID}.desktop"], r"(error|warning):"),
-            (["appstreamcli", "validate", "--no-net", f"{share}/metainfo/{APP_ID}.metainfo.xml"],
-             r"^[EW]: "),
+            (["appstreamcli", "validate", "--pedantic", "--no-net",
+              f"{share}/metainfo/{APP_ID}.metainfo.xml"], r"^[EWI]: "),
         ]
         for page in ("man1/ledgra.1.gz", "man8/ledgra-progman.8.gz"):
             checks.append((["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z",
@@ -155,23 +320,23 @@ def validate(package_dir):
             expect(png_size(path) == (size, size), f"{path} is {png_size(path)}")
         exec_line = service_exec(f"{share}/dbus-1/services/{BUS_NAME}.service")
         expect(exec_line == "/usr/libexec/ledgra-progman", f"service file runs {exec_line!r}")
-        for package, program, extra in (("ledgra", "usr/bin/ledgra", ["libcups2"]),
-                                        ("ledgra-progman", "usr/libexec/ledgra-progman",
-                                         ["dbus-session-bus"])):
+        for package, program in PROGRAMS.items():
             path = os.path.join(root, program)
             sections = subprocess.run(["readelf", "-S", "-W", path], capture_output=True, text=True,
                                       check=True).stdout
             for section in (".symtab", ".debug_info", ".comment"):
                 expect(section not in sections, f"/{program} is not stripped: it has {section}")
-            depends = control_field(deb_path(package_dir, package), "Depends")
-            for needed in extra + [library_package(name) for name in needed_libraries(path)]:
+            depends = control_field(deb_path(deb_dir, package), "Depends")
+            for needed in (CONTROL[package]["extra_depends"]
+                           + [library_package(name) for name in needed_libraries(path)]):
                 expect(re.search(rf"(^|[ ,|]){re.escape(needed)}([ ,]|$)", depends),
                        f"{package} does not depend on {needed}: {depends}")
+            check_hardened(path)
 
-        # Lintian fails on errors; its warnings and notes are shown for the log.
-        result = run("lintian", "--tag-display-limit", "0", "--display-info",
-                     *[deb_path(package_dir, package) for package in PACKAGE_FILES])
-        if result.returncode != 0 or re.search(r"^E: ", result.stdout, re.M):
+        # Errors and warnings fail; info and pedantic tags are shown for the log.
+        result = run("lintian", "--pedantic", "--display-info", "--tag-display-limit", "0",
+                     changes_path(deb_dir))
+        if result.returncode != 0 or re.search(r"^[EW]: ", result.stdout, re.M):
             failed.append("lintian")
         expect(not failed, f"failed: {', '.join(failed)}")
     finally:
@@ -212,13 +377,55 @@ def printer(package_dir):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def archive(package_dir, dist_dir, end_to_end, bus_config, services):
+def stage_packaged_service(deb_dir, root, services):
+    """Unpacks ledgra-progman into ROOT and puts its service file into the bus's service folder
+    SERVICES as the package ships it, with its Exec moved into ROOT; gives that program."""
+    unpack_deb(deb_dir, "ledgra-progman", root)
+    shipped = os.path.join(root, f"usr/share/dbus-1/services/{BUS_NAME}.service")
+    shutil.rmtree(services, ignore_errors=True)
+    os.makedirs(services)
+    with open(shipped, encoding="utf-8") as file:
+        text = file.read()
+    program = service_exec(shipped)
+    expect(program.startswith("/"), f"service Exec {program!r} is not absolute")
+    with open(os.path.join(services, f"{BUS_NAME}.service"), "w", encoding="utf-8") as file:
+        file.write(text.replace(f"Exec={program}", f"Exec={root}{program}"))
+    return root + program
+
+
+def activated_program(bus_config, home, env=None):
+    """The program that a fresh session bus (BUS_CONFIG) runs for the service's name."""
+    env = env or {}
+    env.update({"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home})
+    result = subprocess.run(["dbus-run-session", f"--config-file={bus_config}", "--",
+                             sys.executable, os.path.abspath(__file__), "bus_program", BUS_NAME],
+                            env=env, capture_output=True, text=True, timeout=TIMEOUT)
+    print(result.stdout + result.stderr)
+    expect(result.returncode == 0, "the bus did not start the service")
+    return result.stdout.splitlines()[0]
+
+
+def service(deb_dir, bus_config, services):
+    """A private session bus whose only service file is the packaged one starts the packaged
+    program."""
+    scratch = tempfile.mkdtemp(prefix="service-")
+    try:
+        program = stage_packaged_service(deb_dir, os.path.join(scratch, "root"), services)
+        home = os.path.join(scratch, "home")
+        os.mkdir(home)
+        got = activated_program(bus_config, home)
+        expect(got == program, f"the bus ran {got!r}, not {program}")
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def archive(archive_dir, dist_dir, end_to_end, bus_config, services, deb_dir):
     """The archive holds exactly the distribution folder; unpacked elsewhere, its installer runs a
     full installation and makes the program group through the service of the ledgra-progman
     package, activated by a private session bus from the packaged service file."""
     scratch = tempfile.mkdtemp(prefix="archive-")
     try:
-        path = os.path.join(package_dir, f"Ledgra-{VERSION}-dist.tar.gz")
+        path = os.path.join(archive_dir, f"Ledgra-{VERSION}-dist.tar.gz")
         folder = f"Ledgra-{VERSION}-dist"
         with tarfile.open(path) as tar:
             members = tar.getmembers()
@@ -235,21 +442,28 @@ def archive(package_dir, dist_dir, end_to_end, bus_config, services):
             want_mode = os.stat(os.path.join(dist_dir, name)).st_mode & 0o777
             expect(mode == want_mode, f"{name} has mode {mode:o}, not {want_mode:o}")
 
-        # The service file as the package ships it, with its Exec moved into the scratch root.
-        root = os.path.join(scratch, "root")
-        unpack_deb(package_dir, "ledgra-progman", root)
-        shipped = os.path.join(root, f"usr/share/dbus-1/services/{BUS_NAME}.service")
-        shutil.rmtree(services, ignore_errors=True)
-        os.makedirs(services)
-        with open(shipped, encoding="utf-8") as file:
-            text = file.read()
-        program = service_exec(shipped)
-        expect(program.startswith("/"), f"service Exec {program!r} is not absolute")
-        with open(os.path.join(services, f"{BUS_NAME}.service"), "w", encoding="utf-8") as file:
-            file.write(text.replace(f"Exec={program}", f"Exec={root}{program}"))
+        stage_packaged_service(deb_dir, os.path.join(scratch, "root"), services)
         result = subprocess.run(["dbus-run-session", f"--config-file={bus_config}", "--",
                                  sys.executable, end_to_end, unpacked, "yes_to_program_group"])
         expect(result.returncode == 0, "the archive's installer with the packaged service failed")
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def hardened_build(build_dir, dist_dir):
+    """The build of the tests and the archive is hardened: every compiler call it makes, and the
+    distribution's two programs (Ledgra.exe expanded as the installer writes it)."""
+    with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as file:
+        commands = [entry["command"] for entry in json.load(file)]
+    check_hardened_commands(commands, build_dir)
+    scratch = tempfile.mkdtemp(prefix="dist-")
+    try:
+        printer_program = os.path.join(scratch, "Ledgra.exe")
+        with open(os.path.join(dist_dir, "Ledgra.exe"), "rb") as compressed, \
+                open(printer_program, "wb") as expanded:
+            subprocess.run(["msexpand"], stdin=compressed, stdout=expanded, check=True)
+        for program in (os.path.join(dist_dir, "install"), printer_program):
+            check_hardened(program)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -273,17 +487,44 @@ def per_user(build_dir):
             if "/doc/" not in name:
                 path = os.path.join(prefix, name.removeprefix("usr/"))
                 expect(os.path.isfile(path), f"{path} not installed")
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
-               "XDG_DATA_HOME": os.path.join(prefix, "share")}
-        result = subprocess.run(["dbus-run-session", "--config-file=/usr/share/dbus-1/session.conf",
-                                 "--", sys.executable, os.path.abspath(__file__), "bus_program", BUS_NAME],
-                                env=env, capture_output=True, text=True)
-        print(result.stdout + result.stderr)
-        program = result.stdout.splitlines()[0] if result.stdout else ""
+        program = activated_program("/usr/share/dbus-1/session.conf", home,
+                                    {"XDG_DATA_HOME": os.path.join(prefix, "share")})
         want = os.path.join(prefix, "libexec/ledgra-progman")
-        expect(result.returncode == 0 and program == want, f"the bus ran {program!r}, not {want}")
+        expect(program == want, f"the bus ran {program!r}, not {want}")
     finally:
         shutil.rmtree(home, ignore_errors=True)
+
+
+# The service's command line: (arguments, exit code, the stream that must hold the text, text).
+# Without arguments it needs the bus, which is not there: that it says so shows that the options
+# above were answered before the bus was asked for.
+COMMAND_LINE_CASES = [
+    (["--help"], 0, "stdout", "Usage: "),
+    (["-h"], 0, "stdout", "Usage: "),
+    (["--version"], 0, "stdout", f"ledgra-progman {VERSION}\n"),
+    (["-v"], 0, "stdout", f"ledgra-progman {VERSION}\n"),
+    (["--frobnicate"], 2, "stderr", "Unknown option 'frobnicate'"),
+    (["--help", "--frobnicate"], 2, "stderr", "Usage: "),
+    (["extra"], 2, "stderr", "Unexpected argument 'extra'"),
+    ([], 1, "stderr", "no session bus"),
+]
+
+
+def progman_command_line(program):
+    """Each row of COMMAND_LINE_CASES, with no session bus to be had."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+           "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus"}
+    failures = []
+    for args, code, stream, text in COMMAND_LINE_CASES:
+        result = subprocess.run([program, *args], env=env, capture_output=True, text=True,
+                                timeout=TIMEOUT)
+        output = {"stdout": result.stdout, "stderr": result.stderr}
+        print(f"$ ledgra-progman {' '.join(args)}  -> {result.returncode}")
+        if result.returncode != code or text not in output[stream]:
+            failures.append(f"{args}: exit {result.returncode} (want {code}), {output}")
+        if code == 2 and "Usage: " not in result.stderr:
+            failures.append(f"{args}: no usage on the standard error")
+    expect(not failures, "\n".join(failures))
 
 
 def bus_program(name):
@@ -296,8 +537,9 @@ def bus_program(name):
     print(os.readlink(f"/proc/{pid}/exe"))
 
 
-CASES = {"validate": validate, "printer": printer, "archive": archive, "per_user": per_user,
-         "bus_program": bus_program}
+CASES = {"debian_build": debian_build, "validate": validate, "printer": printer, "service": service,
+         "archive": archive, "hardened_build": hardened_build, "per_user": per_user,
+         "progman_command_line": progman_command_line, "bus_program": bus_program}
 
 
 def main():

@@ -1,24 +1,52 @@
 #include "DBusConversation.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusError>
 #include <QThread>
+
+#include <algorithm>
+#include <climits>
 
 namespace dde {
 namespace {
 
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+const QString kPeerInterface = QStringLiteral("org.freedesktop.DBus.Peer");
 const QString kSpawnErrorPrefix = QStringLiteral("org.freedesktop.DBus.Error.Spawn.");
 constexpr int kStartAttempts = 3;
-constexpr unsigned long kStartRetryMilliseconds = 200;
+constexpr qint64 kStartRetryMilliseconds = 200;
+
+bool answered(const QDBusMessage &reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// An error reply in plain words; a wait that ran out says so.
+QString reason(const QDBusMessage &reply)
+{
+    const QString name = reply.errorName();
+    if (name == QDBusError::errorString(QDBusError::NoReply)
+        || name == QDBusError::errorString(QDBusError::Timeout)
+        || name == QDBusError::errorString(QDBusError::TimedOut))
+        return QStringLiteral("no answer in time");
+    return reply.errorMessage().isEmpty() ? name : reply.errorMessage();
+}
 
 } // namespace
 
 DBusConversation::DBusConversation(QDBusConnection connection)
     : m_connection(std::move(connection))
 {
+}
+
+DBusConversation::DBusConversation(std::function<QDBusConnection()> connect)
+    : m_connect(std::move(connect))
+{
+}
+
+std::unique_ptr<DBusConversation> DBusConversation::onSessionBus()
+{
+    return std::make_unique<DBusConversation>([] { return QDBusConnection::sessionBus(); });
 }
 
 DBusConversation::~DBusConversation()
@@ -32,24 +60,58 @@ void DBusConversation::setLink(const QString &service, const QString &topic)
     m_topic = topic;
 }
 
+void DBusConversation::setDeadline(QDeadlineTimer deadline)
+{
+    m_deadline = deadline;
+}
+
+bool DBusConversation::connected()
+{
+    if (!m_connection)
+        m_connection = m_connect();
+    return m_connection->isConnected();
+}
+
+QDBusMessage DBusConversation::callBus(const QString &method, const QVariantList &arguments,
+                                       const QString &interface)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kBusService, kBusPath,
+                                                       interface.isEmpty() ? kBusService : interface, method);
+    call.setArguments(arguments);
+    if (m_deadline.isForever())
+        return m_connection->call(call);
+    const qint64 left = m_deadline.remainingTime();
+    if (left <= 0)
+        return call.createErrorReply(QDBusError::Timeout, QStringLiteral("no time left"));
+    return m_connection->call(call, QDBus::Block, static_cast<int>(std::min<qint64>(left, INT_MAX)));
+}
+
+bool DBusConversation::fail(const QString &why)
+{
+    m_error = why;
+    return false;
+}
+
 bool DBusConversation::open()
 {
     if (m_peer)
         return true;
     BusAddress address(m_service, m_topic);
-    if (!address.isValid() || !m_connection.isConnected())
+    if (!address.isValid())
+        return fail(QStringLiteral("no service and topic named"));
+    if (!connected())
+        return fail(QStringLiteral("no session bus (%1)").arg(m_connection->lastError().message()));
+    const QDBusMessage owned = callBus(QStringLiteral("NameHasOwner"), {address.busName()});
+    if (!answered(owned))
+        return fail(QStringLiteral("the session bus: %1").arg(reason(owned)));
+    if (!owned.arguments().value(0).toBool() && !startService(address.busName()))
         return false;
-    QDBusConnectionInterface *bus = m_connection.interface();
-    if (!bus)
-        return false;
-    if (!bus->isServiceRegistered(address.busName()).value()
-        && !startService(address.busName()))
-        return false;
-    const QDBusReply<QString> owner = bus->serviceOwner(address.busName());
-    if (!owner.isValid() || owner.value().isEmpty())
-        return false; // gone again since
-    m_peerProcess = owner.value();
+    const QDBusMessage owner = callBus(QStringLiteral("GetNameOwner"), {address.busName()});
+    if (!answered(owner) || owner.arguments().value(0).toString().isEmpty())
+        return fail(QStringLiteral("%1 left the session bus again").arg(address.busName())); // gone since
+    m_peerProcess = owner.arguments().value(0).toString();
     m_peer = std::move(address);
+    m_error.clear();
     return true;
 }
 
@@ -61,21 +123,23 @@ bool DBusConversation::open()
 // tried again: a program being replaced on disk, or one killed under memory pressure, fails one
 // start and not the next. Left to the caller's next open(), the conversation would lose its first
 // command and send the later ones to a service that never saw it (AddItem after a lost
-// CreateGroup meets no current group). A start that timed out is not tried again.
+// CreateGroup meets no current group). A start that ran out of time is not tried again.
 bool DBusConversation::startService(const QString &busName)
 {
-    if (!m_connection.interface()->activatableServiceNames().value().contains(busName))
-        return false;
-    QDBusMessage start = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
-                                                        QStringLiteral("StartServiceByName"));
-    start << busName << 0u;
+    const QDBusMessage names = callBus(QStringLiteral("ListActivatableNames"), {});
+    if (!answered(names))
+        return fail(QStringLiteral("the session bus: %1").arg(reason(names)));
+    if (!names.arguments().value(0).toStringList().contains(busName))
+        return fail(QStringLiteral("nothing on the session bus owns or can start %1").arg(busName));
     for (int attempt = 1;; ++attempt) {
-        const QDBusMessage reply = m_connection.call(start);
-        if (reply.type() == QDBusMessage::ReplyMessage)
+        const QDBusMessage reply = callBus(QStringLiteral("StartServiceByName"), {busName, 0u});
+        if (answered(reply))
             return true;
         if (attempt == kStartAttempts || !reply.errorName().startsWith(kSpawnErrorPrefix))
-            return false;
-        QThread::msleep(kStartRetryMilliseconds * attempt);
+            return fail(QStringLiteral("%1 did not start: %2").arg(busName, reason(reply)));
+        const qint64 pause = kStartRetryMilliseconds * attempt;
+        QThread::msleep(static_cast<unsigned long>(
+            m_deadline.isForever() ? pause : std::clamp<qint64>(m_deadline.remainingTime(), 0, pause)));
     }
 }
 
@@ -84,12 +148,18 @@ bool DBusConversation::isOpen() const
     return m_peer.has_value();
 }
 
+QString DBusConversation::errorString() const
+{
+    return m_error;
+}
+
 bool DBusConversation::execute(const QByteArray &command)
 {
     if (!m_peer)
         return false;
     // The partner has left: a command sent now would be lost without a word.
-    if (!m_connection.interface()->isServiceRegistered(m_peerProcess).value())
+    const QDBusMessage alive = callBus(QStringLiteral("NameHasOwner"), {m_peerProcess});
+    if (!answered(alive) || !alive.arguments().value(0).toBool())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(m_peerProcess, m_peer->objectPath(),
                                                        QLatin1String(BusAddress::kInterface),
@@ -99,7 +169,7 @@ bool DBusConversation::execute(const QByteArray &command)
     text.append('\0');
     call << text;
     // send() marks the call as wanting no reply and returns once the message is queued.
-    return m_connection.send(call);
+    return m_connection->send(call);
 }
 
 void DBusConversation::close()
@@ -108,9 +178,7 @@ void DBusConversation::close()
         return;
     // Calls leave in the order they were made, and the bus answers this one only after it has
     // taken every earlier message: once it returns, the commands are with the bus, not in our queue.
-    const QDBusMessage ping = QDBusMessage::createMethodCall(
-        kBusService, kBusPath, QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
-    m_connection.call(ping);
+    callBus(QStringLiteral("Ping"), {}, kPeerInterface);
     m_peer.reset();
     m_peerProcess.clear();
 }

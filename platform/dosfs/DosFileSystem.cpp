@@ -124,10 +124,11 @@ struct DosFileSystem::Resolved
     bool parentExists = false;  // every directory on the way exists
 };
 
-DosFileSystem::DosFileSystem(fs::path home, fs::path workingDirectory, SetMode setMode)
+DosFileSystem::DosFileSystem(fs::path home, fs::path workingDirectory, SetMode setMode, OpenFile openFile)
     : home_(fs::weakly_canonical(home.empty() ? fs::path("/") : home))
     , workingDirectory_(workingDirectory.empty() ? fs::path() : fs::weakly_canonical(workingDirectory))
     , setMode_(setMode ? std::move(setMode) : SetMode(::fchmod))
+    , openFile_(openFile ? std::move(openFile) : OpenFile([](const char *path, int flags) { return ::open(path, flags); }))
 {
 }
 
@@ -153,7 +154,13 @@ fs::path DosFileSystem::workingDirectory() const
 
 std::string DosFileSystem::currentDirectory() const
 {
-    return locate(workingDirectory(), home_).text();
+    return dosPathOf(workingDirectory());
+}
+
+std::string DosFileSystem::dosPathOf(const fs::path &hostPath) const
+{
+    const fs::path absolute = hostPath.is_absolute() ? hostPath : workingDirectory() / hostPath;
+    return locate(absolute.lexically_normal(), home_).text();
 }
 
 DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosPath) const
@@ -218,6 +225,17 @@ bool DosFileSystem::fileExists(std::string_view dosPath) const
     return st && !S_ISDIR(st->st_mode);
 }
 
+std::optional<DosFileSystem::Identity> DosFileSystem::identity(std::string_view dosPath) const
+{
+    const Resolved path = resolve(dosPath);
+    if (path.error != 0 || !path.parentExists)
+        return std::nullopt;
+    const auto st = statOf(path.host);
+    if (!st)
+        return std::nullopt;
+    return Identity{st->st_dev, st->st_ino};
+}
+
 int DosFileSystem::makeDirectory(std::string_view dosPath) const
 {
     const Resolved path = resolve(dosPath);
@@ -249,7 +267,7 @@ File DosFileSystem::openRead(std::string_view dosPath) const
     if (!S_ISREG(st->st_mode))
         throw FileError(code::AccessDenied);
     // Non-blocking and checked again, should the entry have been exchanged since.
-    UniqueFd fd(::open(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd fd(openFile_(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid())
         throw FileError(fromErrno(errno));
     struct stat opened {};

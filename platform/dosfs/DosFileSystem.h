@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -24,15 +25,36 @@ class DosFileSystem final
 public:
     // How a new file gets its permission bits, as fchmod(2) does it: 0, or -1 with errno set.
     using SetMode = std::function<int(int fd, mode_t mode)>;
+    // How an existing file is opened for reading, as open(2) does it: a descriptor, or -1 with
+    // errno set.
+    using OpenFile = std::function<int(const char *hostPath, int flags)>;
 
     // home: the host directory drive C: stands for. workingDirectory: the host directory relative
     // paths start from; empty means the process's working directory at each call. setMode:
     // fchmod(2) when empty; a test puts in its own to stand for a file system without modes.
+    // openFile: open(2) when empty; a test puts in its own to change the entry between the
+    // checks and the open.
     explicit DosFileSystem(std::filesystem::path home = defaultHome(),
-                           std::filesystem::path workingDirectory = {}, SetMode setMode = {});
+                           std::filesystem::path workingDirectory = {}, SetMode setMode = {},
+                           OpenFile openFile = {});
+
+    // What an entry is, whatever path reaches it: two paths name the same file or directory
+    // exactly when their identities are equal.
+    struct Identity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity &) const = default;
+    };
 
     // $HOME, or the home directory of the user's password entry when it is unset.
     static std::filesystem::path defaultHome();
+
+    // The host directory drive C: stands for.
+    const std::filesystem::path &home() const { return home_; }
+    // The DOS path of a host path ("/tmp/dist" is "Z:\tmp\dist", the home directory "C:\"); a
+    // relative one starts from the working directory. Throws FileError when that is needed and gone.
+    std::string dosPathOf(const std::filesystem::path &hostPath) const;
 
     // The current directory as a DOS path: "C:\dist" under the home directory, "Z:\tmp\dist"
     // elsewhere, "C:\" for the home directory itself. Throws FileError when the host has none.
@@ -42,6 +64,8 @@ public:
     bool directoryExists(std::string_view dosPath) const;
     // An existing entry that is not a directory.
     bool fileExists(std::string_view dosPath) const;
+    // The identity of an existing entry (links followed), or nothing when there is none.
+    std::optional<Identity> identity(std::string_view dosPath) const;
     // Creates one directory; its parent must exist. Returns 0, or the error code: PathNotFound for
     // a missing parent or an unmapped drive, AlreadyExists when any entry has the name.
     [[nodiscard]] int makeDirectory(std::string_view dosPath) const;
@@ -70,6 +94,7 @@ private:
     std::filesystem::path home_;
     std::filesystem::path workingDirectory_;
     SetMode setMode_;
+    OpenFile openFile_;
 };
 
 } // namespace dosfs

@@ -73,18 +73,23 @@ MenuStore::MenuStore(MenuDirectories directories)
 
 QString MenuStore::directoryFile(const QString &group) const
 {
-    return m_directories.directories + u'/' + kPrefix + fileKey(group) + QLatin1String(".directory");
+    return m_directories.directories + u'/' + groupId(group) + QLatin1String(".directory");
 }
 
 QString MenuStore::menuFile(const QString &group) const
 {
-    return m_directories.mergedMenus + u'/' + kPrefix + fileKey(group) + QLatin1String(".menu");
+    return m_directories.mergedMenus + u'/' + groupId(group) + QLatin1String(".menu");
 }
 
 QString MenuStore::itemFile(const QString &group, const QString &title) const
 {
-    return m_directories.applications + u'/' + kPrefix + fileKey(group) + u'-' + fileKey(title)
+    return m_directories.applications + u'/' + groupId(group) + u'-' + fileKey(title)
            + QLatin1String(".desktop");
+}
+
+QString MenuStore::groupId(const QString &group) const
+{
+    return kPrefix + fileKey(group);
 }
 
 bool MenuStore::groupExists(const QString &group) const
@@ -92,10 +97,10 @@ bool MenuStore::groupExists(const QString &group) const
     return QFileInfo(menuFile(group)).isFile();
 }
 
-QStringList MenuStore::itemFiles(const QString &group) const
+QStringList MenuStore::desktopIds(const QString &group) const
 {
     return QDir(m_directories.applications)
-        .entryList({kPrefix + fileKey(group) + QLatin1String("-*.desktop")}, QDir::Files,
+        .entryList({groupId(group) + QLatin1String("-*.desktop")}, QDir::Files,
                    QDir::Name);
 }
 
@@ -119,7 +124,7 @@ QString MenuStore::writeMenu(const QString &group) const
     // markup but passes such characters through.
     if (const std::optional<char32_t> c = firstUnusableCharacter(group))
         return QStringLiteral("group name holds %1").arg(codePointName(*c));
-    const QStringList items = itemFiles(group);
+    const QStringList items = desktopIds(group);
     return writeAtomically(menuFile(group), [&](QIODevice &file) {
         QXmlStreamWriter xml(&file);
         xml.setAutoFormatting(true);
@@ -161,6 +166,7 @@ QString MenuStore::writeItem(const QString &group, const MenuItem &item) const
     if (const std::optional<QString> icon = entryValue(item.icon))
         keys.append({QLatin1StringView("Icon"), *icon});
     keys.append({QLatin1StringView("Terminal"), QStringLiteral("false")});
+    keys.append({QLatin1StringView("Categories"), QLatin1String(kItemCategory) + u';'});
     const QString error = writeAtomically(itemFile(group, item.title), desktopEntry(keys));
     return error.isEmpty() ? writeMenu(group) : error;
 }
@@ -171,7 +177,7 @@ QString MenuStore::removeGroup(const QString &group) const
         return QStringLiteral("no group \"%1\"").arg(group);
     // The .menu file first: without it the submenu is gone even if a later removal fails.
     QStringList paths{menuFile(group)};
-    for (const QString &item : itemFiles(group))
+    for (const QString &item : desktopIds(group))
         paths.append(m_directories.applications + u'/' + item);
     paths.append(directoryFile(group));
     for (const QString &path : std::as_const(paths)) {

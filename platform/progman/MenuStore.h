@@ -14,10 +14,16 @@ namespace progman {
 // and name their files, so writing an item again replaces it. Every file is written whole under a
 // temporary name and then renamed into place.
 //
+// Items carry a category of their own (kItemCategory), no registered one: menus that do not read
+// the merged menu file put them together in their catch-all section, and menus that do show them
+// in the group only, not a second time under a category.
+//
 // Methods return an empty string on success, otherwise why nothing was changed.
 class MenuStore final
 {
 public:
+    static constexpr char kItemCategory[] = "X-Ledgra-Progman";
+
     explicit MenuStore(MenuDirectories directories);
 
     bool groupExists(const QString &group) const;
@@ -33,8 +39,13 @@ public:
     QString menuFile(const QString &group) const;
     QString itemFile(const QString &group, const QString &title) const;
 
+    // The desktop ids of a group's items, in the order of their names.
+    QStringList desktopIds(const QString &group) const;
+    // The id by which other places (an app folder) name the group: the files' name, without
+    // extension, so it too tells the group apart from every other and from what others made.
+    QString groupId(const QString &group) const;
+
 private:
-    QStringList itemFiles(const QString &group) const;
     QString writeMenu(const QString &group) const;
 
     MenuDirectories m_directories;

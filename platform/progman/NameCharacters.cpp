@@ -11,6 +11,12 @@ bool isXmlCharacter(char32_t c)
            || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+bool isBidiControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+           || (c >= 0x2066 && c <= 0x2069);
+}
+
 } // namespace
 
 std::optional<char32_t> firstUnusableCharacter(QStringView text)
@@ -23,7 +29,7 @@ std::optional<char32_t> firstUnusableCharacter(QStringView text)
         } else if (QChar::isSurrogate(c)) {
             return c; // lone
         }
-        if (!isXmlCharacter(c) || QChar::isNonCharacter(c))
+        if (!isXmlCharacter(c) || QChar::isNonCharacter(c) || isBidiControl(c))
             return c;
     }
     return std::nullopt;

@@ -49,9 +49,11 @@ QString unusableArguments(const Command &command)
 
 } // namespace
 
-ProgramGroups::ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem)
+ProgramGroups::ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem,
+                             std::unique_ptr<AppFolders> folders)
     : m_store(std::move(store))
     , m_fileSystem(std::move(fileSystem))
+    , m_folders(std::move(folders))
 {
 }
 
@@ -116,9 +118,11 @@ QString ProgramGroups::run(const QString &conversation, const Command &command)
 QString ProgramGroups::createGroup(const QString &conversation, const QString &group)
 {
     QString error = m_store.writeGroup(group);
-    if (error.isEmpty())
-        m_currentGroups.insert(conversation, group);
-    return error;
+    if (!error.isEmpty())
+        return error;
+    m_currentGroups.insert(conversation, group);
+    updateFolder(group);
+    return {};
 }
 
 // Showing has no meaning for a menu; the group becomes the current one, as a shown group does.
@@ -164,7 +168,10 @@ QString ProgramGroups::addItem(const QString &conversation, const QStringList &a
         item.command = QStringList{QStringLiteral("xdg-open"), hostPath};
         item.icon = QMimeDatabase().mimeTypeForFile(file).iconName();
     }
-    return m_store.writeItem(*group, item);
+    QString error = m_store.writeItem(*group, item);
+    if (error.isEmpty())
+        updateFolder(*group);
+    return error;
 }
 
 QString ProgramGroups::deleteGroup(const QString &group)
@@ -177,7 +184,20 @@ QString ProgramGroups::deleteGroup(const QString &group)
     m_currentGroups.removeIf([&](const auto &current) {
         return m_store.menuFile(current.value()) == removed;
     });
+    if (m_folders) {
+        if (const QString folderError = m_folders->remove(m_store.groupId(group)); !folderError.isEmpty())
+            qCWarning(lcProgman) << "removed the menu of" << group << "but not its app folder -" << folderError;
+    }
     return {};
+}
+
+void ProgramGroups::updateFolder(const QString &group)
+{
+    if (!m_folders)
+        return;
+    const QString error = m_folders->write(m_store.groupId(group), group, m_store.desktopIds(group));
+    if (!error.isEmpty())
+        qCWarning(lcProgman) << "wrote the menu of" << group << "but not its app folder -" << error;
 }
 
 } // namespace progman

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppFolders.h"
 #include "Command.h"
 #include "MenuStore.h"
 
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace progman {
@@ -22,10 +24,16 @@ namespace progman {
 // that cannot be carried out (no current group, no such group or file, a command line that is not a
 // full DOS path, an unusable name); that one changes nothing. Every refusal is logged in the
 // category "ledgra.progman" as a warning; every command carried out is logged there at debug level.
+//
+// Given app folders (GNOME's application grid reads no menu files), each group is also a folder
+// there with the group's items, made or updated by CreateGroup and AddItem and removed by
+// DeleteGroup. The menu entries come first: a folder that cannot be written is logged as a
+// warning and leaves the command carried out.
 class ProgramGroups final
 {
 public:
-    explicit ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem);
+    explicit ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem,
+                           std::unique_ptr<AppFolders> folders = nullptr);
 
     // A command text of a conversation as it came over the bus: ends at its first zero byte.
     bool execute(const QString &conversation, const QByteArray &text);
@@ -42,9 +50,11 @@ private:
     QString showGroup(const QString &conversation, const QString &group);
     QString addItem(const QString &conversation, const QStringList &arguments);
     QString deleteGroup(const QString &group);
+    void updateFolder(const QString &group);
 
     MenuStore m_store;
     dosfs::DosFileSystem m_fileSystem;
+    std::unique_ptr<AppFolders> m_folders; // null: no app folders on this desktop
     QHash<QString, QString> m_currentGroups; // by conversation
 };
 

@@ -1,26 +1,64 @@
 // The shell's program-group service: started by the session bus when a program first talks to it,
 // it turns program-group commands into the user's desktop menu entries.
 #include "BusAddress.h"
+#include "GSettingsAppFolders.h"
 #include "MenuDirectories.h"
 #include "ProgmanService.h"
 #include "ShellLink.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+// The command line is read before the bus is touched, so --help and --version answer without one.
+// Gives the exit code when the program is to end here.
+std::optional<int> handleCommandLine(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Program-group service of the desktop menu. The D-Bus session bus starts it when an "
+        "installer asks for a program group; it takes no arguments."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    if (!parser.parse(app.arguments()) || !parser.positionalArguments().isEmpty()) {
+        const QString error = parser.positionalArguments().isEmpty()
+            ? parser.errorText()
+            : QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+        std::fprintf(stderr, "ledgra-progman: %s\n%s", qPrintable(error), qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("ledgra-progman %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(LEDGRA_VERSION));
+    if (const std::optional<int> exitCode = handleCommandLine(app))
+        return *exitCode;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         std::fprintf(stderr, "ledgra-progman: no session bus\n");
         return 1;
     }
     progman::ProgramGroups groups(progman::MenuStore(progman::MenuDirectories::forUser()),
-                                  dosfs::DosFileSystem());
+                                  dosfs::DosFileSystem(), progman::GSettingsAppFolders::create());
     progman::ProgmanService service(groups);
     if (!service.watchDepartures(bus)) {
         std::fprintf(stderr, "ledgra-progman: cannot follow clients on the bus\n");

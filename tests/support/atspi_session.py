@@ -10,13 +10,14 @@ screen reader was told.
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 import gi
+
+import process_group
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import GLib  # noqa: E402
@@ -109,7 +110,7 @@ class Session:
             env["QT_QPA_PLATFORM"] = "xcb"
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
             self._listen()
-            self.program = subprocess.Popen(command, cwd=cwd, env=env)
+            self.program = process_group.start(command, cwd=cwd, env=env)
             self.processes.append(self.program)
             self.app = self._find_application(app_name)
         except BaseException:
@@ -117,8 +118,10 @@ class Session:
             raise
 
     def _start_bus(self, env):
-        launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"], env=env,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The launcher starts the accessibility bus daemon, and that bus the registry: stopping
+        # the launcher's process group stops all three.
+        launcher = process_group.start([LAUNCHER, "--launch-immediately"], env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(launcher)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
@@ -133,7 +136,7 @@ class Session:
 
     def _start_display(self):
         read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(
+        xvfb = process_group.start(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -213,9 +216,7 @@ class Session:
             "object:property-change:accessible-name", "object:state-changed:showing",
             "object:text-changed")
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGKILL)
-                process.wait()
+            process_group.stop(process)
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 

@@ -72,7 +72,7 @@ protected:
     DosFileSystem fileSystem{tree.root() / "home", tree.root() / "home/dist"};
 };
 
-TEST_F(CopySetFileTest, ExpandsCompressedAndCopiesPlainFilesWithTheirPermissions)
+TEST_F(CopySetFileTest, ExpandsCompressedAndCopiesPlainFiles)
 {
     source("Ledgra.exe", compressed("#!/bin/sh\necho score sheets\n"), fs::perms(0755));
     source("Readme.txt", "Read me.\r\n", fs::perms(0640));
@@ -81,16 +81,63 @@ TEST_F(CopySetFileTest, ExpandsCompressedAndCopiesPlainFilesWithTheirPermissions
         CopySetFile(fileSystem, name, "C:\\Ledgra");
 
     EXPECT_EQ(tree.read(target("Ledgra.exe")), "#!/bin/sh\necho score sheets\n");
-    EXPECT_EQ(permissionsOf(target("Ledgra.exe")), 0755u);
     EXPECT_EQ(tree.read(target("Readme.txt")), "Read me.\r\n");
-    EXPECT_EQ(permissionsOf(target("Readme.txt")), 0640u);
     EXPECT_EQ(tree.read(target("File_id.diz")), "from a read-only medium");
-    EXPECT_EQ(permissionsOf(target("File_id.diz")), 0644u);
     EXPECT_EQ(std::distance(fs::directory_iterator(tree.root() / "home/Ledgra"), fs::directory_iterator()), 3);
 
-    // A second installation replaces what the first one wrote.
+    // A second installation replaces what the first one wrote, read-only source or not.
     EXPECT_NO_THROW(CopySetFile(fileSystem, "File_id.diz", "C:\\Ledgra"));
 }
+
+struct PermissionCase
+{
+    mode_t umask;
+    mode_t source;
+    mode_t installed;
+};
+
+void PrintTo(const PermissionCase &c, std::ostream *os)
+{
+    *os << std::oct << "umask " << c.umask << ", source " << c.source;
+}
+
+// Sets the process's umask for as long as it lives.
+class UmaskWhile final
+{
+public:
+    explicit UmaskWhile(mode_t mask) : saved_(::umask(mask)) {}
+    UmaskWhile(const UmaskWhile &) = delete;
+    UmaskWhile &operator=(const UmaskWhile &) = delete;
+    ~UmaskWhile() { ::umask(saved_); }
+
+private:
+    mode_t saved_;
+};
+
+class InstalledPermissions : public CopySetFileTest, public ::testing::WithParamInterface<PermissionCase>
+{
+};
+
+// The source's bits as the user's umask allows them, writable by the owner: the program stays
+// runnable, a medium's 0555 does not make every text executable for all, and nothing becomes
+// readable by others that the user keeps private.
+TEST_P(InstalledPermissions, AreTheSourcesLimitedByTheUmask)
+{
+    const PermissionCase &c = GetParam();
+    source("Ledgra.exe", compressed("#!/bin/sh\n"), fs::perms(c.source));
+    {
+        const UmaskWhile mask(c.umask);
+        CopySetFile(fileSystem, "Ledgra.exe", "C:\\Ledgra");
+    }
+    EXPECT_EQ(permissionsOf(target("Ledgra.exe")), c.installed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InstalledPermissions,
+                         ::testing::Values(PermissionCase{022, 0755, 0755}, PermissionCase{022, 0640, 0640},
+                                           PermissionCase{022, 0444, 0644}, PermissionCase{022, 0555, 0755},
+                                           PermissionCase{077, 0555, 0700}, PermissionCase{077, 0644, 0600},
+                                           PermissionCase{027, 0555, 0750}, PermissionCase{027, 0777, 0750},
+                                           PermissionCase{002, 0775, 0775}, PermissionCase{0222, 0644, 0644}));
 
 TEST_F(CopySetFileTest, NamesMatchWithoutCaseOnBothSides)
 {

@@ -53,6 +53,7 @@ class DBusConversationTest final : public QObject
 private slots:
     void commandsArriveInOrderByteForByte();
     void noServiceMeansNoConversation();
+    void nothingIsWaitedForPastTheDeadline();
     void executeFailsWhenNotOpen();
     void reopensAfterClose();
     void namesThatNeedEscapingReachTheService_data();
@@ -93,11 +94,35 @@ void DBusConversationTest::noServiceMeansNoConversation()
     conversation.setLink(QStringLiteral("Nobody"), QStringLiteral("Here"));
     QVERIFY(!conversation.open());
     QVERIFY(!conversation.isOpen());
+    QCOMPARE(conversation.errorString(),
+             QStringLiteral("nothing on the session bus owns or can start org.ledgra.dde.nobody"));
     QVERIFY(!conversation.execute("[CreateGroup(Ledgra)]\r\n"));
     conversation.close(); // harmless when closed
 
     dde::DBusConversation unnamed(QDBusConnection::sessionBus());
     QVERIFY(!unnamed.open());
+}
+
+// Past its deadline the conversation does not wait on the bus at all: it fails and says why. A
+// new deadline lets it go on.
+void DBusConversationTest::nothingIsWaitedForPastTheDeadline()
+{
+    RecordingService service(kService, kTopic);
+    QVERIFY(service.isRegistered());
+    dde::DBusConversation conversation(QDBusConnection::sessionBus());
+    conversation.setLink(kService, kTopic);
+    conversation.setDeadline(QDeadlineTimer(0));
+    QVERIFY(!conversation.open());
+    QCOMPARE(conversation.errorString(), QStringLiteral("the session bus: no answer in time"));
+    conversation.setDeadline(QDeadlineTimer(10000));
+    QVERIFY(conversation.open());
+    QCOMPARE(conversation.errorString(), QString());
+    conversation.setDeadline(QDeadlineTimer(0));
+    QVERIFY(!conversation.execute("[Late(1)]"));
+    conversation.setDeadline(QDeadlineTimer(10000));
+    QVERIFY(conversation.execute("[InTime(2)]"));
+    conversation.close();
+    QTRY_COMPARE(service.commands(), QList<QByteArray>{QByteArray("[InTime(2)]\0", 12)});
 }
 
 void DBusConversationTest::executeFailsWhenNotOpen()

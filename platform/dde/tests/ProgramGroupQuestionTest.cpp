@@ -3,8 +3,10 @@
 #include "DBusConversation.h"
 #include "Install3.h"
 #include "MessageBoxRecorder.h"
+#include "OffThreadConversation.h"
 #include "RecordingService.h"
 #include "ShellLink.h"
+#include "StandardErrorCapture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -22,9 +26,10 @@ RecordingService *shell()
     return new RecordingService(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
 }
 
+// As the installer holds it: on the session bus, off the window's thread.
 std::unique_ptr<dde::Conversation> sessionConversation()
 {
-    return std::make_unique<dde::DBusConversation>(QDBusConnection::sessionBus());
+    return std::make_unique<dde::OffThreadConversation>(dde::DBusConversation::onSessionBus());
 }
 
 // An in-memory conversation whose execute results are scripted, for failures a bus cannot stage.
@@ -39,6 +44,7 @@ public:
     {
         link = service + u'|' + topic;
     }
+    void setDeadline(QDeadlineTimer) override {}
     bool open() override
     {
         ++opens;
@@ -46,6 +52,7 @@ public:
         return true;
     }
     bool isOpen() const override { return isOpen_; }
+    QString errorString() const override { return {}; }
     bool execute(const QByteArray &command) override
     {
         commands.append(command);
@@ -139,6 +146,8 @@ void ProgramGroupQuestionTest::yesSendsTheSixCommands()
     QTRY_COMPARE(service->commands(), commands);
 }
 
+// Without the service: the spec's messages, and before them one line on standard error that names
+// what is missing, the service's bus name and its package.
 void ProgramGroupQuestionTest::yesWithoutTheService()
 {
     MessageBoxRecorder boxes;
@@ -146,11 +155,23 @@ void ProgramGroupQuestionTest::yesWithoutTheService()
     form.Label3->setText(QStringLiteral("C:\\Ledgra"));
     int ends = 0;
     form.setProcessEnd([&] { ++ends; });
-    form.Button1->click();
+    QString said;
+    std::optional<QString> saidBeforeMessages;
+    {
+        const StandardErrorCapture standardError;
+        form.Button1->click();
+        said = standardError.text();
+        saidBeforeMessages = standardError.beforeFirstMessageBox();
+    }
     const QString item = QStringLiteral("Unable to create item.");
     QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Unable to create group."), item, item, item,
                                          item, item, kSuccess}));
     QCOMPARE(ends, 1);
+    const QString line = QStringLiteral("install: the program group cannot be created: nothing on the session "
+                                        "bus owns or can start org.ledgra.dde.progman. The program-group "
+                                        "service org.ledgra.dde.progman comes with the package ledgra-progman.\n");
+    QCOMPARE(said, line);
+    QCOMPARE(saidBeforeMessages, std::optional<QString>(line));
 }
 
 void ProgramGroupQuestionTest::aCommandThatCannotBeSentIsReportedAndTheRestAreTried()

@@ -207,6 +207,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, Existence,
                                            ExistenceCase{"Q:\\", false, false},
                                            ExistenceCase{"lic?nse.txt", false, false}));
 
+// Every spelling that reaches an entry gives its identity: another drive, another letter case,
+// "..", a link. Different entries differ, and what does not exist has none.
+TEST_F(Tree, IdentityIsTheEntryWhateverThePath)
+{
+    fs::create_directory_symlink(tree.root() / "home/Dist", tree.root() / "home/DistLink");
+    const DosFileSystem fileSystem = at("home/Dist");
+    const auto dist = fileSystem.identity("C:\\Dist");
+    ASSERT_TRUE(dist.has_value());
+    for (const char *spelling : {"c:\\DIST", "@\\home\\dist", "C:\\Docs\\..\\Dist", "C:\\DistLink", "."}) {
+        const auto same = fileSystem.identity(expand(spelling));
+        ASSERT_TRUE(same.has_value()) << spelling;
+        EXPECT_EQ(*same, *dist) << spelling;
+    }
+    EXPECT_NE(fileSystem.identity("C:\\Docs"), dist);
+    EXPECT_NE(fileSystem.identity("license.txt"), dist);
+    EXPECT_EQ(fileSystem.identity("C:\\Nothing"), std::nullopt);
+    EXPECT_EQ(fileSystem.identity("Q:\\Dist"), std::nullopt);
+}
+
 struct MakeDirectoryCase
 {
     const char *dos;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -214,6 +216,33 @@ TEST_P(SpecialInPlace, AsASourceIsRefusedWithoutBeingOpened)
     }
     EXPECT_FALSE(watchdog.fired()) << "blocked opening the pipe";
     EXPECT_TRUE(fileSystem.fileExists("Readme.txt"));
+}
+
+// The entry may change between the checks and the open: a plain file when looked at, a pipe when
+// opened. The open must neither wait for a writer nor hand the pipe on.
+TEST_P(SpecialInPlace, ASourceExchangedAfterItsCheckIsRefusedWithoutWaiting)
+{
+    const fs::path entry = tree.root() / "home/Dist/Readme.txt";
+    tree.file("home/Dist/Readme.txt", "readme");
+    bool exchanged = false;
+    bool made = false;
+    const DosFileSystem exchanging(tree.root() / "home", tree.root() / "home/Dist", {},
+                                   [&](const char *path, int flags) {
+                                       exchanged = true;
+                                       fs::remove(path);
+                                       made = makeSpecialEntry(GetParam(), path);
+                                       return ::open(path, flags);
+                                   });
+    const dosfs::testing::FifoWatchdog watchdog(entry, std::chrono::seconds(5));
+    try {
+        exchanging.openRead("README.TXT");
+        ADD_FAILURE() << "opened";
+    } catch (const dosfs::FileError &) {
+    }
+    if (!made)
+        GTEST_SKIP() << "cannot make this kind of entry here";
+    EXPECT_TRUE(exchanged);
+    EXPECT_FALSE(watchdog.fired()) << "blocked opening the pipe";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialInPlace,

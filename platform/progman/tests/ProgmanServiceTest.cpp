@@ -10,6 +10,8 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +76,67 @@ int itemCount(const progman::MenuStore &store, const QString &group)
 
 } // namespace
 
+namespace {
+
+// What the gsettings tool prints for its arguments: the user's settings as the desktop reads them
+// (ctest gives this test the keyfile backend in its own home).
+QString gsettings(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral("gsettings"), arguments);
+    if (!tool.waitForFinished() || tool.exitCode() != 0)
+        return QStringLiteral("gsettings failed: ") + arguments.join(u' ');
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+QString folderKey(const QString &id, const QString &key)
+{
+    return gsettings({QStringLiteral("get"),
+                      QStringLiteral("org.gnome.desktop.app-folders.folder:/org/gnome/desktop/app-folders/folders/%1/").arg(id),
+                      key});
+}
+
+QString folderChildren()
+{
+    return gsettings({QStringLiteral("get"), QStringLiteral("org.gnome.desktop.app-folders"),
+                      QStringLiteral("folder-children")});
+}
+
+// The second run of this test hides GNOME's schemas from the service, as on other desktops.
+bool gnomeSchemas()
+{
+    return !qEnvironmentVariableIsSet("LEDGRA_TEST_NO_GNOME_SCHEMAS");
+}
+
+QString settingsKeyFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QLatin1String("/glib-2.0/settings/keyfile");
+}
+
+QList<QByteArray> installation()
+{
+    return {"[CreateGroup(Ledgra)]\r\n",
+            addItem("Ledgra.exe", QStringLiteral("Ledgra")),
+            addItem("Readme.txt", QStringLiteral("Readme")),
+            addItem("Vendor.txt", QStringLiteral("Vendor")),
+            addItem("File_Id.diz", QStringLiteral("File_id")),
+            addItem("license.txt", QStringLiteral("License"))};
+}
+
+void converse(const QList<QByteArray> &commands)
+{
+    dde::DBusConversation conversation(QDBusConnection::sessionBus());
+    conversation.setLink(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
+    QVERIFY(conversation.open());
+    for (const QByteArray &command : commands)
+        QVERIFY(conversation.execute(command));
+    conversation.close();
+}
+
+} // namespace
+
 class ProgmanServiceTest final : public QObject
 {
     Q_OBJECT
@@ -82,6 +145,7 @@ private slots:
     void activatedServiceWritesTheGroup();
     void twoClientsAlternatingKeepTheirGroups();
     void aClientThatLeavesIsForgottenAfterItsLastCommand();
+    void installationsKeepOneGnomeAppFolder();
 
 private:
     QString m_target;
@@ -90,17 +154,28 @@ private:
 void ProgmanServiceTest::initTestCase()
 {
     const QString home = QDir::homePath();
-    QVERIFY2(home.endsWith(QLatin1String("/progman-service-home")), qPrintable(home));
+    QVERIFY2(home.contains(QLatin1String("/progman-service-home")), qPrintable(home));
     QDir(home).removeRecursively();
     m_target = home + QLatin1String("/Ledgra");
     QVERIFY(QDir().mkpath(m_target));
-    for (const char *name : {"Ledgra.exe", "Readme.txt", "Vendor.txt"}) {
+    for (const char *name : {"Ledgra.exe", "Readme.txt", "Vendor.txt", "File_id.diz", "License.txt"}) {
         QFile file(m_target + u'/' + QLatin1String(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArrayView(name) == "Ledgra.exe" ? "#!/bin/sh\n" : "text\n");
     }
     QFile::setPermissions(m_target + QLatin1String("/Ledgra.exe"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A folder of the user's own, named like the group, before the service first runs.
+    if (gnomeSchemas()) {
+        const QString own = QStringLiteral("org.gnome.desktop.app-folders.folder:/org/gnome/desktop/app-folders/folders/Mine/");
+        QCOMPARE(gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.desktop.app-folders"),
+                            QStringLiteral("folder-children"), QStringLiteral("['Mine']")}),
+                 QString());
+        QCOMPARE(gsettings({QStringLiteral("set"), own, QStringLiteral("name"), QStringLiteral("'Ledgra'")}), QString());
+        QCOMPARE(gsettings({QStringLiteral("set"), own, QStringLiteral("apps"),
+                            QStringLiteral("['org.ledgra.Ledgra.desktop']")}),
+                 QString());
+    }
 }
 
 void ProgmanServiceTest::activatedServiceWritesTheGroup()
@@ -216,6 +291,44 @@ void ProgmanServiceTest::aClientThatLeavesIsForgottenAfterItsLastCommand()
     staying.leave();
     QTRY_COMPARE(groups.conversationCount(), 0);
     QDBusConnection::disconnectFromBus(connectionName);
+}
+
+// On GNOME (its schemas installed) the group is one app folder holding exactly the entries
+// written, also after a second installation, and none after DeleteGroup; a folder of the user's
+// own stays as it was. Without GNOME's schemas (the second run of this test) nothing is written to
+// the settings at all.
+void ProgmanServiceTest::installationsKeepOneGnomeAppFolder()
+{
+    const QString ours = QStringLiteral("ledgra-progman-ledgra");
+    const progman::MenuStore store(progman::MenuDirectories::forUser());
+    QStringList entries;
+    for (const char *title : {"File_id", "Ledgra", "License", "Readme", "Vendor"})
+        entries.append(u'\'' + QFileInfo(store.itemFile(QStringLiteral("Ledgra"), QLatin1String(title))).fileName() + u'\'');
+    const QString apps = u'[' + entries.join(QLatin1String(", ")) + u']';
+
+    for (int installations = 1; installations <= 2; ++installations) {
+        converse(installation());
+        QTRY_COMPARE(itemCount(store, QStringLiteral("Ledgra")), 5);
+        if (!gnomeSchemas())
+            continue;
+        QTRY_COMPARE(folderKey(ours, QStringLiteral("apps")), apps);
+        QCOMPARE(folderKey(ours, QStringLiteral("name")), QStringLiteral("'Ledgra'"));
+        const QString children = folderChildren();
+        QVERIFY2(children.startsWith(QLatin1String("['Mine', ")) && children.count(ours) == 1, qPrintable(children));
+    }
+
+    converse({"[DeleteGroup(Ledgra)]\r\n"});
+    QTRY_VERIFY(!store.groupExists(QStringLiteral("Ledgra")));
+    if (gnomeSchemas()) {
+        QTRY_VERIFY2(!folderChildren().contains(ours), qPrintable(folderChildren()));
+        QVERIFY(folderChildren().startsWith(QLatin1String("['Mine'")));
+        QCOMPARE(folderKey(ours, QStringLiteral("apps")), QStringLiteral("@as []"));
+        QCOMPARE(folderKey(ours, QStringLiteral("name")), QStringLiteral("''"));
+        QCOMPARE(folderKey(QStringLiteral("Mine"), QStringLiteral("name")), QStringLiteral("'Ledgra'"));
+        QCOMPARE(folderKey(QStringLiteral("Mine"), QStringLiteral("apps")), QStringLiteral("['org.ledgra.Ledgra.desktop']"));
+    } else {
+        QVERIFY2(!QFile::exists(settingsKeyFile()), qPrintable(settingsKeyFile()));
+    }
 }
 
 QTEST_GUILESS_MAIN(ProgmanServiceTest)

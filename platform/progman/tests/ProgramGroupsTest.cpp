@@ -1,3 +1,4 @@
+#include "GSettingsAppFolders.h"
 #include "ProgramGroups.h"
 
 #include <QDir>
@@ -49,6 +50,7 @@ public:
         : home(dir.filePath(QStringLiteral("home")))
         , data(dir.filePath(QStringLiteral("data")))
         , config(dir.filePath(QStringLiteral("config")))
+        , settingsHome(dir.filePath(QStringLiteral("settings")))
     {
         QDir().mkpath(home);
     }
@@ -59,10 +61,58 @@ public:
     }
     // The service's working directory is the home directory (C:\), where the installed
     // directories are: a relative command line would name an installed file if it were resolved.
+    // GNOME's app folders go to the key file that GSETTINGS_BACKEND=keyfile reads with the
+    // configuration directory settingsHome.
     progman::ProgramGroups service() const
     {
         return progman::ProgramGroups(
-            store(), dosfs::DosFileSystem(home.toStdString(), home.toStdString()));
+            store(), dosfs::DosFileSystem(home.toStdString(), home.toStdString()),
+            progman::GSettingsAppFolders::create(settingsHome + QLatin1String("/glib-2.0/settings/keyfile")));
+    }
+
+    // What the gsettings tool prints for its arguments, read from this fixture's key file.
+    QString gsettings(const QStringList &arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsHome);
+        env.insert(QStringLiteral("HOME"), home);
+        tool.setProcessEnvironment(env);
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.start(QStringLiteral("gsettings"), arguments);
+        if (!tool.waitForFinished() || tool.exitCode() != 0)
+            return QStringLiteral("gsettings failed: ") + arguments.join(u' ');
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+    QString folderKey(const QString &id, const QString &key) const
+    {
+        return gsettings({QStringLiteral("get"),
+                          QStringLiteral("org.gnome.desktop.app-folders.folder:/org/gnome/desktop/app-folders/folders/%1/").arg(id),
+                          key});
+    }
+    QString folderChildren() const
+    {
+        return gsettings({QStringLiteral("get"), QStringLiteral("org.gnome.desktop.app-folders"),
+                          QStringLiteral("folder-children")});
+    }
+    // The keys the key file holds under a settings path.
+    QStringList settingsKeys(const QString &path) const
+    {
+        QStringList keys;
+        bool inGroup = false;
+        for (const QByteArray &line : settingsText().split('\n')) {
+            if (line.startsWith('['))
+                inGroup = line == '[' + path.toUtf8() + ']';
+            else if (inGroup && line.contains('='))
+                keys.append(QString::fromUtf8(line.left(line.indexOf('='))));
+        }
+        return keys;
+    }
+    QByteArray settingsText() const
+    {
+        QFile file(settingsHome + QLatin1String("/glib-2.0/settings/keyfile"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // The five installed files in home/<name>; the program writes a mark beside itself when run.
@@ -142,6 +192,7 @@ public:
     QString home;
     QString data;
     QString config;
+    QString settingsHome;
 };
 
 } // namespace
@@ -165,6 +216,7 @@ private slots:
     void anEndedConversationIsForgotten();
     void deletingAGroupEndsItForEveryConversation();
     void aFailedMenuWriteKeepsTheOldMenu();
+    void gnomeAppFolderFollowsTheGroup();
 };
 
 void ProgramGroupsTest::menuReaderShowsTheGroup_data()
@@ -198,7 +250,9 @@ void ProgramGroupsTest::menuReaderShowsTheGroup()
         validate.setProcessChannelMode(QProcess::MergedChannels);
         if (path.endsWith(QLatin1String(".menu")))
             continue; // the validator knows desktop entries only; the menu reader reads this one
-        validate.start(QStringLiteral("desktop-file-validate"), {path});
+        // Hints left out: the items' category is deliberately no registered one, which the
+        // validator hints at.
+        validate.start(QStringLiteral("desktop-file-validate"), {QStringLiteral("--no-hints"), path});
         QVERIFY(validate.waitForFinished());
         const QByteArray output = validate.readAll();
         QVERIFY2(validate.exitCode() == 0 && output.isEmpty(), (path + u'\n' + output).toUtf8());
@@ -305,6 +359,22 @@ void ProgramGroupsTest::refusedCommandsChangeNothing_data()
         << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"a\x08\")]") << false;
     QTest::newRow("icon argument U+FFFF")
         << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme,\xef\xbf\xbf)]") << false;
+    // Bidirectional controls reorder what a menu shows: "Readme<U+202E>txt.exe" reads as one thing
+    // and is another.
+    QTest::newRow("group U+202E") << QByteArray("[CreateGroup(Ledgra\xe2\x80\xae)]") << false;
+    QTest::newRow("group U+202A") << QByteArray("[CreateGroup(\xe2\x80\xaaLedgra)]") << false;
+    QTest::newRow("title U+202E")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme\xe2\x80\xaetxt.exe)]") << false;
+    QTest::newRow("title U+2066")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\xe2\x81\xa6Readme)]") << false;
+    QTest::newRow("title U+2069")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme\xe2\x81\xa9)]") << false;
+    QTest::newRow("title U+200E")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xe2\x80\x8eme)]") << false;
+    QTest::newRow("title U+200F")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xe2\x80\x8fme)]") << false;
+    QTest::newRow("title U+061C")
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xd8\x9cme)]") << false;
     // The whole text is refused: the good command before the bad one is not carried out.
     QTest::newRow("second command U+FFFE")
         << QByteArray("[CreateGroup(Fine)][CreateGroup(a\xef\xbf\xbe)]") << false;
@@ -323,6 +393,7 @@ void ProgramGroupsTest::refusedCommandsChangeNothing()
     for (const QByteArray &command : Fixture::installCommands(QStringLiteral("Ledgra")))
         QVERIFY(service.execute(kClient, command));
     const QMap<QString, QByteArray> before = f.snapshot();
+    const QByteArray settingsBefore = f.settingsText();
 
     progman::ProgramGroups fresh = f.service();
     progman::ProgramGroups &target = freshService ? fresh : service;
@@ -330,6 +401,7 @@ void ProgramGroupsTest::refusedCommandsChangeNothing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^(refused|did not)")));
     QVERIFY(!target.execute(kClient, text + '\0'));
     QCOMPARE(f.snapshot(), before);
+    QCOMPARE(f.settingsText(), settingsBefore);
     QCOMPARE(target.currentGroup(kClient), currentBefore);
 }
 
@@ -412,14 +484,17 @@ void ProgramGroupsTest::fullPathsOnEveryMappedDrive()
              entry);
 }
 
-// Characters next to the refused ones, astral ones and XML's own markup reach the menu reader.
+// Characters next to the refused ones, astral ones, right-to-left letters and XML's own markup
+// reach the menu reader.
 void ProgramGroupsTest::unusualButValidCharactersAreKept()
 {
     Fixture f;
     f.makeTarget(QStringLiteral("Ledgra"));
     progman::ProgramGroups service = f.service();
     const QString group = QString::fromUtf8("G\uFDCF\uFDF0\uFFFD\U0001F3B5\U0010FFFD<&>");
-    const QString title = QString::fromUtf8("T\uFFFD\U0001FFFD\uE000\uD7FF");
+    // Right-to-left letters need no controls; the neighbours of the bidirectional controls stay.
+    const QString title = QString::fromUtf8("T\uFFFD\U0001FFFD\uE000\uD7FF \u05E9\u05DC\u05D5\u05DD"
+                                            "\u061B\u200D\u2010\u202F\u2065\u206A");
     QVERIFY(service.execute(kClient, zeroTerminated(QStringLiteral("[CreateGroup(\"%1\")]"
                                                                    "[AddItem(\"C:\\Ledgra\\Readme.txt\",\"%2\")]")
                                                         .arg(group, title))));
@@ -528,6 +603,62 @@ void ProgramGroupsTest::aFailedMenuWriteKeepsTheOldMenu()
     QCOMPARE(menu.readAll(), before);
     const QStringList left = QDir(QFileInfo(menuPath).path()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(left, QStringList{QFileInfo(menuPath).fileName()});
+}
+
+// GNOME's application grid shows the group as one app folder, read back as GNOME Shell reads it
+// (here with the gsettings tool from the key file): made by an installation, the same after a
+// second one, gone after DeleteGroup. Folders of the user's own stay as they were, one of them
+// even named like the group.
+void ProgramGroupsTest::gnomeAppFolderFollowsTheGroup()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    const QString ownPath = QStringLiteral("org.gnome.desktop.app-folders.folder:/org/gnome/desktop/app-folders/folders/Mine/");
+    f.gsettings({QStringLiteral("set"), QStringLiteral("org.gnome.desktop.app-folders"),
+                 QStringLiteral("folder-children"), QStringLiteral("['Utilities', 'Mine']")});
+    f.gsettings({QStringLiteral("set"), ownPath, QStringLiteral("name"), QStringLiteral("Ledgra")});
+    f.gsettings({QStringLiteral("set"), ownPath, QStringLiteral("apps"), QStringLiteral("['firefox-esr.desktop']")});
+    const auto ownFolderKept = [&] {
+        QCOMPARE(f.folderKey(QStringLiteral("Mine"), QStringLiteral("name")), QStringLiteral("'Ledgra'"));
+        QCOMPARE(f.folderKey(QStringLiteral("Mine"), QStringLiteral("apps")), QStringLiteral("['firefox-esr.desktop']"));
+    };
+    const QString ours = QStringLiteral("ledgra-progman-ledgra");
+    const auto installedFolder = [&] {
+        QCOMPARE(f.folderChildren(), QStringLiteral("['Utilities', 'Mine', '%1']").arg(ours));
+        QCOMPARE(f.folderKey(ours, QStringLiteral("name")), QStringLiteral("'Ledgra'"));
+        // Exactly the entries written.
+        QStringList written = QDir(f.data + QLatin1String("/applications")).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written.size(), 5);
+        for (QString &id : written)
+            id = u'\'' + id + u'\'';
+        QCOMPARE(f.folderKey(ours, QStringLiteral("apps")), u'[' + written.join(QLatin1String(", ")) + u']');
+        ownFolderKept();
+    };
+
+    {
+        progman::ProgramGroups service = f.service();
+        for (const QByteArray &command : Fixture::installCommands(QStringLiteral("Ledgra")))
+            QVERIFY(service.execute(kClient, command));
+    }
+    installedFolder();
+    if (QTest::currentTestFailed())
+        return;
+    {
+        progman::ProgramGroups again = f.service();
+        for (const QByteArray &command : Fixture::installCommands(QStringLiteral("Ledgra")))
+            QVERIFY(again.execute(kClient, command));
+    }
+    installedFolder();
+    if (QTest::currentTestFailed())
+        return;
+    {
+        progman::ProgramGroups service = f.service();
+        QVERIFY(service.execute(kClient, "[DeleteGroup(Ledgra)]"));
+    }
+    QCOMPARE(f.folderChildren(), QStringLiteral("['Utilities', 'Mine']"));
+    ownFolderKept();
+    // Nothing of it is left in the settings (the key file may keep an empty group).
+    QCOMPARE(f.settingsKeys(QStringLiteral("org/gnome/desktop/app-folders/folders/") + ours), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(ProgramGroupsTest)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace progman {
+
+// Folders of the desktop's application grid (GNOME's app folders): a folder has an id of its own,
+// the name it is shown under and the desktop ids of the applications in it. Only folders this
+// service made are ever written or removed.
+//
+// Methods return an empty string on success, otherwise why the folder was not changed.
+class AppFolders
+{
+public:
+    virtual ~AppFolders() = default;
+
+    // Makes the folder, or gives an existing one this name and these applications.
+    virtual QString write(const QString &id, const QString &name, const QStringList &apps) = 0;
+    // Removes the folder; nothing happens when there is none.
+    virtual QString remove(const QString &id) = 0;
+};
+
+} // namespace progman
