@@ -303,6 +303,8 @@ private slots:
         QTest::newRow("7 then 3") << "73" << "10" << "10" << 10;
         QTest::newRow("2 then 5, pulled down at once") << "25" << "10" << "10" << 10;
         QTest::newRow("1 then 0") << "10" << "10" << "10" << 10;
+        // 10 read from the text, not the text "10", is pulled down.
+        QTest::newRow("0, 1 then 0") << "010" << "10" << "10" << 10;
         QTest::newRow("lone 0") << "0" << "0" << "1" << 1;
         QTest::newRow("negative") << "-3" << "-3" << "1" << 1;
         QTest::newRow("inside") << "7" << "7" << "7" << 7;

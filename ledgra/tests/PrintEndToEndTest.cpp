@@ -3,6 +3,7 @@
 #include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
 #include "RuledPageCheck.h"
 #include "SheetLayout.h"
@@ -12,8 +13,9 @@
 #include "ledgra6.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -24,18 +26,6 @@
 using namespace print::testing;
 using ledgra::Form1;
 using ledgra::Form6;
-
-namespace {
-
-void confirmWith(const char *queue)
-{
-    answerNextPrintDialog([queue](QPrintDialog &dialog) {
-        choosePrinter(dialog, queue);
-        dialog.accept();
-    });
-}
-
-} // namespace
 
 class PrintEndToEndTest final : public QObject
 {
@@ -70,11 +60,10 @@ private slots:
         const int before = lastJobId();
         Form1->Label2->setText(QStringLiteral("3"));
         Form6->SpinEdit1->setText(QStringLiteral("4"));
-        confirmWith("ledgra-600");
+        confirmNextPrintDialogWith("ledgra-600");
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        const auto jobs = jobsOnceThere(before, 3);
         QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
-
-        const auto jobs = jobsAfter(before);
         QCOMPARE(jobs.size(), std::size_t(3));
         // US Letter less 18 pt margins at the queue's 600 dpi.
         const QRect printable(150, 150, 4800, 6300);
@@ -86,14 +75,55 @@ private slots:
         }
     }
 
+    // The dialog used with the keyboard alone: the printer found by typing its name, Tab from
+    // control to control, the copies typed, the paper chosen with the arrow keys, the
+    // printer's own resolution kept, Return to print.
+    void dialogWorksByKeyboardAlone()
+    {
+        const int before = lastJobId();
+        QString resolutionShown;
+        answerNextPrintDialog([&](print::PrintDialog &dialog) {
+            QWidget *focus = QApplication::focusWidget();
+            QCOMPARE(focus, static_cast<QWidget *>(dialog.printerList()));
+            QTest::keyClicks(focus, QStringLiteral("ledgra-o"));
+            waitForProperties(dialog);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), dialog.copiesBox());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), dialog.paperList());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            resolutionShown = dialog.resolutionList()->currentText();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTest::keyClick(Form1->Button1, Qt::Key_Space);
+
+        QCOMPARE(resolutionShown, QStringLiteral("360 \u00d7 720 dpi"));
+        const auto jobs = jobsOnceThere(before, 1);
+        QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
+        QCOMPARE(jobs.size(), std::size_t(1));
+        const CupsJob &job = jobs.front();
+        QCOMPARE(job.queue, QStringLiteral("ledgra-odd"));
+        QCOMPARE(job.copies, 3);
+        QCOMPARE(job.media, QStringLiteral("na_letter_8.5x11in"));
+        QCOMPARE(job.resolution, QStringLiteral("360x720dpi"));
+        // US Letter less 12 pt margins at the 720 dpi down the page.
+        const auto layout = ledgra::sheetLayout(5880, 7680, ledgra::ScoreKind::Full);
+        const QString fault = ruledPageFault(job.document, 720, QRect(120, 120, 5880, 7680), layout, 2);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     void rejectingQueueEndsInTheErrorReport()
     {
         const int before = lastJobId();
         Form1->Label2->setText(QStringLiteral("2"));
-        confirmWith("ledgra-reject");
+        confirmNextPrintDialogWith("ledgra-reject");
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         QCOMPARE(jobsAfter(before).size(), std::size_t(0));
         QCOMPARE(boxes_->boxes().size(), 1);
+        QVERIFY2(boxes_->boxes().front().text.endsWith(QStringLiteral("; no sheet was sent.")),
+                 qPrintable(boxes_->boxes().front().text));
         const auto &box = boxes_->boxes().front();
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.title, QStringLiteral("Ledgra"));
@@ -108,18 +138,18 @@ private slots:
         Form1->Label2->setText(QStringLiteral("3"));
         // The second click is queued as the first dialog closes, so it arrives while the first
         // sheet is spooled; its dialog picks another printer and is confirmed.
-        answerNextPrintDialog([](QPrintDialog &dialog) {
+        answerNextPrintDialog([](print::PrintDialog &dialog) {
             choosePrinter(dialog, "ledgra-600");
             dialog.accept();
             QTimer::singleShot(0, [] {
-                confirmWith("ledgra-plain");
+                confirmNextPrintDialogWith("ledgra-plain");
                 QTest::mouseClick(Form1->Button1, Qt::LeftButton);
             });
         });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
 
         QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Printing in progress.")});
-        const auto jobs = jobsAfter(before);
+        const auto jobs = jobsOnceThere(before, 3);
         QCOMPARE(jobs.size(), std::size_t(3));
         for (const CupsJob &job : jobs)
             QCOMPARE(job.queue, QStringLiteral("ledgra-600"));
@@ -131,7 +161,7 @@ private slots:
     {
         const int before = lastJobId();
         Form1->Label2->setText(QStringLiteral("20"));
-        confirmWith("ledgra-600");
+        confirmNextPrintDialogWith("ledgra-600");
         whenJobsAfter(before, [] { QTest::mouseClick(Form1->Button2, Qt::LeftButton); });
         QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
         QTimer watchdog;
@@ -139,7 +169,7 @@ private slots:
         watchdog.start(120000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
-        QCOMPARE(jobsAfter(before).size(), std::size_t(20));
+        QCOMPARE(jobsOnceThere(before, 20).size(), std::size_t(20));
     }
 };
 

@@ -4,16 +4,20 @@
 #include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
+#include "StandInScheduler.h"
 #include "Startup.h"
 #include "SystemPrintService.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -62,14 +66,6 @@ bool killScheduler()
     return pid > 0 && ::kill(pid, SIGKILL) == 0;
 }
 
-void confirmWith(const char *queue)
-{
-    answerNextPrintDialog([queue](QPrintDialog &dialog) {
-        choosePrinter(dialog, queue);
-        dialog.accept();
-    });
-}
-
 bool allCompleted(const std::vector<CupsJob> &jobs)
 {
     return std::all_of(jobs.begin(), jobs.end(),
@@ -105,7 +101,7 @@ private slots:
     {
         const int before = lastJobId();
         Form1->Label2->setText(QStringLiteral("500"));
-        confirmWith("ledgra-600");
+        confirmNextPrintDialogWith("ledgra-600");
         QString notice;
         int sheetsBeforeTheBox = 0;
         // Answers error boxes once the notice is closed; none is expected.
@@ -138,8 +134,34 @@ private slots:
         const int sheets = Form1->printRun();
         QVERIFY(sheets >= 3 && sheets < 500);
         std::vector<CupsJob> jobs;
-        QTRY_VERIFY_WITH_TIMEOUT((jobs = jobsAfter(before), allCompleted(jobs)), 30000);
-        QCOMPARE(jobs.size(), std::size_t(sheets));
+        QTRY_VERIFY_WITH_TIMEOUT((jobs = jobsAfter(before), jobs.size() == std::size_t(sheets) && allCompleted(jobs)), 30000);
+    }
+
+    // The scheduler closes the connection left idle after a print, as it does after its
+    // time-out, and then hangs: the next Print reconnects, waits its deadline (short here)
+    // and says that the scheduler does not answer.
+    void idleConnectionClosedThenHungSchedulerIsTold()
+    {
+        const QByteArray scheduler = qgetenv("CUPS_SERVER");
+        const int before = lastJobId(); // the test itself asks the scheduler, not the stand-in
+        StandInScheduler standIn(schedulerDirectory().toLocal8Bit() + "/stand-in.sock", scheduler, {});
+        // The program's worker takes the server from the environment at its first request.
+        qputenv("CUPS_SERVER", schedulerDirectory().toLocal8Bit() + "/stand-in.sock");
+        const auto restore = qScopeGuard([&scheduler] { qputenv("CUPS_SERVER", scheduler); });
+        windows_.emplace(640, print::makeSystemPrintService(std::chrono::milliseconds(2000)));
+        MessageBoxRecorder boxes;
+
+        confirmNextPrintDialogWith("ledgra-600");
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(jobsAfter(before).size(), std::size_t(1), 30000);
+        QTest::qWait((kSchedulerTimeout + 2) * 1000);
+        standIn.fallSilent();
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The print spooler does not answer.")});
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     // The scheduler dies in the middle of a run: the run ends in an error report. Once it is
@@ -148,32 +170,31 @@ private slots:
     {
         MessageBoxRecorder boxes;
         Form1->Label2->setText(QStringLiteral("500"));
-        confirmWith("ledgra-600");
+        confirmNextPrintDialogWith("ledgra-600");
         bool killed = false;
         whenJobsAfter(lastJobId(), [&killed] { killed = killScheduler(); });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         QVERIFY(killed);
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().front().icon, QMessageBox::Critical);
+        // In plain words, with the sheets that did go out.
         const QString error = boxes.boxes().front().text;
-        QVERIFY2(error.size() > 1 && error.endsWith(u'.'), qPrintable(error));
+        QVERIFY2(QRegularExpression(QStringLiteral("^The print spooler (closed the connection|cannot be "
+                                                   "reached); (\\d+ sheets were|1 sheet was|no sheet was) sent\\.$"))
+                     .match(error)
+                     .hasMatch(),
+                 qPrintable(error));
 
-        // While it is away, Print says so; the dialog does not open.
+        // While it is away, Print says so: the dialog closes with the reason.
         boxes.clear();
-        bool dialogShown = false;
-        answerNextPrintDialog([&dialogShown](QPrintDialog &dialog) {
-            dialogShown = true;
-            dialog.reject();
-        });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("There is no printer installed.")});
-        QVERIFY(!dialogShown);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The print spooler cannot be reached.")});
 
         QVERIFY(startScheduler());
         boxes.clear();
         const int before = lastJobId();
         Form1->Label2->setText(QStringLiteral("2"));
-        confirmWith("ledgra-600");
+        confirmNextPrintDialogWith("ledgra-600");
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
         std::vector<CupsJob> jobs;

@@ -1,9 +1,11 @@
-// The Print command while the scheduler accepts connections and never answers (a Unix socket
-// that is listened on and never read, where CUPS_SERVER points): the window stays live while
-// the print service waits, and the wait ends in an error.
+// The Print command while the scheduler takes connections and never answers (a stand-in with
+// nothing behind it, where CUPS_SERVER points), with the real deadline: the dialog is there at
+// once, the window stays live, the wait ends in the error report after the 10 s the printer
+// list may take and well before 15 s, and Quit ends the program at once.
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
-#include "SilentScheduler.h"
+#include "PrintDialog.h"
+#include "StandInScheduler.h"
 #include "Startup.h"
 #include "SystemPrintService.h"
 
@@ -18,14 +20,28 @@
 #include <optional>
 
 using ledgra::Form1;
-using print::testing::SilentScheduler;
+using print::testing::StandInScheduler;
+
+namespace {
+
+QList<print::PrintDialog *> shownPrintDialogs()
+{
+    QList<print::PrintDialog *> dialogs;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<print::PrintDialog *>(widget); dialog && dialog->isVisible())
+            dialogs.append(dialog);
+    }
+    return dialogs;
+}
+
+} // namespace
 
 class PrintStallTest final : public QObject
 {
     Q_OBJECT
 
 private:
-    std::optional<SilentScheduler> scheduler_;
+    std::optional<StandInScheduler> scheduler_;
     std::optional<ledgra::Startup> windows_;
     std::optional<MessageBoxRecorder> boxes_;
 
@@ -34,9 +50,9 @@ private slots:
     {
         QApplication::setApplicationName(QStringLiteral("Ledgra"));
         const QByteArray path = qgetenv("CUPS_SERVER");
-        QVERIFY2(path.startsWith('/'), "run through ctest: CUPS_SERVER names the silent socket");
+        QVERIFY2(path.startsWith('/'), "run through ctest: CUPS_SERVER names the stand-in's socket");
         QDir().mkpath(QFileInfo(QString::fromLocal8Bit(path)).path());
-        scheduler_.emplace(path);
+        scheduler_.emplace(path, QByteArray(), StandInScheduler::Behaviour{0});
         QVERIFY(scheduler_->listening());
     }
 
@@ -54,45 +70,90 @@ private slots:
         windows_.reset();
     }
 
-    void windowStaysLiveAndThePrintEndsInAnError()
+    void silenceEndsInTheErrorReportAfterTheDeadline()
     {
-        // A 10 ms timer ticks through the wait, and "+" clicked meanwhile takes effect before
-        // the print command gives up.
+        // A 10 ms timer ticks through the wait, and "+" clicked meanwhile takes effect.
         int ticks = 0;
         QTimer ticker;
         ticker.setInterval(10);
         connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start();
+        int dialogsDuringTheWait = -1;
         QString runDuringTheWait;
-        qsizetype boxesDuringTheWait = -1;
         QTimer::singleShot(500, [&] {
+            dialogsDuringTheWait = int(shownPrintDialogs().size());
             QTest::mouseClick(Form1->Button3, Qt::LeftButton);
             runDuringTheWait = Form1->Label2->text();
-            boxesDuringTheWait = boxes_->boxes().size();
         });
 
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QCOMPARE(runDuringTheWait, QStringLiteral("2"));
-        QCOMPARE(boxesDuringTheWait, 0);
-        // The wait lasts seconds; a frozen window would have let the timer through once.
-        QVERIFY2(ticks >= 50, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
-        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("The print spooler does not answer.")});
-        QCOMPARE(boxes_->boxes().front().icon, QMessageBox::Critical);
-    }
-
-    // Nothing is being printed yet, so Quit does not wait for the scheduler: the program ends
-    // well before the scheduler's 10 s to answer are up.
-    void quitDuringTheWaitEndsTheProgramAtOnce()
-    {
         QElapsedTimer clock;
         clock.start();
+        qint64 reportedAfter = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (reportedAfter < 0 && !boxes_->boxes().isEmpty())
+                reportedAfter = clock.elapsed();
+        });
+        poll.start(5);
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(reportedAfter >= 0, 20000);
+
+        QCOMPARE(dialogsDuringTheWait, 1);
+        QCOMPARE(runDuringTheWait, QStringLiteral("2"));
+        QVERIFY2(ticks >= 500, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
+        QVERIFY2(reportedAfter >= 10000 && reportedAfter < 15000,
+                 qPrintable(QStringLiteral("reported after %1 ms").arg(reportedAfter)));
+        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("The print spooler does not answer.")});
+        QCOMPARE(boxes_->boxes().front().icon, QMessageBox::Critical);
+        QVERIFY(shownPrintDialogs().isEmpty());
+    }
+
+    // The dialog of the first click is open and waits for the printers: a second click opens
+    // nothing more, and Escape then cancels it without a word.
+    void secondClickOpensNothingMore()
+    {
+        qsizetype dialogsAfterTheSecondClick = -1;
+        QTimer::singleShot(100, [&] {
+            QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+            dialogsAfterTheSecondClick = shownPrintDialogs().size();
+            if (!shownPrintDialogs().isEmpty())
+                QTest::keyClick(shownPrintDialogs().front(), Qt::Key_Escape);
+        });
+        // Returns when the first click's command does.
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QCOMPARE(dialogsAfterTheSecondClick, 1);
+        QVERIFY(shownPrintDialogs().isEmpty());
+        QVERIFY(boxes_->boxes().isEmpty());
+    }
+
+    // Nothing is being printed, so the program does not wait for the scheduler: Quit and the
+    // close box end it within a second, its windows and print service gone.
+    void quitWhileThePrinterListIsPendingEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Quit") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void quitWhileThePrinterListIsPendingEndsTheProgram()
+    {
+        QFETCH(bool, closeBox);
+        QElapsedTimer clock;
         QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
-        QTimer::singleShot(500, [] { QTest::mouseClick(Form1->Button2, Qt::LeftButton); });
+        QTimer::singleShot(500, [&] {
+            QVERIFY(!shownPrintDialogs().isEmpty());
+            clock.start();
+            if (closeBox)
+                Form1->close();
+            else
+                QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        });
         QTimer watchdog;
         connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        watchdog.start(120000);
+        watchdog.start(20000);
         QCOMPARE(QApplication::exec(), 0);
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        windows_.reset();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 };
 

@@ -296,6 +296,29 @@ private slots:
         QVERIFY(!f.spin->hasFocus());
     }
 
+    // Only a move to another control is leaving the box: switching to another window or opening
+    // the context menu takes the focus away from it without correcting it.
+    void focusLostWithoutLeavingDoesNotCorrect_data()
+    {
+        QTest::addColumn<Qt::FocusReason>("reason");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("another window") << Qt::ActiveWindowFocusReason << "0";
+        QTest::newRow("context menu") << Qt::PopupFocusReason << "0";
+        QTest::newRow("Tab") << Qt::TabFocusReason << "1";
+        QTest::newRow("a click elsewhere") << Qt::MouseFocusReason << "1";
+        QTest::newRow("any other") << Qt::OtherFocusReason << "1";
+    }
+    void focusLostWithoutLeavingDoesNotCorrect()
+    {
+        QFETCH(Qt::FocusReason, reason);
+        QFETCH(QString, text);
+        SpinEdit spin(1, 10);
+        spin.setText(QStringLiteral("0"));
+        QFocusEvent lost(QEvent::FocusOut, reason);
+        QApplication::sendEvent(spin.lineEdit(), &lost);
+        QCOMPARE(spin.text(), text);
+    }
+
     void leavingCorrectsValuesOutsideTheRange_data()
     {
         QTest::addColumn<QString>("typed");

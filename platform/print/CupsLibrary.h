@@ -8,7 +8,7 @@ namespace print {
 
 // libcups, opened by its soname when printing is first used rather than linked, so that the
 // library and what it pulls in (TLS, Kerberos, service discovery) cost the program nothing at
-// start-up. Only the functions the spooler calls are taken from it. The header gives their
+// start-up. Only the functions the scheduler side calls are taken from it. The header gives their
 // types; nothing here is linked against the library itself.
 class CupsLibrary final
 {
@@ -36,29 +36,36 @@ public:
     LEDGRA_CUPS_FUNCTION(ippPort);
     LEDGRA_CUPS_FUNCTION(cupsEncryption);
     LEDGRA_CUPS_FUNCTION(httpConnect2);
+    LEDGRA_CUPS_FUNCTION(httpSetTimeout);
     LEDGRA_CUPS_FUNCTION(httpError);
-    LEDGRA_CUPS_FUNCTION(httpGetFd);
+    LEDGRA_CUPS_FUNCTION(httpGetActivity);
     LEDGRA_CUPS_FUNCTION(httpClose);
+    LEDGRA_CUPS_FUNCTION(httpAssembleURIf);
     LEDGRA_CUPS_FUNCTION(cupsLastError);
     LEDGRA_CUPS_FUNCTION(cupsLastErrorString);
     LEDGRA_CUPS_FUNCTION(ippNewRequest);
     LEDGRA_CUPS_FUNCTION(ippAddString);
-    LEDGRA_CUPS_FUNCTION(ippAddInteger);
+    LEDGRA_CUPS_FUNCTION(ippAddStrings);
     LEDGRA_CUPS_FUNCTION(ippDelete);
     LEDGRA_CUPS_FUNCTION(cupsDoRequest);
-    LEDGRA_CUPS_FUNCTION(cupsCreateJob);
+    LEDGRA_CUPS_FUNCTION(ippGetStatusCode);
+    LEDGRA_CUPS_FUNCTION(ippFindAttribute);
+    LEDGRA_CUPS_FUNCTION(ippGetCount);
+    LEDGRA_CUPS_FUNCTION(ippGetString);
+    LEDGRA_CUPS_FUNCTION(ippGetInteger);
+    LEDGRA_CUPS_FUNCTION(ippGetBoolean);
+    LEDGRA_CUPS_FUNCTION(ippGetResolution);
+    LEDGRA_CUPS_FUNCTION(ippGetCollection);
+    LEDGRA_CUPS_FUNCTION(ippGetValueTag);
+    LEDGRA_CUPS_FUNCTION(cupsGetDests2);
+    LEDGRA_CUPS_FUNCTION(cupsFreeDests);
+    LEDGRA_CUPS_FUNCTION(cupsGetOption);
+    LEDGRA_CUPS_FUNCTION(cupsUser);
+    LEDGRA_CUPS_FUNCTION(cupsEncodeOptions2);
     LEDGRA_CUPS_FUNCTION(cupsStartDocument);
     LEDGRA_CUPS_FUNCTION(cupsWriteRequestData);
     LEDGRA_CUPS_FUNCTION(cupsFinishDocument);
     LEDGRA_CUPS_FUNCTION(cupsCancelJob2);
-    LEDGRA_CUPS_FUNCTION(cupsGetNamedDest);
-    LEDGRA_CUPS_FUNCTION(cupsFreeDests);
-    LEDGRA_CUPS_FUNCTION(cupsGetOption);
-    LEDGRA_CUPS_FUNCTION(cupsCopyDestInfo);
-    LEDGRA_CUPS_FUNCTION(cupsFreeDestInfo);
-    LEDGRA_CUPS_FUNCTION(cupsFindDestDefault);
-    LEDGRA_CUPS_FUNCTION(ippGetValueTag);
-    LEDGRA_CUPS_FUNCTION(ippGetResolution);
 #undef LEDGRA_CUPS_FUNCTION
 };
 

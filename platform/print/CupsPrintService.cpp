@@ -1,292 +1,373 @@
 #include "CupsPrintService.h"
 
+#include "ErrorReport.h"
+#include "PrintDialog.h"
 #include "PrintError.h"
-#include "Resolution.h"
+#include "SheetPdf.h"
+#include "SheetSender.h"
 #include "SystemPrintService.h"
 
 #include <QBuffer>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrintEngine>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLocale>
 #include <QScopedValueRollback>
 #include <QTimer>
 
 namespace print {
 namespace {
 
-// Used when neither the printer's settings nor the scheduler name a resolution.
-constexpr int kFallbackResolution = 300;
-
-// The engine property where Qt's printer-properties dialog keeps the driver options chosen
-// (name, value, name, value, ...); Qt reserves this key for CUPS options.
-constexpr auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
-QStringList chosenDriverOptions(QPrinter &printer)
-{
-    return printer.printEngine()->property(kCupsOptionsProperty).toStringList();
-}
-
-// Qt's print dialog applies a printer picked in its list to the QPrinter at once, even when the
-// dialog is then cancelled; a cancelled dialog puts back what was there before.
-class PrinterSettings final
-{
-public:
-    explicit PrinterSettings(QPrinter &printer)
-        : m_name(printer.printerName())
-        , m_layout(printer.pageLayout())
-        , m_copies(printer.copyCount())
-        , m_collate(printer.collateCopies())
-        , m_duplex(printer.duplex())
-        , m_colorMode(printer.colorMode())
-        , m_pageOrder(printer.pageOrder())
-        , m_driverOptions(printer.printEngine()->property(kCupsOptionsProperty))
-    {
-    }
-
-    void restore(QPrinter &printer) const
-    {
-        printer.setPrinterName(m_name); // first: it resets the settings that depend on it
-        printer.setPageLayout(m_layout);
-        printer.setCopyCount(m_copies);
-        printer.setCollateCopies(m_collate);
-        printer.setDuplex(m_duplex);
-        printer.setColorMode(m_colorMode);
-        printer.setPageOrder(m_pageOrder);
-        printer.printEngine()->setProperty(kCupsOptionsProperty, m_driverOptions);
-    }
-
-private:
-    QString m_name;
-    QPageLayout m_layout;
-    int m_copies;
-    bool m_collate;
-    QPrinter::DuplexMode m_duplex;
-    QPrinter::ColorMode m_colorMode;
-    QPrinter::PageOrder m_pageOrder;
-    QVariant m_driverOptions;
-};
+constexpr const char *kNoPrinter = "There is no printer installed";
+constexpr const char *kInProgress = "Printing in progress";
+constexpr const char *kStopped = "Printing was stopped";
+// Sheets handed to the worker and not yet out: one at a time, so that a failed sheet is told
+// at the next one.
+constexpr int kSheetsQueued = 1;
 
 } // namespace
 
-// One sheet being drawn: a one-page PDF in memory.
-class CupsPrintService::Document final
+// Tells the service when the application is asked to quit (Qt's quit() sends QEvent::Quit to
+// the application object).
+class CupsPrintService::QuitWatch final : public QObject
 {
 public:
-    explicit Document(const QPageLayout &layout, int resolution, int penWidth)
-        : m_writer(&m_buffer)
+    explicit QuitWatch(CupsPrintService &service)
+        : m_service(service)
     {
-        m_buffer.open(QIODevice::WriteOnly);
-        m_writer.setResolution(resolution);
-        if (!m_writer.setPageLayout(layout) || !m_painter.begin(&m_writer))
-            throw PrintError("Printer cannot be opened");
-        // Without it Qt takes a pen one pixel wide for a cosmetic pen, which its PDF output
-        // draws a tenth of a pixel thin.
-        m_painter.setRenderHint(QPainter::Antialiasing);
-        setPenWidth(penWidth);
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
-    void setPenWidth(int width)
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        m_painter.setPen(QPen(Qt::black, width, Qt::SolidLine));
-    }
-
-    QSize size() const { return {m_writer.width(), m_writer.height()}; }
-    void drawLine(QPoint from, QPoint to) { m_painter.drawLine(from, to); }
-
-    const QByteArray &finish()
-    {
-        m_painter.end();
-        return m_buffer.data();
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+            m_service.quitting();
+        return false;
     }
 
 private:
-    QBuffer m_buffer;
-    QPdfWriter m_writer;
-    QPainter m_painter;
+    CupsPrintService &m_service;
 };
 
-CupsPrintService::CupsPrintService() = default;
-CupsPrintService::~CupsPrintService() = default;
-
-void CupsPrintService::configure(QPrintDialog &dialog)
+CupsPrintService::CupsPrintService(std::chrono::milliseconds deadline)
+    : m_worker(deadline)
 {
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (QCoreApplication::instance())
+        m_quitWatch = std::make_unique<QuitWatch>(*this);
 }
 
-template <typename Work>
-auto CupsPrintService::ask(Work work, bool quitCutsShort)
+CupsPrintService::~CupsPrintService()
 {
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [this] { m_spooler.giveUp(); });
-    deadline.start(CupsSpooler::kAnswerTimeoutMs);
-    std::function<void()> onQuit;
-    if (quitCutsShort)
-        onQuit = [this] { m_spooler.interrupt(); };
-    return m_worker.run(std::move(work), std::move(onQuit));
+    m_quitWatch.reset();
+    m_sheet.reset();
+    // Sheets on their way go out while the scheduler answers, within the quit grace; anything
+    // else is given up at once.
+    if (m_sender && m_sender->inFlight() > 0)
+        m_worker.quit();
+    else
+        m_worker.stop();
 }
 
-void CupsPrintService::createPrinter()
+void CupsPrintService::quitting()
 {
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_worker.quit();
+    // Wakes a wait once the worker has given up every request.
+    QTimer::singleShot(PrintWorker::kQuitGrace, &m_context, [] {});
 }
 
-void CupsPrintService::checkScheduler()
+template <typename Done>
+void CupsPrintService::waitUntil(Done done)
 {
-    // Qt's printer support asks the scheduler from this thread, with no bound on the wait; it is
-    // only let do so once the scheduler has just answered.
-    // Nothing has been printed yet: a request to quit need not wait for the scheduler.
-    ask([this] { m_spooler.checkScheduler(); }, true);
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        throw PrintError("There is no printer installed");
+    const QScopedValueRollback depth(m_waitDepth, m_waitDepth + 1);
+    // Every answer of the worker is a queued call, so this never sleeps past it. Once the
+    // program is quitting, it waits no longer than the worker's grace, even where libcups
+    // is slow to notice it was given up.
+    while (!done()) {
+        if (const auto givenUpBy = m_worker.allGivenUpBy(); givenUpBy && StopSignal::Clock::now() >= *givenUpBy)
+            throw PrintError(kStopped);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
-void CupsPrintService::checkPrinter() const
+PropertyChoice CupsPrintService::choiceFor(const QByteArray &printer, const PrinterDetails &details) const
 {
-    if (m_printer->outputFormat() != QPrinter::NativeFormat || m_printer->printerName().isEmpty()
-        || !m_printer->isValid())
-        throw PrintError("Printer selected is not valid");
+    const auto saved = m_savedOptions.find(printer);
+    const auto last = m_lastChoices.find(printer);
+    return startingChoice(details, saved != m_savedOptions.end() ? saved->second : JobOptions(),
+                          last != m_lastChoices.end() ? std::optional(last->second) : std::nullopt);
+}
+
+void CupsPrintService::askForPrinters(PrintDialog &dialog)
+{
+    m_worker.post<std::vector<Destination>>(
+        &dialog,
+        [](CupsScheduler &scheduler) {
+            return attempt<std::vector<Destination>>([&] { return scheduler.destinations(); });
+        },
+        [this, &dialog](const Outcome<std::vector<Destination>> &outcome) {
+            if (!outcome.value) {
+                dialog.failPrinters(outcome.failure);
+                return;
+            }
+            if (outcome.value->empty()) {
+                dialog.failPrinters(QString::fromLatin1(kNoPrinter));
+                return;
+            }
+            for (const Destination &destination : *outcome.value)
+                m_savedOptions[destination.name] = destination.options;
+            dialog.showPrinters(*outcome.value, preselectedPrinter(*outcome.value, m_lastPrinter));
+        });
+}
+
+void CupsPrintService::askForDetails(const std::shared_ptr<DetailsAnswers> &answers,
+                                     const QByteArray &printer, PrintDialog *dialog)
+{
+    if (answers->count(printer)) {
+        if (dialog)
+            offerDetails(*dialog, *answers, printer);
+        return;
+    }
+    (*answers)[printer] = DetailsAnswer{};
+    const QPointer<PrintDialog> shown(dialog);
+    m_worker.post<PrinterDetails>(
+        &m_context,
+        [printer](CupsScheduler &scheduler) {
+            return attempt<PrinterDetails>([&] { return scheduler.details(printer); });
+        },
+        [this, answers, printer, shown](const Outcome<PrinterDetails> &outcome) {
+            DetailsAnswer &answer = (*answers)[printer];
+            answer.pending = false;
+            if (outcome.value)
+                answer.details = *outcome.value;
+            else
+                answer.failure = outcome.failure;
+            if (shown)
+                offerDetails(*shown, *answers, printer);
+        });
+}
+
+void CupsPrintService::offerDetails(PrintDialog &dialog, const DetailsAnswers &answers,
+                                    const QByteArray &printer)
+{
+    const DetailsAnswer &answer = answers.at(printer);
+    if (answer.pending)
+        return;
+    if (!answer.failure.isEmpty())
+        dialog.failDetails(printer, answer.failure);
+    else
+        dialog.showDetails(printer, answer.details, choiceFor(printer, answer.details));
 }
 
 bool CupsPrintService::showPrintDialog(QWidget *parent)
 {
-    if (m_document || m_choosing) {
-        // A run is under way, or about to start with the printer just chosen: it keeps its
-        // printer and settings. The dialog works on a copy, and confirming it is refused.
-        QPrinter scratch(QPrinter::HighResolution);
-        if (m_printer)
-            scratch.setPrinterName(m_printer->printerName());
-        QPrintDialog dialog(&scratch, parent);
-        configure(dialog);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        throw PrintError("Printing in progress");
-    }
-
-    // Events are processed while the scheduler is asked, before and after the dialog.
-    const QScopedValueRollback choosing(m_choosing, true);
-    checkScheduler();
-    createPrinter();
-    const PrinterSettings before(*m_printer);
-    QPrintDialog dialog(m_printer.get(), parent);
-    configure(dialog);
-    if (dialog.exec() != QDialog::Accepted) {
-        before.restore(*m_printer);
+    if (m_dialogOpen) {
+        // The dialog of an earlier click is open: it is brought to the front, nothing more.
+        if (m_openDialog) {
+            m_openDialog->raise();
+            m_openDialog->activateWindow();
+        }
         return false;
     }
-    m_printer->setPrintRange(QPrinter::AllPages);
-    checkPrinter();
-    chooseResolution();
+    const QScopedValueRollback open(m_dialogOpen, true);
+    // A click is handled during a run only while the run waits for the scheduler; that
+    // dialog chooses for nothing, and confirming it is refused.
+    const bool duringRun = m_waitDepth > 0 || m_sheet;
+    if (!duringRun)
+        commandMayHaveEnded();
+
+    PrintDialog dialog(parent);
+    const QScopedValueRollback shown(m_openDialog, &dialog);
+    dialog.setCopies(m_lastCopies);
+    auto answers = std::make_shared<DetailsAnswers>();
+    QObject::connect(&dialog, &PrintDialog::printerChosen, &dialog,
+                     [this, answers, &dialog](const QByteArray &printer) {
+                         askForDetails(answers, printer, &dialog);
+                     });
+    askForPrinters(dialog);
+
+    // Not modal, so that Quit and the window's close box work while the dialog waits for the
+    // scheduler; a second Print meanwhile opens nothing more (above).
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.show();
+    loop.exec();
+    if (dialog.isVisible())
+        dialog.reject(); // the application is quitting
+
+    if (!dialog.failure().isEmpty())
+        throw PrintError(dialog.failure().toStdString());
+    if (dialog.result() != QDialog::Accepted)
+        return false;
+    if (duringRun)
+        throw PrintError(kInProgress);
+
+    Command command;
+    command.settings = {dialog.printer(), dialog.copies(), dialog.paper(), dialog.resolution()};
+    const auto answer = answers->find(command.settings.printer);
+    command.propertiesChosen =
+        answer != answers->end() && !answer->second.pending && answer->second.failure.isEmpty();
+    command.details = answers;
+    m_lastPrinter = command.settings.printer;
+    m_lastCopies = command.settings.copies;
+    if (command.propertiesChosen)
+        m_lastChoices[command.settings.printer] = {command.settings.paper, command.settings.resolution};
+    m_command = std::move(command);
+    m_commandActive = true;
+    m_newRun = true;
     return true;
 }
 
-void CupsPrintService::chooseResolution()
+void CupsPrintService::startRun()
 {
-    m_resolution = 0;
-    m_resolutionOption.reset();
+    // What the previous command still had on its way goes out first.
+    if (m_sender)
+        waitUntil([this] { return m_sender->inFlight() == 0; });
 
-    // A resolution chosen in the printer's properties comes first; it travels with the job among
-    // the driver options.
-    const QStringList options = chosenDriverOptions(*m_printer);
-    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
-        if (options.at(i) == QLatin1String("Resolution")) {
-            if (const auto dpi = parseResolution(options.at(i + 1).toStdString())) {
-                m_resolution = *dpi;
-                return;
-            }
-        }
+    // The printer is asked about once a command: the dialog's answer, or one asked for now.
+    const QByteArray printer = m_command->settings.printer;
+    askForDetails(m_command->details, printer, nullptr);
+    waitUntil([this, &printer] { return !m_command->details->at(printer).pending; });
+    const DetailsAnswer &answer = m_command->details->at(printer);
+    if (!answer.failure.isEmpty())
+        throw PrintError(answer.failure.toStdString());
+    PrintSettings &settings = m_command->settings;
+    if (!m_command->propertiesChosen) {
+        const PropertyChoice choice = choiceFor(printer, answer.details);
+        settings.paper = choice.paper;
+        settings.resolution = choice.resolution;
     }
-    const QByteArray destination = m_printer->printerName().toLocal8Bit();
-    std::optional<std::pair<QByteArray, QByteArray>> option;
-    const auto dpi =
-        ask([&] { return m_spooler.defaultResolution(destination, &option); }, true);
-    m_resolutionOption = option;
-    m_resolution = dpi.value_or(kFallbackResolution);
+    m_layout = pageLayoutOf(answer.details, settings.paper, QLocale());
+    m_dotsPerInch = dotsPerInchOf(settings.resolution);
+    {
+        // The printable area as the PDF writer lays it out.
+        QBuffer scratch;
+        scratch.open(QIODevice::WriteOnly);
+        m_pageSize = SheetPdf(scratch, m_layout, m_dotsPerInch, m_penWidth).pageSize();
+    }
+    m_lastSheet.clear();
+    m_lastPdf.clear();
+
+    m_sender = std::make_unique<SheetSender>(m_worker, printer, jobOptionsOf(settings));
+    QObject::connect(m_sender.get(), &SheetSender::progressed, &m_context, [this] { tellLateFailure(); });
+    m_failureTold = false;
+    m_newRun = false;
 }
 
-JobOptions CupsPrintService::jobOptions() const
+void CupsPrintService::throwIfStopped()
 {
-    JobOptions options;
-    options.emplace_back("media", m_printer->pageLayout().pageSize().key().toLocal8Bit());
-    const int copies = m_printer->copyCount();
-    if (copies > 1) {
-        options.emplace_back("copies", QByteArray::number(copies));
-        if (m_printer->collateCopies())
-            options.emplace_back("Collate", "True");
+    if (!m_sender || !m_sender->stopped())
+        return;
+    m_failureTold = true;
+    throw PrintError(stoppedRunMessage(m_sender->failure(), m_sender->sent()).toStdString());
+}
+
+// Looks, once control is back in the event loop after the call it guards, whether the print
+// command has returned.
+class CupsPrintService::CommandEndCheck final
+{
+public:
+    explicit CommandEndCheck(CupsPrintService &service)
+        : m_service(service)
+    {
     }
-    if (m_resolutionOption)
-        options.push_back(*m_resolutionOption);
-    const QStringList chosen = chosenDriverOptions(*m_printer);
-    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
-        options.emplace_back(chosen.at(i).toLocal8Bit(), chosen.at(i + 1).toLocal8Bit());
-    return options;
+    ~CommandEndCheck()
+    {
+        QTimer::singleShot(0, &m_service.m_context, [&service = m_service] { service.commandMayHaveEnded(); });
+    }
+    CommandEndCheck(const CommandEndCheck &) = delete;
+    CommandEndCheck &operator=(const CommandEndCheck &) = delete;
+
+private:
+    CupsPrintService &m_service;
+};
+
+void CupsPrintService::commandMayHaveEnded()
+{
+    // Run from the event loop: outside every wait of the command, with no sheet open, the print
+    // command has returned.
+    if (m_waitDepth > 0 || m_sheet || !m_commandActive)
+        return;
+    m_commandActive = false;
+    tellLateFailure();
+}
+
+void CupsPrintService::tellLateFailure()
+{
+    if (m_commandActive || !m_sender || !m_sender->stopped() || m_failureTold)
+        return;
+    m_failureTold = true;
+    const std::string message = stoppedRunMessage(m_sender->failure(), m_sender->sent()).toStdString();
+    QTimer::singleShot(0, &m_context, shared::guarded([message] { throw PrintError(message); }));
+}
+
+QByteArray CupsPrintService::drawPdf(const std::vector<DrawnLine> &sheet) const
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SheetPdf pdf(buffer, m_layout, m_dotsPerInch, m_penWidth);
+    int pen = m_penWidth;
+    for (const DrawnLine &line : sheet) {
+        if (line.pen != pen)
+            pdf.setPenWidth(pen = line.pen);
+        pdf.drawLine(line.from, line.to);
+    }
+    pdf.finish();
+    return buffer.data();
 }
 
 void CupsPrintService::setPenWidth(int devicePixels)
 {
     m_penWidth = devicePixels;
-    if (m_document)
-        m_document->setPenWidth(devicePixels);
 }
 
 void CupsPrintService::beginDocument()
 {
-    if (m_document)
-        throw PrintError("Printing in progress");
-    if (!m_printer) {
-        checkScheduler();
-        createPrinter();
-    }
-    checkPrinter();
-    if (m_resolution == 0)
-        chooseResolution();
-    m_document = std::make_unique<Document>(m_printer->pageLayout(), m_resolution, m_penWidth);
+    if (m_sheet)
+        throw PrintError(kInProgress);
+    if (!m_command)
+        throw PrintError("No printer has been chosen");
+    const CommandEndCheck check(*this);
+    if (m_newRun)
+        startRun();
+    throwIfStopped();
+    m_sheet.emplace();
 }
 
 QSize CupsPrintService::pageSize() const
 {
-    if (m_document)
-        return m_document->size();
-    if (!m_printer || m_resolution == 0)
-        return {};
-    return m_printer->pageLayout().paintRectPixels(m_resolution).size();
+    return m_sheet ? m_pageSize : QSize();
 }
 
 void CupsPrintService::moveAndDraw(QPoint from, QPoint to)
 {
-    if (!m_document)
+    if (!m_sheet)
         throw PrintError("Printer is not currently printing");
-    m_document->drawLine(from, to);
+    m_sheet->push_back({from, to, m_penWidth});
 }
 
 void CupsPrintService::endDocument()
 {
-    if (!m_document)
+    if (!m_sheet)
         throw PrintError("Printer is not currently printing");
-    // The document stays open (so a second one is refused) until it is in the spooler's hands
-    // or has failed; either way it is over afterwards, and the next one starts afresh.
-    struct Close
-    {
-        std::unique_ptr<Document> &document;
-        ~Close() { document.reset(); }
-    } close{m_document};
+    std::vector<DrawnLine> sheet = std::move(*m_sheet);
+    m_sheet.reset();
+    if (m_lastPdf.isEmpty() || sheet != m_lastSheet) {
+        m_lastPdf = drawPdf(sheet);
+        m_lastSheet = std::move(sheet);
+    }
+    QByteArray pdf = m_lastPdf;
+    const CommandEndCheck check(*this);
 
-    const QByteArray &pdf = m_document->finish();
-    const QByteArray destination = m_printer->printerName().toLocal8Bit();
-    const JobOptions options = jobOptions();
-    ask([&] { m_spooler.submit(destination, options, pdf); }, false);
+    // This sheet was drawn while the one before went out.
+    waitUntil([this] { return m_sender->inFlight() < kSheetsQueued || m_sender->stopped(); });
+    throwIfStopped();
+    m_sender->send(std::move(pdf));
 }
 
-std::unique_ptr<PrintService> makeSystemPrintService()
+std::unique_ptr<PrintService> makeSystemPrintService(std::chrono::milliseconds deadline)
 {
-    return std::make_unique<CupsPrintService>();
+    return std::make_unique<CupsPrintService>(deadline);
 }
 
 } // namespace print

@@ -83,6 +83,30 @@ private slots:
         QCOMPARE(f.inner->geometry(), QRect(s(8), s(8), s(121) - s(8), s(33) - s(8)));
     }
 
+    // The right and bottom edges are scaled, and the sizes follow from them: at these widths a
+    // scaled size differs from the distance between the scaled edges.
+    void scalesEdgesNotSizes_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QRect>("designed");
+        QTest::addColumn<QRect>("scaled");
+        // 800: 1 -> 1 (1.25), 2 -> 3 (2.5), 4 -> 5; a size of 1 alone would stay 1.
+        QTest::newRow("800") << 800 << QRect(1, 2, 1, 2) << QRect(1, 3, 2, 2);
+        // 1024: 1 -> 2 (1.6), 2 -> 3 (3.2); a size of 1 alone would become 2.
+        QTest::newRow("1024") << 1024 << QRect(1, 1, 1, 1) << QRect(2, 2, 1, 1);
+    }
+
+    void scalesEdgesNotSizes()
+    {
+        QFETCH(int, screen);
+        QFETCH(QRect, designed);
+        QFETCH(QRect, scaled);
+        Fixture f;
+        f.left->setGeometry(designed);
+        shared::scaleForm(f.window, screen);
+        QCOMPARE(f.left->geometry(), scaled);
+    }
+
     void scalesOwnFontsAndLetsInheritedOnesFollow()
     {
         Fixture f;

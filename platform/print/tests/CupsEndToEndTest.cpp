@@ -1,46 +1,48 @@
 // The system print service against a real CUPS scheduler (the private one the test fixture
-// starts): every sheet a one-page job whose ruled lines, read back from the kept document, lie
-// where the layout puts them, in the printer's own device pixels.
+// starts), through its print dialog: every sheet a one-page job whose ruled lines, read back
+// from the kept document, lie where the layout puts them, in the printer's own dots, on the
+// paper chosen.
 #include "CupsJobs.h"
+#include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
 #include "PrintError.h"
 #include "RuledPageCheck.h"
 #include "SheetLayout.h"
 #include "SystemPrintService.h"
 
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QTimer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
 
 using namespace print::testing;
 using ledgra::ScoreKind;
+using print::PrintDialog;
 
 Q_DECLARE_METATYPE(ScoreKind)
 
 namespace {
 
-void confirmWith(const char *queue)
-{
-    answerNextPrintDialog([queue](QPrintDialog &dialog) {
-        choosePrinter(dialog, queue);
-        dialog.accept();
-    });
-}
-
 // Prints `sheets` sheets of `kind` as the print command does; returns the page size used.
 QSize printSheets(print::PrintService &service, int sheets, ScoreKind kind)
 {
     QSize size;
-    for (int sheet = 0; sheet < sheets; ++sheet) {
-        service.beginDocument();
-        size = service.pageSize();
-        const auto layout = ledgra::sheetLayout(size.width(), size.height(), kind);
-        for (int y : layout.lines)
-            service.moveAndDraw({layout.left, y}, {layout.right, y});
-        service.endDocument();
+    try {
+        for (int sheet = 0; sheet < sheets; ++sheet) {
+            service.beginDocument();
+            size = service.pageSize();
+            const auto layout = ledgra::sheetLayout(size.width(), size.height(), kind);
+            for (int y : layout.lines)
+                service.moveAndDraw({layout.left, y}, {layout.right, y});
+            service.endDocument();
+        }
+    } catch (const print::PrintError &error) {
+        qWarning("printing failed: %s", error.what());
+        throw;
     }
     return size;
 }
@@ -61,20 +63,42 @@ class CupsEndToEndTest final : public QObject
 {
     Q_OBJECT
 
+private:
+    QTemporaryDir home_;
+
+    // The user's own lpoptions (~/.cups/lpoptions): `text`, or none.
+    void setUserOptions(const QByteArray &text)
+    {
+        QDir(home_.path()).mkpath(QStringLiteral(".cups"));
+        QFile file(home_.filePath(QStringLiteral(".cups/lpoptions")));
+        if (text.isEmpty()) {
+            file.remove();
+            return;
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
 private slots:
     void initTestCase();
+    void cleanup() { setUserOptions({}); }
     void sheetsAreOnePageJobsRuledInDevicePixels_data();
     void sheetsAreOnePageJobsRuledInDevicePixels();
-    void resolutionChosenInThePrinterPropertiesComesFirst();
-    void dialogKeepsThePrinterAndCopiesChosenLast();
-    void refusedJobIsAnError();
-    void documentBegunWhileOneIsSpooledIsRefused();
+    void layoutFollowsThePaperAndResolutionChosen_data();
+    void layoutFollowsThePaperAndResolutionChosen();
+    void dialogStartsFromThePrinterChosenLastElseTheDefault_data();
+    void dialogStartsFromThePrinterChosenLastElseTheDefault();
+    void dialogKeepsWhatWasChosenLast();
+    void refusedJobEndsTheRunWithTheCount();
+    void documentBegunWhileOneIsOpenIsRefused();
 };
 
 void CupsEndToEndTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR") || qEnvironmentVariableIsEmpty("CUPS_SERVER"))
         QFAIL("run through ctest: the private scheduler's fixture sets CUPS_SERVER and LEDGRA_CUPSD_DIR");
+    QVERIFY(home_.isValid());
+    qputenv("HOME", home_.path().toLocal8Bit());
 }
 
 void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels_data()
@@ -83,27 +107,29 @@ void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels_data()
     QTest::addColumn<ScoreKind>("kind");
     QTest::addColumn<int>("pen");
     QTest::addColumn<int>("dpi");
-    // The printable area of US Letter less 18 pt on every side, in the printer's pixels.
+    // The printable area of US Letter less 18 pt on every side, in the printer's dots.
     QTest::addColumn<QRect>("printable");
-    // What the job tells the printer to print at, when the printer's default is not meant.
-    QTest::addColumn<QString>("resolutionOption");
+    QTest::addColumn<QString>("resolution");
 
     const QRect letterAt600(150, 150, 4800, 6300);
+    // The instance's saved options (lpoptions) are the dialog's starting values.
     QTest::newRow("instance saved with 1200 dpi, full score, pen 2")
         << QByteArray("ledgra-600/fine") << ScoreKind::Full << 2 << 1200
         << QRect(300, 300, 9600, 12600) << QStringLiteral("1200dpi");
     QTest::newRow("600 dpi printer, full score, pen 2")
-        << QByteArray("ledgra-600") << ScoreKind::Full << 2 << 600 << letterAt600 << QString();
+        << QByteArray("ledgra-600") << ScoreKind::Full << 2 << 600 << letterAt600 << QStringLiteral("600dpi");
     QTest::newRow("600 dpi printer, short score, pen 1")
-        << QByteArray("ledgra-600") << ScoreKind::Short << 1 << 600 << letterAt600 << QString();
+        << QByteArray("ledgra-600") << ScoreKind::Short << 1 << 600 << letterAt600 << QStringLiteral("600dpi");
     QTest::newRow("600 dpi printer, full score, pen 10")
-        << QByteArray("ledgra-600") << ScoreKind::Full << 10 << 600 << letterAt600 << QString();
-    // A queue without a driver names no resolution: 300 dpi, with the margins Qt assumes.
-    QPrinter plain(QPrinter::HighResolution);
-    plain.setPrinterName(QStringLiteral("ledgra-plain"));
+        << QByteArray("ledgra-600") << ScoreKind::Full << 10 << 600 << letterAt600 << QStringLiteral("600dpi");
+    // A printer of odd resolutions, on A4: drawn at the 720 dpi down the page.
+    QTest::newRow("360 x 720 dpi printer on A4, short score, pen 2")
+        << QByteArray("ledgra-odd") << ScoreKind::Short << 2 << 720 << QRect(120, 120, 5710, 8180)
+        << QStringLiteral("360x720dpi");
+    // A queue without a driver names neither paper nor resolution: 300 dpi on the locale's
+    // paper (A4 in the C locale), edge to edge.
     QTest::newRow("no resolution named, full score, pen 3")
-        << QByteArray("ledgra-plain") << ScoreKind::Full << 3 << 300
-        << plain.pageLayout().paintRectPixels(300) << QString();
+        << QByteArray("ledgra-plain") << ScoreKind::Full << 3 << 300 << QRect(0, 0, 2479, 3508) << QString();
 }
 
 void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels()
@@ -113,148 +139,190 @@ void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels()
     QFETCH(int, pen);
     QFETCH(int, dpi);
     QFETCH(QRect, printable);
-    QFETCH(QString, resolutionOption);
+    QFETCH(QString, resolution);
 
     const int before = lastJobId();
     auto service = print::makeSystemPrintService();
-    confirmWith(queue.constData());
+    confirmNextPrintDialogWith(queue.constData());
     QVERIFY(service->showPrintDialog(nullptr));
     service->setPenWidth(pen);
     const QSize size = printSheets(*service, 3, kind);
     QCOMPARE(size, printable.size());
 
-    const auto jobs = jobsAfter(before);
+    const auto jobs = jobsOnceThere(before, 3);
     QCOMPARE(jobs.size(), std::size_t(3));
     const auto layout = ledgra::sheetLayout(size.width(), size.height(), kind);
     for (const CupsJob &job : jobs) {
         QCOMPARE(job.queue, QString::fromLatin1(queue).section(u'/', 0, 0));
         QCOMPARE(job.name, QString());
-        QCOMPARE(job.resolution, resolutionOption);
+        QCOMPARE(job.resolution, resolution);
         const QString fault = ruledPageFault(job.document, dpi, printable, layout, pen);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("job %1: %2").arg(job.id).arg(fault)));
     }
 }
 
-void CupsEndToEndTest::resolutionChosenInThePrinterPropertiesComesFirst()
+void CupsEndToEndTest::layoutFollowsThePaperAndResolutionChosen_data()
 {
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QRect>("printable");
+    QTest::addColumn<QString>("media");
+
+    // 18 pt margins; A4 is 595 x 842 pt, Letter 612 x 792 pt.
+    QTest::newRow("A4 at 300 dpi") << "A4" << "300 dpi" << 300 << QRect(75, 75, 2329, 3358)
+                                   << "iso_a4_210x297mm";
+    QTest::newRow("Letter at 300 dpi") << "Letter / ANSI A" << "300 dpi" << 300
+                                       << QRect(75, 75, 2400, 3150) << "na_letter_8.5x11in";
+    QTest::newRow("A4 at 1200 dpi") << "A4" << "1200 dpi" << 1200 << QRect(300, 300, 9317, 13433)
+                                    << "iso_a4_210x297mm";
+}
+
+void CupsEndToEndTest::layoutFollowsThePaperAndResolutionChosen()
+{
+    QFETCH(QString, paper);
+    QFETCH(QString, resolution);
+    QFETCH(int, dpi);
+    QFETCH(QRect, printable);
+    QFETCH(QString, media);
+
     const int before = lastJobId();
     auto service = print::makeSystemPrintService();
-    answerNextPrintDialog([](QPrintDialog &dialog) {
+    answerNextPrintDialog([&](PrintDialog &dialog) {
         choosePrinter(dialog, "ledgra-600");
-        chooseInPrinterProperties(dialog, "300 DPI");
+        choosePaper(dialog, paper);
+        chooseResolution(dialog, resolution);
         dialog.accept();
     });
     QVERIFY(service->showPrintDialog(nullptr));
     service->setPenWidth(2);
     const QSize size = printSheets(*service, 1, ScoreKind::Short);
-    QCOMPARE(size, QSize(2400, 3150)); // US Letter less 18 pt margins at 300 dpi
+    QCOMPARE(size, printable.size());
 
-    const auto jobs = jobsAfter(before);
+    const auto jobs = jobsOnceThere(before, 1);
     QCOMPARE(jobs.size(), std::size_t(1));
-    QCOMPARE(jobs.front().resolution, QStringLiteral("300dpi"));
-    const QString fault = ruledPageFault(jobs.front().document, 300, QRect(QPoint(75, 75), size),
-                                         ledgra::sheetLayout(2400, 3150, ScoreKind::Short), 2);
+    QCOMPARE(jobs.front().media, media);
+    QCOMPARE(jobs.front().resolution, QString(resolution).remove(u' '));
+    const QString fault = ruledPageFault(jobs.front().document, dpi, printable,
+                                         ledgra::sheetLayout(size.width(), size.height(), ScoreKind::Short), 2);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
-void CupsEndToEndTest::dialogKeepsThePrinterAndCopiesChosenLast()
+void CupsEndToEndTest::dialogStartsFromThePrinterChosenLastElseTheDefault_data()
+{
+    QTest::addColumn<QByteArray>("userOptions");
+    QTest::addColumn<QByteArray>("chosenBefore");
+    QTest::addColumn<QString>("preselected");
+    QTest::newRow("the scheduler's default") << QByteArray() << QByteArray() << "ledgra-600";
+    QTest::newRow("the user's default") << QByteArray("Default ledgra-plain\n") << QByteArray()
+                                        << "ledgra-plain";
+    QTest::newRow("the printer chosen last") << QByteArray("Default ledgra-plain\n")
+                                             << QByteArray("ledgra-600/fine") << "ledgra-600/fine";
+}
+
+void CupsEndToEndTest::dialogStartsFromThePrinterChosenLastElseTheDefault()
+{
+    QFETCH(QByteArray, userOptions);
+    QFETCH(QByteArray, chosenBefore);
+    QFETCH(QString, preselected);
+    setUserOptions(userOptions);
+    auto service = print::makeSystemPrintService();
+    if (!chosenBefore.isEmpty()) {
+        confirmNextPrintDialogWith(chosenBefore.constData());
+        QVERIFY(service->showPrintDialog(nullptr));
+    }
+    QString shown;
+    answerNextPrintDialog([&](PrintDialog &dialog) {
+        shown = dialog.printerList()->currentText();
+        dialog.reject();
+    });
+    QVERIFY(!service->showPrintDialog(nullptr));
+    QCOMPARE(shown, preselected);
+}
+
+void CupsEndToEndTest::dialogKeepsWhatWasChosenLast()
 {
     const int before = lastJobId();
     auto service = print::makeSystemPrintService();
     service->setPenWidth(2);
 
-    answerNextPrintDialog([](QPrintDialog &dialog) {
-        QVERIFY(!dialog.testOption(QAbstractPrintDialog::PrintToFile));
-        QVERIFY(!dialog.testOption(QAbstractPrintDialog::PrintPageRange));
-        QVERIFY(!dialog.testOption(QAbstractPrintDialog::PrintSelection));
-        QVERIFY(!dialog.testOption(QAbstractPrintDialog::PrintCurrentPage));
-        choosePrinter(dialog, "ledgra-plain");
-        setCopies(dialog, 2);
+    answerNextPrintDialog([](PrintDialog &dialog) {
+        choosePrinter(dialog, "ledgra-600");
+        choosePaper(dialog, QStringLiteral("A4"));
+        chooseResolution(dialog, QStringLiteral("300 dpi"));
+        dialog.copiesBox()->setValue(2);
         dialog.accept();
     });
     QVERIFY(service->showPrintDialog(nullptr));
     printSheets(*service, 1, ScoreKind::Full);
 
-    QString startedWith;
-    int startedCopies = 0;
-    answerNextPrintDialog([&](QPrintDialog &dialog) {
-        startedWith = shownPrinter(dialog);
-        startedCopies = shownCopies(dialog);
+    QString printer, paper, resolution;
+    int copies = 0;
+    answerNextPrintDialog([&](PrintDialog &dialog) {
+        waitForProperties(dialog);
+        printer = dialog.printerList()->currentText();
+        paper = dialog.paperList()->currentText();
+        resolution = dialog.resolutionList()->currentText();
+        copies = dialog.copiesBox()->value();
         dialog.accept();
     });
     QVERIFY(service->showPrintDialog(nullptr));
-    QCOMPARE(startedWith, QStringLiteral("ledgra-plain"));
-    QCOMPARE(startedCopies, 2);
+    QCOMPARE(printer, QStringLiteral("ledgra-600"));
+    QCOMPARE(paper, QStringLiteral("A4"));
+    QCOMPARE(resolution, QStringLiteral("300 dpi"));
+    QCOMPARE(copies, 2);
     printSheets(*service, 1, ScoreKind::Short);
 
     // Cancelling changes nothing: the next document still goes where the last one did.
-    answerNextPrintDialog([](QPrintDialog &dialog) {
-        choosePrinter(dialog, "ledgra-600");
+    answerNextPrintDialog([](PrintDialog &dialog) {
+        choosePrinter(dialog, "ledgra-plain");
         dialog.reject();
     });
     QVERIFY(!service->showPrintDialog(nullptr));
     printSheets(*service, 1, ScoreKind::Full);
 
-    const auto jobs = jobsAfter(before);
+    const auto jobs = jobsOnceThere(before, 3);
     QCOMPARE(jobs.size(), std::size_t(3));
     for (const CupsJob &job : jobs) {
-        QCOMPARE(job.queue, QStringLiteral("ledgra-plain"));
+        QCOMPARE(job.queue, QStringLiteral("ledgra-600"));
         QCOMPARE(job.copies, 2);
+        QCOMPARE(job.media, QStringLiteral("iso_a4_210x297mm"));
     }
 }
 
-void CupsEndToEndTest::refusedJobIsAnError()
+void CupsEndToEndTest::refusedJobEndsTheRunWithTheCount()
 {
     const int before = lastJobId();
     auto service = print::makeSystemPrintService();
-    confirmWith("ledgra-reject");
+    confirmNextPrintDialogWith("ledgra-reject");
     QVERIFY(service->showPrintDialog(nullptr));
-    service->beginDocument();
-    service->moveAndDraw({10, 10}, {100, 10});
-    const auto error = printErrorOf([&] { service->endDocument(); });
+    // The first sheet's refusal is known when the second one is handed over.
+    const auto error = printErrorOf([&] { printSheets(*service, 2, ScoreKind::Full); });
     QVERIFY(error);
-    QVERIFY2(error->contains(QStringLiteral("not accepting jobs")), qPrintable(*error));
-    QVERIFY2(!error->endsWith(u'.'), "the error report adds the full stop itself");
+    QVERIFY2(error->startsWith(QStringLiteral("The printer refused the job ("))
+                 && error->contains(QStringLiteral("not accepting jobs"))
+                 && error->endsWith(QStringLiteral("; no sheet was sent")),
+             qPrintable(*error));
     QCOMPARE(jobsAfter(before).size(), std::size_t(0));
 
-    // The failed document is over: the next one can be begun and is printed.
-    confirmWith("ledgra-600");
+    // The failed run is over: the next one can be begun and is printed.
+    confirmNextPrintDialogWith("ledgra-600");
     QVERIFY(service->showPrintDialog(nullptr));
     printSheets(*service, 1, ScoreKind::Full);
-    const auto jobs = jobsAfter(before);
+    const auto jobs = jobsOnceThere(before, 1);
     QCOMPARE(jobs.size(), std::size_t(1));
     QCOMPARE(jobs.front().queue, QStringLiteral("ledgra-600"));
 }
 
-void CupsEndToEndTest::documentBegunWhileOneIsSpooledIsRefused()
+void CupsEndToEndTest::documentBegunWhileOneIsOpenIsRefused()
 {
-    const int before = lastJobId();
     auto service = print::makeSystemPrintService();
-    confirmWith("ledgra-600");
+    confirmNextPrintDialogWith("ledgra-600");
     QVERIFY(service->showPrintDialog(nullptr));
-
-    // What a second "Print" does while a sheet goes to the spooler: its dialog is confirmed
-    // (with another printer chosen), and a document is begun.
-    std::optional<QString> dialogError;
-    std::optional<QString> beginError;
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        ran = true;
-        confirmWith("ledgra-plain");
-        dialogError = printErrorOf([&] { service->showPrintDialog(nullptr); });
-        beginError = printErrorOf([&] { service->beginDocument(); });
-    });
-    printSheets(*service, 1, ScoreKind::Full);
-    QVERIFY2(ran, "events are processed while the document is spooled");
-    QCOMPARE(dialogError.value_or(QString()), QStringLiteral("Printing in progress"));
-    QCOMPARE(beginError.value_or(QString()), QStringLiteral("Printing in progress"));
-
-    // The refused dialog changed nothing: the run goes on to the same printer.
-    printSheets(*service, 1, ScoreKind::Full);
-    const auto jobs = jobsAfter(before);
-    QCOMPARE(jobs.size(), std::size_t(2));
-    for (const CupsJob &job : jobs)
-        QCOMPARE(job.queue, QStringLiteral("ledgra-600"));
+    service->beginDocument();
+    QCOMPARE(printErrorOf([&] { service->beginDocument(); }).value_or(QString()),
+             QStringLiteral("Printing in progress"));
+    service->endDocument();
 }
 
 QTEST_MAIN(CupsEndToEndTest)

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -71,6 +72,14 @@ std::vector<CupsJob> jobsAfter(int after)
     }
     flush();
     std::sort(jobs.begin(), jobs.end(), [](const CupsJob &a, const CupsJob &b) { return a.id < b.id; });
+    return jobs;
+}
+
+std::vector<CupsJob> jobsOnceThere(int after, std::size_t count)
+{
+    std::vector<CupsJob> jobs;
+    [[maybe_unused]] const bool all =
+        QTest::qWaitFor([&] { return (jobs = jobsAfter(after)).size() >= count; }, 30000);
     return jobs;
 }
 

@@ -23,6 +23,9 @@ struct CupsJob
 
 // Every job the scheduler knows, completed ones included, with ids above `after`, oldest first.
 std::vector<CupsJob> jobsAfter(int after);
+// The jobs with ids above `after` once there are `count` of them, or after 30 s whatever there
+// is (a run's last sheet is still on its way when the print command returns).
+std::vector<CupsJob> jobsOnceThere(int after, std::size_t count);
 // The highest job id so far (0 when there is none).
 int lastJobId();
 // Runs `action` from the event loop once the scheduler has a job with an id above `after`,

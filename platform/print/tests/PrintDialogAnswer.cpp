@@ -1,10 +1,12 @@
 #include "PrintDialogAnswer.h"
 
+#include "PrintDialog.h"
+
 #include <QApplication>
 #include <QComboBox>
-#include <QPrintDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -13,103 +15,83 @@
 namespace print::testing {
 namespace {
 
-// Qt's own names for the controls of its print dialog.
-QComboBox &printerList(QPrintDialog &dialog)
+PrintDialog *shownDialog()
 {
-    auto *list = dialog.findChild<QComboBox *>(QStringLiteral("printers"));
-    if (!list)
-        throw std::runtime_error("the print dialog has no printer list");
-    return *list;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<PrintDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
 }
 
-QSpinBox &copiesBox(QPrintDialog &dialog)
+void waitFor(const std::function<bool()> &condition, const char *what)
 {
-    auto *box = dialog.findChild<QSpinBox *>(QStringLiteral("copies"));
-    if (!box)
-        throw std::runtime_error("the print dialog has no copies box");
-    return *box;
+    if (!QTest::qWaitFor(condition, 30000))
+        throw std::runtime_error(std::string("the print dialog did not show ") + what);
 }
 
-// Runs `answer` on the first visible modal widget that `wanted` accepts.
-void whenModal(std::function<bool(QWidget *)> wanted, std::function<void(QWidget *)> answer)
+void chooseIn(QComboBox &list, const QString &text)
 {
-    auto *poll = new QTimer(qApp);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll,
-                     [poll, wanted = std::move(wanted), answer = std::move(answer)] {
-                         QWidget *modal = QApplication::activeModalWidget();
-                         if (!modal || !modal->isVisible() || !wanted(modal))
-                             return;
-                         poll->stop();
-                         poll->deleteLater();
-                         answer(modal);
-                     });
-    poll->start();
+    const int index = list.findText(text);
+    if (index < 0)
+        throw std::runtime_error("the print dialog does not offer " + text.toStdString());
+    list.setCurrentIndex(index);
 }
 
 } // namespace
 
-void answerNextPrintDialog(std::function<void(QPrintDialog &)> answer)
+QTimer *answerNextPrintDialog(std::function<void(PrintDialog &)> answer)
 {
-    whenModal([](QWidget *modal) { return qobject_cast<QPrintDialog *>(modal) != nullptr; },
-              [answer = std::move(answer)](QWidget *modal) {
-                  auto *dialog = static_cast<QPrintDialog *>(modal);
-                  // Nothing may be thrown through Qt's event dispatch: a failed answer fails
-                  // the test and cancels the dialog.
-                  try {
-                      answer(*dialog);
-                  } catch (const std::exception &error) {
-                      QTest::qFail(error.what(), __FILE__, __LINE__);
-                      dialog->reject();
-                  }
-              });
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        PrintDialog *dialog = shownDialog();
+        if (!dialog || !dialog->printButton()->isEnabled())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        // Nothing may be thrown through Qt's event dispatch: a failed answer fails the test
+        // and cancels the dialog.
+        try {
+            answer(*dialog);
+        } catch (const std::exception &error) {
+            QTest::qFail(error.what(), __FILE__, __LINE__);
+            dialog->reject();
+        }
+    });
+    poll->start();
+    return poll;
 }
 
-void choosePrinter(QPrintDialog &dialog, const char *queue)
+QTimer *confirmNextPrintDialogWith(const char *queue)
 {
-    QComboBox &list = printerList(dialog);
-    const int index = list.findText(QString::fromLatin1(queue));
-    if (index < 0)
-        throw std::runtime_error(std::string("the print dialog does not list ") + queue);
-    list.setCurrentIndex(index);
+    return answerNextPrintDialog([queue](PrintDialog &dialog) {
+        choosePrinter(dialog, queue);
+        dialog.accept();
+    });
 }
 
-void setCopies(QPrintDialog &dialog, int copies)
+void waitForProperties(PrintDialog &dialog)
 {
-    copiesBox(dialog).setValue(copies);
+    waitFor([&] { return dialog.paperList()->parentWidget()->isEnabled()
+                         || !dialog.statusLine()->text().endsWith(QChar(0x2026)); },
+            "the printer's properties");
 }
 
-void chooseInPrinterProperties(QPrintDialog &dialog, const char *choice)
+void choosePrinter(PrintDialog &dialog, const char *queue)
 {
-    auto *properties = dialog.findChild<QPushButton *>(QStringLiteral("properties"));
-    if (!properties)
-        throw std::runtime_error("the print dialog has no Properties button");
-    bool chosen = false;
-    // The properties dialog is modal too: its answer is queued before it is opened.
-    whenModal([&dialog](QWidget *modal) { return modal != &dialog && qobject_cast<QDialog *>(modal); },
-              [&chosen, choice](QWidget *modal) {
-                  for (QComboBox *list : modal->findChildren<QComboBox *>()) {
-                      const int index = list->findText(QString::fromLatin1(choice));
-                      if (index >= 0) {
-                          list->setCurrentIndex(index);
-                          chosen = true;
-                      }
-                  }
-                  static_cast<QDialog *>(modal)->accept();
-              });
-    properties->click();
-    if (!chosen)
-        throw std::runtime_error(std::string("the printer's properties offer no ") + choice);
+    chooseIn(*dialog.printerList(), QString::fromLocal8Bit(queue));
+    waitForProperties(dialog);
 }
 
-QString shownPrinter(QPrintDialog &dialog)
+void choosePaper(PrintDialog &dialog, const QString &text)
 {
-    return printerList(dialog).currentText();
+    chooseIn(*dialog.paperList(), text);
 }
 
-int shownCopies(QPrintDialog &dialog)
+void chooseResolution(PrintDialog &dialog, const QString &text)
 {
-    return copiesBox(dialog).value();
+    chooseIn(*dialog.resolutionList(), text);
 }
 
 } // namespace print::testing

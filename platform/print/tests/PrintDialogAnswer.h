@@ -4,23 +4,32 @@
 
 #include <functional>
 
-class QPrintDialog;
+class QTimer;
+
+namespace print {
+class PrintDialog;
+}
 
 namespace print::testing {
 
-// Runs `answer` on the next print dialog that becomes modal (the dialog runs its own event loop,
-// so the answer has to be queued before the dialog is opened). `answer` closes it; when it
-// throws, the running test fails and the dialog is cancelled.
-void answerNextPrintDialog(std::function<void(QPrintDialog &)> answer);
+// Runs `answer` on the next print dialog shown, once it lists its printers (the dialog waits
+// for the scheduler in the event loop, so the answer has to be queued before Print is
+// clicked). `answer` closes it; when it throws, the running test fails and the dialog is
+// cancelled.
+// The returned timer, until it has answered, may be deleted to withdraw the answer.
+QTimer *answerNextPrintDialog(std::function<void(PrintDialog &)> answer);
 
-// Helpers for answers: pick a printer in the dialog's printer list, set the copies.
-void choosePrinter(QPrintDialog &dialog, const char *queue);
-void setCopies(QPrintDialog &dialog, int copies);
-// Chooses `choice` (its text, as the printer's driver names it) among the driver options of
-// the printer's properties dialog, opened from the print dialog's Properties button.
-void chooseInPrinterProperties(QPrintDialog &dialog, const char *choice);
-// The printer and copies the dialog shows.
-QString shownPrinter(QPrintDialog &dialog);
-int shownCopies(QPrintDialog &dialog);
+// Answers the next print dialog by choosing the printer `queue` and confirming.
+QTimer *confirmNextPrintDialogWith(const char *queue);
+
+// Helpers for answers. Each waits, processing events, until the dialog shows what it asked
+// for, and throws when it does not come within 30 s.
+// Chooses the printer `queue` and waits for its properties.
+void choosePrinter(PrintDialog &dialog, const char *queue);
+// Waits until the chosen printer's properties are shown (or could not be had).
+void waitForProperties(PrintDialog &dialog);
+// Chooses the paper or resolution whose shown text is `text`.
+void choosePaper(PrintDialog &dialog, const QString &text);
+void chooseResolution(PrintDialog &dialog, const QString &text);
 
 } // namespace print::testing

@@ -6,6 +6,7 @@
 # TIMEOUT: seconds the scheduler waits for a silent client before dropping it (its own
 # default, 900, when not given).
 # Queues: ledgra-600 (600 dpi by default, US Letter, 1/4" margins; the default destination),
+# ledgra-odd (360x720 dpi by default, A4, 12 pt margins),
 # ledgra-plain (no driver, so no resolution is known) and ledgra-reject (refuses every job);
 # and the instance ledgra-600/fine, saved with Resolution=1200dpi in DIR/client/lpoptions.
 set -euo pipefail
@@ -125,6 +126,7 @@ if ! lpstat -r >/dev/null 2>&1; then
 fi
 
 lpadmin -p ledgra-600 -v file:///dev/null -P "$ppd_dir/ledgra-600dpi.ppd" -E
+lpadmin -p ledgra-odd -v file:///dev/null -P "$ppd_dir/ledgra-360x720dpi.ppd" -E
 lpadmin -p ledgra-plain -v file:///dev/null -E
 lpadmin -p ledgra-reject -v file:///dev/null -E
 cupsreject ledgra-reject

@@ -1,0 +1,55 @@
+// The Print command against a scheduler that takes 7 s to answer each request (a stand-in in
+// front of the private one), with the real deadline: every request has its own 10 s, so the
+// print goes through, as slow as the scheduler is.
+#include "CupsJobs.h"
+#include "Ledgra1.h"
+#include "MessageBoxRecorder.h"
+#include "PrintDialogAnswer.h"
+#include "StandInScheduler.h"
+#include "Startup.h"
+#include "SystemPrintService.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace print::testing;
+using ledgra::Form1;
+
+class PrintSlowSchedulerTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyRequestAnsweredInSevenSecondsPrints()
+    {
+        QApplication::setApplicationName(QStringLiteral("Ledgra"));
+        QVERIFY2(!qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR"), "run through ctest: the private scheduler's fixture sets the environment");
+        const QByteArray path = qgetenv("LEDGRA_CUPSD_DIR") + "/slow.sock";
+        StandInScheduler slow(path, qgetenv("CUPS_SERVER"), {INT_MAX, std::chrono::milliseconds(7000)});
+        QVERIFY(slow.listening());
+        // The test reads the jobs from the scheduler itself (libcups keeps the server it first
+        // used), the program goes through the stand-in.
+        const int before = lastJobId();
+        qputenv("CUPS_SERVER", path);
+        {
+            ledgra::Startup windows(640, print::makeSystemPrintService());
+            MessageBoxRecorder boxes;
+            confirmNextPrintDialogWith("ledgra-600");
+            QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+            // The sheet is still on its way when the command returns.
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty() || slow.requests() >= 5, 60000);
+            // Its answer takes 7 s more.
+            QTest::qWait(9000);
+            QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+        }
+        // Printers, default printer, the printer's details, the job, its document.
+        QCOMPARE(slow.requests(), 5);
+        const auto jobs = jobsAfter(before);
+        QCOMPARE(jobs.size(), std::size_t(1));
+        QCOMPARE(jobs.front().queue, QStringLiteral("ledgra-600"));
+    }
+};
+
+QTEST_MAIN(PrintSlowSchedulerTest)
+#include "PrintSlowSchedulerTest.moc"

@@ -1,0 +1,291 @@
+#include "CupsScheduler.h"
+
+#include "CupsLibrary.h"
+#include "PrintChoices.h"
+#include "PrintError.h"
+#include "SchedulerConnection.h"
+
+namespace print {
+namespace {
+
+constexpr const char *kNotAnswering = "The print spooler does not answer";
+constexpr const char *kClosed = "The print spooler closed the connection";
+constexpr const char *kStopped = "Printing was stopped";
+
+// "queue/instance" names the queue and a set of saved options; requests go to the queue.
+QByteArray queueOf(const QByteArray &destination)
+{
+    const qsizetype slash = destination.indexOf('/');
+    return slash < 0 ? destination : destination.left(slash);
+}
+
+struct IppDelete
+{
+    const CupsLibrary &cups;
+    void operator()(ipp_t *ipp) const { cups.ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
+
+// The printer's URI as the scheduler knows it; the queue's name is escaped.
+QByteArray printerUri(const CupsLibrary &cups, const QByteArray &queue)
+{
+    char uri[1024];
+    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                          cups.ippPort(), "/printers/%s", queue.constData());
+    return uri;
+}
+
+int integerIn(const CupsLibrary &cups, ipp_t *collection, const char *name)
+{
+    ipp_attribute_t *attribute = cups.ippFindAttribute(collection, name, IPP_TAG_INTEGER);
+    return attribute ? cups.ippGetInteger(attribute, 0) : 0;
+}
+
+std::optional<Dots> dotsOf(const CupsLibrary &cups, ipp_attribute_t *attribute, int element)
+{
+    int down = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    const int across = cups.ippGetResolution(attribute, element, &down, &units);
+    if (across <= 0 || down <= 0)
+        return std::nullopt;
+    if (units == IPP_RES_PER_CM)
+        return Dots{(across * 254 + 50) / 100, (down * 254 + 50) / 100};
+    return Dots{across, down};
+}
+
+} // namespace
+
+CupsScheduler::CupsScheduler(std::chrono::milliseconds deadline, const StopSignal &stop)
+    : m_deadline(deadline)
+    , m_stop(stop)
+{
+}
+
+CupsScheduler::~CupsScheduler()
+{
+    m_connection.reset(); // before the library goes
+}
+
+const CupsLibrary &CupsScheduler::cups()
+{
+    if (!m_cups)
+        m_cups = std::make_unique<CupsLibrary>();
+    return *m_cups;
+}
+
+QByteArray CupsScheduler::lastError() const
+{
+    const char *message = m_cups->cupsLastErrorString();
+    QByteArray text = message ? QByteArray(message) : QByteArray();
+    while (text.endsWith('.') || text.endsWith(' '))
+        text.chop(1);
+    return text;
+}
+
+// A failed call: the scheduler did not get to answer (the connection failed or was cut), or
+// it answered with a refusal.
+void CupsScheduler::failed() const
+{
+    const ipp_status_t status = m_cups->cupsLastError();
+    // Only a client or server error is an answer; libcups reports a connection that failed as
+    // one that the service is unavailable or had an internal error, or leaves the status as
+    // it was.
+    if (m_connection->cut() != SchedulerConnection::Cut::None || status < IPP_STATUS_ERROR_BAD_REQUEST
+        || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
+        throw TransportFailure{};
+    throw PrintError(lastError().isEmpty() ? "The print spooler refused the request"
+                                           : lastError().toStdString());
+}
+
+void CupsScheduler::refused(const QByteArray &prefix) const
+{
+    try {
+        failed();
+    } catch (const PrintError &error) {
+        throw PrintError(prefix.toStdString() + " (" + error.what() + ")");
+    }
+}
+
+template <typename Request>
+auto CupsScheduler::request(Request request)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (m_stop.stopped())
+            throw PrintError(kStopped);
+        if (!m_connection)
+            m_connection = std::make_unique<SchedulerConnection>(cups(), m_deadline, m_stop);
+        SchedulerConnection &connection = *m_connection;
+        connection.beginRequest();
+        try {
+            auto result = request(connection.http());
+            // A call may shrug off a request that was cut (cupsGetDests2 does, for the
+            // default printer); the answer is then incomplete.
+            if (connection.cut() != SchedulerConnection::Cut::None)
+                throw TransportFailure{};
+            return result;
+        } catch (const TransportFailure &) {
+            const SchedulerConnection::Cut cut = connection.cut();
+            const bool reused = connection.reused();
+            m_connection.reset();
+            if (cut == SchedulerConnection::Cut::Deadline)
+                throw PrintError(kNotAnswering);
+            if (cut == SchedulerConnection::Cut::Stopped)
+                throw PrintError(kStopped);
+            // A connection the scheduler closed while it lay idle is no failure of its own.
+            if (attempt == 0 && reused)
+                continue;
+            throw PrintError(kClosed);
+        }
+    }
+}
+
+std::vector<Destination> CupsScheduler::destinations()
+{
+    return request([this](http_t *http) {
+        const CupsLibrary &lib = *m_cups;
+        cups_dest_t *dests = nullptr;
+        const int count = lib.cupsGetDests2(http, &dests);
+        std::vector<Destination> list;
+        for (int i = 0; i < count; ++i) {
+            const cups_dest_t &dest = dests[i];
+            Destination destination;
+            destination.name = dest.name;
+            if (dest.instance)
+                destination.name += '/' + QByteArray(dest.instance);
+            destination.isDefault = dest.is_default != 0;
+            for (int o = 0; o < dest.num_options; ++o)
+                destination.options.emplace_back(dest.options[o].name, dest.options[o].value);
+            list.push_back(std::move(destination));
+        }
+        lib.cupsFreeDests(count, dests);
+        if (count == 0) {
+            const ipp_status_t status = lib.cupsLastError();
+            // An answer without printers.
+            if (status != IPP_STATUS_OK && status != IPP_STATUS_ERROR_NOT_FOUND)
+                failed();
+        }
+        return list;
+    });
+}
+
+PrinterDetails CupsScheduler::details(const QByteArray &destination)
+{
+    const QByteArray queue = queueOf(destination);
+    return request([this, &queue, &destination](http_t *http) {
+        const CupsLibrary &lib = *m_cups;
+        ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                         printerUri(lib, queue).constData());
+        static const char *const wanted[] = {"media-supported", "media-default",
+                                             "media-col-database", "printer-resolution-supported",
+                                             "printer-resolution-default"};
+        lib.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                          int(std::size(wanted)), nullptr, wanted);
+        const Ipp answer(lib.cupsDoRequest(http, ask, "/"), IppDelete{lib});
+        if (!answer)
+            failed();
+        if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
+            refused("The printer " + destination + " cannot be asked for its details");
+
+        PrinterDetails details;
+        std::vector<QByteArray> supported;
+        if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "media-supported", IPP_TAG_ZERO)) {
+            for (int i = 0; i < lib.ippGetCount(a); ++i) {
+                if (const char *name = lib.ippGetString(a, i, nullptr))
+                    supported.emplace_back(name);
+            }
+        }
+        std::vector<Paper> described;
+        if (ipp_attribute_t *a =
+                lib.ippFindAttribute(answer.get(), "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
+            for (int i = 0; i < lib.ippGetCount(a); ++i) {
+                ipp_t *media = lib.ippGetCollection(a, i);
+                ipp_attribute_t *size = lib.ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION);
+                if (!size)
+                    continue;
+                ipp_t *dimensions = lib.ippGetCollection(size, 0);
+                described.push_back({QByteArray(), integerIn(lib, dimensions, "x-dimension"),
+                                     integerIn(lib, dimensions, "y-dimension"),
+                                     integerIn(lib, media, "media-left-margin"),
+                                     integerIn(lib, media, "media-top-margin"),
+                                     integerIn(lib, media, "media-right-margin"),
+                                     integerIn(lib, media, "media-bottom-margin")});
+            }
+        }
+        details.papers = papersOf(supported, described);
+        if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "media-default", IPP_TAG_ZERO)) {
+            if (const char *name = lib.ippGetString(a, 0, nullptr))
+                details.defaultPaper = name;
+        }
+        if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "printer-resolution-supported",
+                                                      IPP_TAG_RESOLUTION)) {
+            for (int i = 0; i < lib.ippGetCount(a); ++i) {
+                if (const auto dots = dotsOf(lib, a, i))
+                    details.resolutions.push_back(*dots);
+            }
+        }
+        if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "printer-resolution-default",
+                                                      IPP_TAG_RESOLUTION))
+            details.defaultResolution = dotsOf(lib, a, 0);
+        return details;
+    });
+}
+
+int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &options)
+{
+    const QByteArray queue = queueOf(destination);
+    std::vector<cups_option_t> cupsOptions;
+    cupsOptions.reserve(options.size());
+    for (const auto &[name, value] : options)
+        cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
+    return request([&](http_t *http) {
+        // Made here rather than with cupsCreateJob, which asks for the printer's attributes
+        // twice before every job.
+        const CupsLibrary &lib = *m_cups;
+        ipp_t *ask = lib.ippNewRequest(IPP_OP_CREATE_JOB);
+        const QByteArray uri = printerUri(lib, queue);
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                         lib.cupsUser());
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "");
+        lib.cupsEncodeOptions2(ask, int(cupsOptions.size()), cupsOptions.empty() ? nullptr : cupsOptions.data(),
+                               IPP_TAG_OPERATION);
+        lib.cupsEncodeOptions2(ask, int(cupsOptions.size()), cupsOptions.empty() ? nullptr : cupsOptions.data(),
+                               IPP_TAG_JOB);
+        const QByteArray resource = "/printers/" + queue;
+        const Ipp answer(lib.cupsDoRequest(http, ask, resource.constData()), IppDelete{lib});
+        if (!answer)
+            failed();
+        ipp_attribute_t *id = lib.ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER);
+        if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING || !id)
+            refused("The printer refused the job");
+        return lib.ippGetInteger(id, 0);
+    });
+}
+
+void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteArrayView pdf)
+{
+    const QByteArray queue = queueOf(destination);
+    request([&](http_t *http) {
+        const CupsLibrary &lib = *m_cups;
+        if (lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1)
+                != HTTP_STATUS_CONTINUE
+            || lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE)
+            failed();
+        if (lib.cupsFinishDocument(http, queue.constData()) > IPP_STATUS_OK_CONFLICTING)
+            refused("The printer refused the sheet");
+        return 0;
+    });
+}
+
+void CupsScheduler::cancelJob(const QByteArray &destination, int job)
+{
+    const QByteArray queue = queueOf(destination);
+    request([&](http_t *http) {
+        if (m_cups->cupsCancelJob2(http, queue.constData(), job, 0) > IPP_STATUS_OK_CONFLICTING)
+            failed();
+        return 0;
+    });
+}
+
+} // namespace print

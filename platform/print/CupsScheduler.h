@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PrinterDetails.h"
+#include "StopSignal.h"
+
+#include <QByteArrayView>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace print {
+
+class CupsLibrary;
+class SchedulerConnection;
+
+// Every request the printer program makes to the CUPS scheduler, on connections of its own
+// (see SchedulerConnection), each with its own deadline. Meant for the print worker's thread
+// only: every call may wait for the scheduler up to its deadline. libcups is loaded at the
+// first call.
+//
+// Failures are thrown as print::PrintError in plain words: the scheduler cannot be reached,
+// does not answer, closed the connection, or answered with a refusal. A connection that failed
+// is dropped, so the next call starts afresh; one the scheduler closed while it was idle (as
+// it does after its time-out) is opened again once, without a word.
+class CupsScheduler final
+{
+public:
+    CupsScheduler(std::chrono::milliseconds deadline, const StopSignal &stop);
+    ~CupsScheduler();
+    CupsScheduler(const CupsScheduler &) = delete;
+    CupsScheduler &operator=(const CupsScheduler &) = delete;
+
+    // The printers and their instances, with the user's saved options. Empty only when the
+    // scheduler answered and has none.
+    std::vector<Destination> destinations();
+    // What the printer of `destination` ("queue" or "queue/instance") offers.
+    PrinterDetails details(const QByteArray &destination);
+    // A job with an empty name on the queue of `destination`; returns its id.
+    int createJob(const QByteArray &destination, const JobOptions &options);
+    // The job's one and last document.
+    void sendDocument(const QByteArray &destination, int job, QByteArrayView pdf);
+    void cancelJob(const QByteArray &destination, int job);
+
+private:
+    struct TransportFailure
+    {
+    };
+    template <typename Request>
+    auto request(Request request);
+    const CupsLibrary &cups();
+    [[noreturn]] void failed() const;
+    [[noreturn]] void refused(const QByteArray &prefix) const;
+    QByteArray lastError() const;
+
+    std::chrono::milliseconds m_deadline;
+    const StopSignal &m_stop;
+    std::unique_ptr<CupsLibrary> m_cups;
+    std::unique_ptr<SchedulerConnection> m_connection; // after the library, so it goes first
+};
+
+} // namespace print

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "PrinterDetails.h"
+
+#include <QPageLayout>
+#include <QString>
+
+#include <optional>
+
+class QLocale;
+
+// The choices of the print dialog and what follows from them, as plain functions of what the
+// scheduler and the user's lpoptions say.
+namespace print {
+
+// Used when the printer names no resolution at all.
+inline constexpr int kFallbackDotsPerInch = 300;
+
+// The printer the dialog starts with: the one chosen last while it is still listed, else the
+// default destination, else the first one; empty when none is listed.
+QByteArray preselectedPrinter(const std::vector<Destination> &destinations,
+                              const QByteArray &chosenLast);
+
+// A paper and a resolution to start the dialog's properties from.
+struct PropertyChoice
+{
+    QByteArray paper;
+    std::optional<Dots> resolution;
+
+    bool operator==(const PropertyChoice &) const = default;
+};
+
+// Each of the two comes from what was chosen last for this printer while it still offers it,
+// else from the user's saved options ("media" or "PageSize"; "Resolution" or
+// "printer-resolution"), else from the printer's defaults, else from the first it offers.
+PropertyChoice startingChoice(const PrinterDetails &details, const JobOptions &savedOptions,
+                              const std::optional<PropertyChoice> &chosenLast);
+
+// The paper's size in hundredths of a millimetre from its PWG self-describing name
+// ("na_letter_8.5x11in", "iso_a4_210x297mm"); nothing when the name does not give it.
+std::optional<std::pair<int, int>> paperSizeOfName(const QByteArray &name);
+
+// The papers a printer offers: each supported name with its size, and the margins of the
+// described paper (media-col-database: sizes and margins, no names) of that size, within a
+// millimetre; no margins where none is described.
+std::vector<Paper> papersOf(const std::vector<QByteArray> &supported,
+                            const std::vector<Paper> &described);
+
+// The page a sheet is drawn on: the paper, portrait, with its margins; a printer that names no
+// paper prints on the locale's usual one (Letter where it measures in inches, else A4) without
+// margins.
+QPageLayout pageLayoutOf(const PrinterDetails &details, const QByteArray &paper,
+                         const QLocale &locale);
+
+// Dots per inch the sheet is drawn at: the vertical resolution, since line positions and the
+// thickness of horizontal lines are both measured down the page.
+int dotsPerInchOf(const std::optional<Dots> &resolution);
+
+// "600dpi", "360x720dpi": a resolution as CUPS and printer drivers name it.
+QByteArray resolutionName(Dots dots);
+
+// What the dialog shows for a resolution or a paper.
+QString resolutionLabel(Dots dots);
+QString paperLabel(const Paper &paper);
+
+// The options each sheet's job carries.
+JobOptions jobOptionsOf(const PrintSettings &settings);
+
+// The message of a run that stopped early: the reason and how many of its sheets were sent.
+QString stoppedRunMessage(const QString &reason, int sheetsSent);
+
+} // namespace print

@@ -1,0 +1,165 @@
+#include "PrintDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace print {
+namespace {
+
+constexpr int kMaxCopies = 999;
+
+QLabel *buddyLabel(const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(QString(text).remove(u'&').remove(u':'));
+    return label;
+}
+
+} // namespace
+
+PrintDialog::PrintDialog(QWidget *parent)
+    : QDialog(parent)
+    , m_printers(new QComboBox)
+    , m_status(new QLabel)
+    , m_copies(new QSpinBox)
+    , m_properties(new QGroupBox(QStringLiteral("Properties")))
+    , m_paper(new QComboBox)
+    , m_resolution(new QComboBox)
+{
+    setWindowTitle(QStringLiteral("Print"));
+    setObjectName(QStringLiteral("printDialog"));
+    m_printers->setObjectName(QStringLiteral("printers"));
+    m_status->setObjectName(QStringLiteral("status"));
+    m_copies->setObjectName(QStringLiteral("copies"));
+    m_paper->setObjectName(QStringLiteral("paper"));
+    m_resolution->setObjectName(QStringLiteral("resolution"));
+    m_copies->setRange(1, kMaxCopies);
+    m_printers->setMinimumContentsLength(24);
+    m_properties->setAccessibleName(m_properties->title());
+
+    auto *top = new QFormLayout;
+    top->addRow(buddyLabel(QStringLiteral("&Printer:"), m_printers), m_printers);
+    top->addRow(QString(), m_status);
+    top->addRow(buddyLabel(QStringLiteral("&Copies:"), m_copies), m_copies);
+    auto *properties = new QFormLayout(m_properties);
+    properties->addRow(buddyLabel(QStringLiteral("Paper &size:"), m_paper), m_paper);
+    properties->addRow(buddyLabel(QStringLiteral("&Resolution:"), m_resolution), m_resolution);
+
+    auto *buttons = new QDialogButtonBox;
+    m_print = buttons->addButton(QStringLiteral("Print"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    m_print->setAccessibleName(m_print->text());
+    m_cancel->setAccessibleName(m_cancel->text().remove(u'&'));
+    m_print->setDefault(true);
+    m_print->setEnabled(false); // until there is a printer to print on
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_properties);
+    layout->addWidget(buttons);
+
+    connect(m_printers, &QComboBox::currentIndexChanged, this, [this] {
+        clearProperties(QStringLiteral("Asking the printer for its properties\u2026"));
+        if (!printer().isEmpty())
+            emit printerChosen(printer());
+    });
+
+    clearProperties(QStringLiteral("Looking for printers\u2026"));
+    m_printers->setFocus();
+}
+
+PrintDialog::~PrintDialog() = default;
+
+void PrintDialog::clearProperties(const QString &status)
+{
+    m_paper->clear();
+    m_resolution->clear();
+    m_properties->setEnabled(false);
+    m_status->setText(status);
+    m_status->setAccessibleName(status);
+}
+
+void PrintDialog::setCopies(int copies)
+{
+    m_copies->setValue(copies);
+}
+
+int PrintDialog::copies() const
+{
+    return m_copies->value();
+}
+
+void PrintDialog::showPrinters(const std::vector<Destination> &printers, const QByteArray &preselected)
+{
+    const QSignalBlocker quiet(m_printers);
+    m_printers->clear();
+    for (const Destination &destination : printers)
+        m_printers->addItem(QString::fromLocal8Bit(destination.name), destination.name);
+    m_printers->setCurrentIndex(std::max(0, m_printers->findData(preselected)));
+    m_print->setEnabled(true);
+    clearProperties(QStringLiteral("Asking the printer for its properties\u2026"));
+    emit printerChosen(printer());
+}
+
+void PrintDialog::failPrinters(const QString &message)
+{
+    m_failure = message;
+    reject();
+}
+
+void PrintDialog::showDetails(const QByteArray &chosen, const PrinterDetails &details,
+                              const PropertyChoice &choice)
+{
+    if (chosen != printer())
+        return;
+    clearProperties(QString());
+    for (const Paper &paper : details.papers)
+        m_paper->addItem(paperLabel(paper), paper.name);
+    m_paper->setCurrentIndex(std::max(0, m_paper->findData(choice.paper)));
+    std::vector<Dots> resolutions = details.resolutions;
+    // A saved resolution the printer does not list is offered too, as it was saved.
+    if (choice.resolution
+        && std::find(resolutions.begin(), resolutions.end(), *choice.resolution) == resolutions.end())
+        resolutions.push_back(*choice.resolution);
+    for (const Dots &dots : resolutions) {
+        m_resolution->addItem(resolutionLabel(dots), QVariant::fromValue(QPoint(dots.x, dots.y)));
+        if (choice.resolution && dots == *choice.resolution)
+            m_resolution->setCurrentIndex(m_resolution->count() - 1);
+    }
+    m_properties->setEnabled(true);
+}
+
+void PrintDialog::failDetails(const QByteArray &chosen, const QString &message)
+{
+    if (chosen == printer())
+        clearProperties(message + u'.');
+}
+
+QByteArray PrintDialog::printer() const
+{
+    return m_printers->currentData().toByteArray();
+}
+
+QByteArray PrintDialog::paper() const
+{
+    return m_paper->currentData().toByteArray();
+}
+
+std::optional<Dots> PrintDialog::resolution() const
+{
+    if (m_resolution->currentIndex() < 0)
+        return std::nullopt;
+    const QPoint dots = m_resolution->currentData().toPoint();
+    return Dots{dots.x(), dots.y()};
+}
+
+} // namespace print

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace print {
+
+using JobOptions = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// A printer or an instance of one ("queue/instance") as the scheduler and the user's lpoptions
+// list it.
+struct Destination
+{
+    QByteArray name;
+    // The user's default from lpoptions, or else the scheduler's.
+    bool isDefault = false;
+    // The destination's options, the user's saved lpoptions among them.
+    JobOptions options;
+
+    bool operator==(const Destination &) const = default;
+};
+
+// A printer resolution in dots per inch, across and down the page.
+struct Dots
+{
+    int x = 0;
+    int y = 0;
+
+    bool operator==(const Dots &) const = default;
+};
+
+// A paper size the printer offers: its name as IPP gives it (a PWG self-describing name such as
+// "iso_a4_210x297mm"), its size and the margins the printer cannot print on, in hundredths of a
+// millimetre.
+struct Paper
+{
+    QByteArray name;
+    int width = 0;
+    int length = 0;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool operator==(const Paper &) const = default;
+};
+
+// What a printer offers and starts from, as its attributes say.
+struct PrinterDetails
+{
+    std::vector<Paper> papers;
+    QByteArray defaultPaper;
+    std::vector<Dots> resolutions;
+    std::optional<Dots> defaultResolution;
+
+    bool operator==(const PrinterDetails &) const = default;
+};
+
+// What the print dialog was confirmed with: where the sheets go and how.
+struct PrintSettings
+{
+    QByteArray printer;
+    int copies = 1;
+    QByteArray paper; // empty when the printer names none
+    std::optional<Dots> resolution;
+
+    bool operator==(const PrintSettings &) const = default;
+};
+
+} // namespace print

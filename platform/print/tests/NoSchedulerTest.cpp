@@ -1,0 +1,54 @@
+// The system print service where no scheduler is running: the dialog closes at once and says so.
+#include "PrintError.h"
+#include "SystemPrintService.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+bool loaded(const char *library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+} // namespace
+
+class NoSchedulerTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Making the service loads nothing; libcups comes with the first Print, mapped from the
+    // system's own library file, and no code is mapped from an anonymous file.
+    void libcupsIsLoadedAtTheFirstPrintFromItsFile()
+    {
+        auto service = print::makeSystemPrintService();
+        QVERIFY(!loaded("libcups.so"));
+        QVERIFY_THROWS_EXCEPTION(print::PrintError, service->showPrintDialog(nullptr));
+        QVERIFY(loaded("/libcups.so.2"));
+        QVERIFY(!loaded("memfd:"));
+    }
+
+    void theDialogClosesWithTheReason()
+    {
+        auto service = print::makeSystemPrintService();
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            service->showPrintDialog(nullptr);
+            QFAIL("no error was reported");
+        } catch (const print::PrintError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("The print spooler cannot be reached"));
+        }
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QVERIFY(service->pageSize().isEmpty());
+        // Without a confirmed dialog there is no printer to print on.
+        QVERIFY_THROWS_EXCEPTION(print::PrintError, service->beginDocument());
+    }
+};
+
+QTEST_MAIN(NoSchedulerTest)
+#include "NoSchedulerTest.moc"

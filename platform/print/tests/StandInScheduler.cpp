@@ -1,0 +1,293 @@
+#include "StandInScheduler.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace print::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool addressOf(const QByteArray &path, sockaddr_un &address)
+{
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    return true;
+}
+
+// Where a request starts and ends in the bytes a client sends: the header up to its empty line,
+// then a body of Content-Length bytes or in chunks.
+class RequestFraming final
+{
+public:
+    // Consumes `data`; returns the offsets in it at which a new request begins.
+    std::vector<std::size_t> feed(const std::string &data)
+    {
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const char c = data[i];
+            switch (m_state) {
+            case State::Idle:
+                starts.push_back(i);
+                m_state = State::Header;
+                m_line.clear();
+                m_contentLength = 0;
+                m_chunked = false;
+                [[fallthrough]];
+            case State::Header:
+                if (c != '\n') {
+                    m_line += c;
+                    break;
+                }
+                if (!m_line.empty() && m_line.back() == '\r')
+                    m_line.pop_back();
+                if (m_line.empty()) {
+                    m_state = m_chunked ? State::ChunkSize
+                              : m_contentLength > 0 ? State::Body : State::Idle;
+                } else {
+                    headerLine(m_line);
+                }
+                m_line.clear();
+                break;
+            case State::Body:
+                if (--m_contentLength == 0)
+                    m_state = State::Idle;
+                break;
+            case State::ChunkSize:
+                if (c != '\n') {
+                    m_line += c;
+                    break;
+                }
+                m_contentLength = std::stol(m_line, nullptr, 16);
+                m_line.clear();
+                m_state = m_contentLength > 0 ? State::ChunkData : State::Trailer;
+                break;
+            case State::ChunkData:
+                if (--m_contentLength == 0)
+                    m_state = State::ChunkEnd;
+                break;
+            case State::ChunkEnd: // the CRLF after a chunk's data
+                if (c == '\n')
+                    m_state = State::ChunkSize;
+                break;
+            case State::Trailer:
+                if (c != '\n') {
+                    m_line += c;
+                    break;
+                }
+                if (!m_line.empty() && m_line.back() == '\r')
+                    m_line.pop_back();
+                if (m_line.empty())
+                    m_state = State::Idle;
+                m_line.clear();
+                break;
+            }
+        }
+        return starts;
+    }
+
+private:
+    enum class State { Idle, Header, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
+
+    void headerLine(const std::string &line)
+    {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos)
+            return;
+        std::string name = line.substr(0, colon);
+        for (char &ch : name)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string value = line.substr(colon + 1);
+        if (name == "content-length")
+            m_contentLength = std::stol(value);
+        else if (name == "transfer-encoding" && value.find("chunked") != std::string::npos)
+            m_chunked = true;
+    }
+
+    State m_state = State::Idle;
+    std::string m_line;
+    long m_contentLength = 0;
+    bool m_chunked = false;
+};
+
+} // namespace
+
+struct StandInScheduler::Connection
+{
+    int client = -1;
+    int upstream = -1;
+    RequestFraming framing;
+    std::string toUpstream; // bytes waiting to be passed on
+    Clock::time_point passAt; // not before then (a request's delay)
+    bool silenced = false; // a request was kept back: so is everything after it
+    std::string keptBack;
+
+    ~Connection()
+    {
+        if (client >= 0)
+            ::close(client);
+        if (upstream >= 0)
+            ::close(upstream);
+    }
+};
+
+StandInScheduler::StandInScheduler(const QByteArray &path, const QByteArray &upstream,
+                                   Behaviour behaviour)
+    : m_path(path)
+    , m_upstream(upstream)
+    , m_behaviour{{behaviour.answered}, behaviour.delay}
+{
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return;
+    ::unlink(path.constData());
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listener >= 0
+        && (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 64) != 0)) {
+        ::close(m_listener);
+        m_listener = -1;
+        return;
+    }
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(m_listener);
+        m_listener = -1;
+        return;
+    }
+    m_wakeRead = pipe[0];
+    m_wakeWrite = pipe[1];
+    m_thread = std::thread([this] { serve(); });
+}
+
+StandInScheduler::~StandInScheduler()
+{
+    if (m_listener < 0)
+        return;
+    m_stopping = true;
+    wake();
+    m_thread.join();
+    ::close(m_listener);
+    ::close(m_wakeRead);
+    ::close(m_wakeWrite);
+    ::unlink(m_path.constData());
+}
+
+void StandInScheduler::wake()
+{
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(m_wakeWrite, &byte, 1);
+}
+
+void StandInScheduler::revive()
+{
+    m_revived = true;
+    wake();
+}
+
+void StandInScheduler::serve()
+{
+    std::list<Connection> connections;
+    char buffer[65536];
+    while (!m_stopping) {
+        std::vector<pollfd> fds{{m_listener, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        int timeout = 100;
+        const auto now = Clock::now();
+        for (Connection &c : connections) {
+            fds.push_back({c.client, POLLIN, 0});
+            if (c.silenced && m_revived) {
+                c.toUpstream += c.keptBack;
+                c.keptBack.clear();
+                c.silenced = false;
+            }
+            if (!c.toUpstream.empty() && c.upstream < 0) {
+                // Connected to the scheduler only when a request is to be passed on, so that
+                // a stand-in that never answers needs no scheduler behind it.
+                sockaddr_un address;
+                c.upstream = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (!addressOf(m_upstream, address)
+                    || ::connect(c.upstream, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+                    // Nothing to pass it to: it stays unanswered.
+                    ::close(c.upstream);
+                    c.upstream = -1;
+                    c.toUpstream.clear();
+                }
+            }
+            const bool due = !c.toUpstream.empty() && c.passAt <= now;
+            if (!c.toUpstream.empty() && !due)
+                timeout = 10;
+            fds.push_back({c.upstream, short(due ? POLLIN | POLLOUT : POLLIN), 0});
+        }
+        ::poll(fds.data(), fds.size(), timeout);
+        if (fds[1].revents & POLLIN) {
+            while (::read(m_wakeRead, buffer, sizeof buffer) > 0) {
+            }
+        }
+        if (fds[0].revents & POLLIN) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                connections.emplace_back().client = client;
+                continue; // the poll set no longer matches the connections
+            }
+        }
+        std::size_t index = 2;
+        for (auto it = connections.begin(); it != connections.end(); index += 2) {
+            Connection &c = *it;
+            bool closed = false;
+            if (fds[index].revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t got = ::recv(c.client, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (got == 0 || (got < 0 && errno != EAGAIN)) {
+                    closed = true;
+                } else if (got > 0) {
+                    const std::string data(buffer, std::size_t(got));
+                    std::size_t passed = c.silenced ? 0 : data.size();
+                    for (std::size_t start : c.framing.feed(data)) {
+                        const int number = ++m_requests;
+                        if (c.silenced)
+                            continue;
+                        if (number > m_behaviour.answered && !m_revived) {
+                            // Everything from this request on is kept back.
+                            c.silenced = true;
+                            passed = start;
+                        } else {
+                            c.passAt = Clock::now() + m_behaviour.delay;
+                        }
+                    }
+                    c.toUpstream += data.substr(0, passed);
+                    c.keptBack += data.substr(passed);
+                }
+            }
+            const short upstreamEvents = fds[index + 1].revents;
+            if (!closed && (upstreamEvents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t got = ::recv(c.upstream, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (got == 0 || (got < 0 && errno != EAGAIN))
+                    closed = true;
+                else if (got > 0 && ::send(c.client, buffer, std::size_t(got), MSG_NOSIGNAL) != got)
+                    closed = true;
+            }
+            if (!closed && (upstreamEvents & POLLOUT) && !c.toUpstream.empty()) {
+                const ssize_t sent = ::send(c.upstream, c.toUpstream.data(), c.toUpstream.size(),
+                                            MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent < 0)
+                    closed = true;
+                else
+                    c.toUpstream.erase(0, std::size_t(sent));
+            }
+            it = closed ? connections.erase(it) : std::next(it);
+        }
+    }
+}
+
+} // namespace print::testing

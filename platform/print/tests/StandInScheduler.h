@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <thread>
+
+namespace print::testing {
+
+// A stand-in in front of a real scheduler: a Unix socket at `path` whose clients are passed on,
+// each over a connection of its own, to the scheduler's socket `upstream`. It counts the HTTP
+// requests of all its clients together. The first `answered` of them go through (each held back
+// for `delay` first); from the next one on it falls silent: that request and everything after
+// it, on any connection, is kept back and never answered, until revive() lets them through.
+// Connections the scheduler closes are closed on the client's side too. With no scheduler
+// behind it (an empty `upstream`), it is a scheduler that has hung: it takes connections and
+// never answers.
+class StandInScheduler final
+{
+public:
+    struct Behaviour
+    {
+        int answered = INT_MAX;
+        std::chrono::milliseconds delay{0};
+    };
+
+    StandInScheduler(const QByteArray &path, const QByteArray &upstream, Behaviour behaviour);
+    ~StandInScheduler();
+    StandInScheduler(const StandInScheduler &) = delete;
+    StandInScheduler &operator=(const StandInScheduler &) = delete;
+
+    bool listening() const { return m_listener >= 0; }
+    // Requests seen so far, those kept back included.
+    int requests() const { return m_requests; }
+    // From now on every request goes through, those kept back first.
+    void revive();
+    // From now on no request is answered.
+    void fallSilent() { m_behaviour.answered = m_requests.load(); }
+
+private:
+    struct Connection;
+    void serve();
+    void wake();
+
+    QByteArray m_path;
+    QByteArray m_upstream;
+    struct
+    {
+        std::atomic<int> answered;
+        std::chrono::milliseconds delay;
+    } m_behaviour;
+    int m_listener = -1;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    std::atomic<int> m_requests{0};
+    std::atomic<bool> m_revived{false};
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+} // namespace print::testing
