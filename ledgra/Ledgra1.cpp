@@ -172,20 +172,20 @@ void TForm1::Button1Click()
 
     // Every sheet is a document of its own. The score choice is looked at for every sheet and
     // the print run after it, since both may change while a sheet is spooled.
-    const auto drawSheet = [this](ScoreKind kind) {
+    const auto drawOnPage = [this](ScoreKind kind) {
         const QSize page = printer_->pageSize();
-        const SheetLayout layout = sheetLayout(page.width(), page.height(), kind);
-        for (int y : layout.lines)
-            printer_->moveAndDraw(QPoint(layout.left, y), QPoint(layout.right, y));
+        drawSheet(page.width(), page.height(), kind, [this](int x1, int y1, int x2, int y2) {
+            printer_->moveAndDraw(QPoint(x1, y1), QPoint(x2, y2));
+        });
     };
     int sheetsPrinted = 0;
     do {
         ++sheetsPrinted;
         printer_->beginDocument();
         if (RadioButton1->isChecked())
-            drawSheet(ScoreKind::Full);
+            drawOnPage(ScoreKind::Full);
         if (RadioButton2->isChecked())
-            drawSheet(ScoreKind::Short);
+            drawOnPage(ScoreKind::Short);
         printer_->endDocument();
     } while (sheetsPrinted < printRun());
 }

@@ -25,4 +25,14 @@ SheetLayout sheetLayout(std::int32_t width, std::int32_t height, ScoreKind kind)
 // R(numerator / denominator * x): the nearest whole number, an exact half going up.
 std::int64_t roundedRatio(std::int64_t numerator, std::int64_t denominator, std::int64_t x);
 
+// Rules a sheet on a printable area width × height: its layout, each line from the top down,
+// as moveAndDraw(left, y, right, y). Every sheet the program prints or writes is drawn here.
+template <typename MoveAndDraw>
+void drawSheet(std::int32_t width, std::int32_t height, ScoreKind kind, MoveAndDraw &&moveAndDraw)
+{
+    const SheetLayout layout = sheetLayout(width, height, kind);
+    for (const int y : layout.lines)
+        moveAndDraw(layout.left, y, layout.right, y);
+}
+
 } // namespace ledgra
