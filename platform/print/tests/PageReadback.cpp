@@ -22,12 +22,13 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-QImage rasterise(const QString &pdf, int dpi, const QRect &area)
+QImage rasterise(const QString &pdf, int page, int dpi, const QRect &area)
 {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("page"));
     run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+         QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
          QStringLiteral("-x"), QString::number(area.x()), QStringLiteral("-y"), QString::number(area.y()),
          QStringLiteral("-W"), QString::number(area.width()), QStringLiteral("-H"),
          QString::number(area.height()), pdf, root});
@@ -37,9 +38,10 @@ QImage rasterise(const QString &pdf, int dpi, const QRect &area)
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
-QString pdfinfo(const QString &pdf)
+QString pdfinfo(const QString &pdf, int page = 1)
 {
-    return run(QStringLiteral("pdfinfo"), {pdf});
+    return run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                           QString::number(page), pdf});
 }
 
 } // namespace
@@ -52,18 +54,18 @@ int pageCount(const QString &pdf)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-QSizeF pageSizeInPoints(const QString &pdf)
+QSizeF pageSizeInPoints(const QString &pdf, int page)
 {
-    const auto match = QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+    const auto match = QRegularExpression(QStringLiteral("^Page\\s+%1 size:\\s+([\\d.]+) x ([\\d.]+) pts").arg(page),
                                           QRegularExpression::MultilineOption)
-                           .match(pdfinfo(pdf));
+                           .match(pdfinfo(pdf, page));
     return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble())
                             : QSizeF();
 }
 
-std::vector<RuledLine> linesAcross(const QString &pdf, int dpi, const QRect &columns)
+std::vector<RuledLine> linesAcross(const QString &pdf, int dpi, const QRect &columns, int page)
 {
-    const QImage image = rasterise(pdf, dpi, columns);
+    const QImage image = rasterise(pdf, page, dpi, columns);
     std::vector<RuledLine> lines;
     RuledLine current;
     double weighted = 0;
@@ -90,9 +92,9 @@ std::vector<RuledLine> linesAcross(const QString &pdf, int dpi, const QRect &col
     return lines;
 }
 
-std::pair<int, int> inkSpan(const QString &pdf, int dpi, int y, int pageWidth)
+std::pair<int, int> inkSpan(const QString &pdf, int dpi, int y, int pageWidth, int page)
 {
-    const QImage image = rasterise(pdf, dpi, QRect(0, y, pageWidth, 1));
+    const QImage image = rasterise(pdf, page, dpi, QRect(0, y, pageWidth, 1));
     const uchar *pixels = image.constScanLine(0);
     int first = -1;
     int last = -1;

@@ -13,12 +13,18 @@ QString ruledPageFault(const QString &pdf, int dpi, const QRect &printable,
 {
     if (const int pages = pageCount(pdf); pages != 1)
         return QStringLiteral("%1 pages").arg(pages);
-    const QSizeF points = pageSizeInPoints(pdf);
-    const QSize page(qRound(points.width() * dpi / 72), qRound(points.height() * dpi / 72));
+    return ruledPageFault(pdf, 1, dpi, printable, layout, pen);
+}
+
+QString ruledPageFault(const QString &pdf, int page, int dpi, const QRect &printable,
+                       const ledgra::SheetLayout &layout, int pen)
+{
+    const QSizeF points = pageSizeInPoints(pdf, page);
+    const QSize pixels(qRound(points.width() * dpi / 72), qRound(points.height() * dpi / 72));
 
     // A narrow strip down the middle of the printable area crosses every line once.
     const auto lines = linesAcross(
-        pdf, dpi, QRect(printable.x() + printable.width() / 2, 0, 8, page.height()));
+        pdf, dpi, QRect(printable.x() + printable.width() / 2, 0, 8, pixels.height()), page);
     if (lines.size() != layout.lines.size())
         return QStringLiteral("%1 lines, expected %2").arg(lines.size()).arg(layout.lines.size());
     // A line of odd width centred on a whole pixel row may be set half a pixel off.
@@ -34,7 +40,7 @@ QString ruledPageFault(const QString &pdf, int dpi, const QRect &printable,
     // The pen's square ends reach half its width beyond either end.
     if (layout.lines.empty())
         return {};
-    const auto [first, last] = inkSpan(pdf, dpi, printable.y() + layout.lines.front(), page.width());
+    const auto [first, last] = inkSpan(pdf, dpi, printable.y() + layout.lines.front(), pixels.width(), page);
     if (std::abs(first - (printable.x() + layout.left - pen / 2.0)) > 1)
         return QStringLiteral("the top line starts at %1").arg(first);
     if (std::abs(last + 1 - (printable.x() + layout.right + pen / 2.0)) > 1)

@@ -14,4 +14,8 @@ namespace print::testing {
 QString ruledPageFault(const QString &pdf, int dpi, const QRect &printable,
                        const ledgra::SheetLayout &layout, int pen);
 
+// The same for page `page` (from 1) of a PDF of any number of pages.
+QString ruledPageFault(const QString &pdf, int page, int dpi, const QRect &printable,
+                       const ledgra::SheetLayout &layout, int pen);
+
 } // namespace print::testing
