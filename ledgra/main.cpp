@@ -1,3 +1,4 @@
+#include "CommandLineRun.h"
 #include "ProductIcon.h"
 #include "Scaling.h"
 #include "Startup.h"
@@ -7,6 +8,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Decided before any application object exists: only the windows need a display.
+    const ledgra::CommandLine commandLine = ledgra::parseCommandLine(ledgra::argumentsOf(argc, argv));
+    if (!ledgra::opensWindows(commandLine))
+        return ledgra::runWithoutWindows(commandLine, argv[0]);
+
     QApplication app(argc, argv);
     // Also the display name: window titles and the error report's title.
     QApplication::setApplicationName(QStringLiteral("Ledgra"));
