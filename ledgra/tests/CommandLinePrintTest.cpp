@@ -1,0 +1,223 @@
+// The printer program's --print as a user runs it from a shell with no display, into the
+// private CUPS scheduler of the test fixture: the jobs it makes and the pages they carry, its
+// failures, a signal during a run, and a scheduler that never answers.
+#include "CupsJobs.h"
+#include "LedgraCommand.h"
+#include "RuledPageCheck.h"
+#include "SheetLayout.h"
+#include "StandInScheduler.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace print::testing;
+using namespace ledgra::testing;
+using ledgra::ScoreKind;
+
+namespace {
+
+constexpr int kJobCanceled = 7;
+constexpr int kJobCompleted = 9;
+
+// The jobs after `before` once every one has ended, printed or cancelled.
+std::vector<CupsJob> settledJobsAfter(int before)
+{
+    std::vector<CupsJob> jobs;
+    [[maybe_unused]] const bool settled = QTest::qWaitFor(
+        [&] {
+            jobs = jobsAfter(before);
+            return std::all_of(jobs.begin(), jobs.end(), [](const CupsJob &job) {
+                return job.state == kJobCompleted || job.state == kJobCanceled;
+            });
+        },
+        30000);
+    return jobs;
+}
+
+int completed(const std::vector<CupsJob> &jobs)
+{
+    return int(std::count_if(jobs.begin(), jobs.end(), [](const CupsJob &job) { return job.state == kJobCompleted; }));
+}
+
+} // namespace
+
+class CommandLinePrintTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR"))
+            QFAIL("run through ctest: the private scheduler's fixture sets the environment");
+    }
+
+    // Each row: what is asked, where the jobs go and how, and the page each must carry.
+    void sheetsAreJobsRuledAtThePrintersResolution_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QRect>("printable");
+        QTest::addColumn<ScoreKind>("kind");
+        QTest::addColumn<int>("pen");
+        // The scheduler's default queue: 600 dpi, US Letter less 18 pt margins.
+        QTest::newRow("2 sheets on the default printer")
+            << arguments({"--sheets", "2"}) << 2 << QStringLiteral("ledgra-600") << 1 << QStringLiteral("600dpi")
+            << 600 << QRect(150, 150, 4800, 6300) << ScoreKind::Full << 2;
+        // Its own default resolution of 360 x 720 dpi, on its default A4 less 12 pt margins.
+        QTest::newRow("a printer named, copies, short score, stave width 3")
+            << arguments({"--printer", "ledgra-odd", "--copies", "2", "--short", "--stave-width", "3"}) << 1
+            << QStringLiteral("ledgra-odd") << 2 << QStringLiteral("360x720dpi") << 720
+            << QRect(120, 120, 5710, 8180) << ScoreKind::Short << 3;
+        // The user's saved options of an instance ask for 1200 dpi.
+        QTest::newRow("an instance with saved options")
+            << arguments({"--printer", "ledgra-600/fine"}) << 1 << QStringLiteral("ledgra-600")
+            << 1 << QStringLiteral("1200dpi") << 1200 << QRect(300, 300, 9600, 12600) << ScoreKind::Full << 2;
+    }
+
+    void sheetsAreJobsRuledAtThePrintersResolution()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, sheets);
+        QFETCH(QString, queue);
+        QFETCH(int, copies);
+        QFETCH(QString, resolution);
+        QFETCH(int, dpi);
+        QFETCH(QRect, printable);
+        QFETCH(ScoreKind, kind);
+        QFETCH(int, pen);
+
+        const int before = lastJobId();
+        const CommandRun run = runLedgra(QStringList{QStringLiteral("--print")} + options);
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
+        const QString destination = options.contains(QStringLiteral("--printer"))
+                                        ? options.at(options.indexOf(QStringLiteral("--printer")) + 1)
+                                        : queue;
+        QCOMPARE(run.standardError, sheets == 1 ? QStringLiteral("ledgra: 1 sheet was sent to %1\n").arg(destination)
+                                                : QStringLiteral("ledgra: %1 sheets were sent to %2\n").arg(sheets).arg(destination));
+        QCOMPARE(run.standardOutput, QString());
+
+        const auto jobs = jobsOnceThere(before, std::size_t(sheets));
+        QCOMPARE(jobs.size(), std::size_t(sheets));
+        const auto layout = ledgra::sheetLayout(printable.width(), printable.height(), kind);
+        for (const CupsJob &job : jobs) {
+            QCOMPARE(job.queue, queue);
+            QCOMPARE(job.name, QString());
+            QCOMPARE(job.copies, copies);
+            QCOMPARE(job.resolution, resolution);
+            const QString fault = ruledPageFault(job.document, dpi, printable, layout, pen);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("job %1: %2").arg(job.id).arg(fault)));
+        }
+    }
+
+    void failuresAreToldAndLeaveNoJob_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a queue that refuses jobs")
+            << arguments({"--printer", "ledgra-reject", "--sheets", "2"}) << 1
+            << QStringLiteral("ledgra: The printer refused the job (.*not accepting jobs.*); no sheet was sent\n");
+        QTest::newRow("a printer that does not exist")
+            << arguments({"--printer", "ledgra-none"}) << 1 << QStringLiteral("ledgra: There is no printer ledgra-none\n");
+        QTest::newRow("copies out of range") << arguments({"--copies", "0"}) << 2
+                                             << QStringLiteral("ledgra: --copies takes a whole number from 1 to 999, .*\n");
+    }
+
+    void failuresAreToldAndLeaveNoJob()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const int before = lastJobId();
+        const CommandRun run = runLedgra(QStringList{QStringLiteral("--print")} + options);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(message)).match(run.standardError).hasMatch(),
+                 qPrintable(run.standardError));
+        QCOMPARE(jobsAfter(before).size(), std::size_t(0));
+    }
+
+    // Ctrl+C in the middle of a run: no sheet more is handed over, the program says how many
+    // went out, and every job it made is either printed, and counted, or cancelled.
+    void signalStopsARunAndSaysHowManySheetsWereSent()
+    {
+        const int before = lastJobId();
+        QProcess process;
+        prepareLedgra(process, arguments({"--print", "--sheets", "500"}));
+        process.start();
+        QVERIFY(process.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return lastJobId() > before || process.state() == QProcess::NotRunning; }, 30000));
+        QVERIFY2(process.state() == QProcess::Running && process.processId() > 0,
+                 process.readAllStandardError().constData());
+        ::kill(pid_t(process.processId()), SIGINT);
+        const CommandRun run = finishRun(process, 15000);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 128 + SIGINT);
+        const auto match = QRegularExpression(QStringLiteral("^ledgra: Printing was stopped; (\\d+) sheets? (was|were) sent\n$"))
+                               .match(run.standardError);
+        QVERIFY2(match.hasMatch(), qPrintable(run.standardError));
+        const int sent = match.captured(1).toInt();
+        QVERIFY2(sent >= 1 && sent < 500, qPrintable(run.standardError));
+        const auto jobs = settledJobsAfter(before);
+        QCOMPARE(completed(jobs), sent);
+        QVERIFY2(int(jobs.size()) <= sent + 1, qPrintable(QString::number(jobs.size())));
+    }
+
+    // A scheduler that takes the connection and never answers: the command ends with a message
+    // once the request's 10 s have gone, or within the worker's grace of a signal.
+    void silentSchedulerEndsTheCommand_data()
+    {
+        QTest::addColumn<int>("signalAfterMs");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("earliestMs");
+        QTest::addColumn<int>("latestMs");
+        QTest::newRow("no signal") << 0 << 1 << QStringLiteral("The print spooler does not answer") << 10000 << 15000;
+        QTest::newRow("SIGTERM after 1 s") << 1000 << 128 + SIGTERM << QStringLiteral("Printing was stopped") << 1000 << 2500;
+    }
+
+    void silentSchedulerEndsTheCommand()
+    {
+        QFETCH(int, signalAfterMs);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(int, earliestMs);
+        QFETCH(int, latestMs);
+        QTemporaryDir dir(QStringLiteral("/tmp/ledgra-silent-XXXXXX")); // a short socket path
+        const QByteArray socket = dir.filePath(QStringLiteral("cups.sock")).toLocal8Bit();
+        StandInScheduler silent(socket, QByteArray(), {});
+        QVERIFY(silent.listening());
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromLocal8Bit(socket));
+
+        QProcess process;
+        prepareLedgra(process, arguments({"--print", "--sheets", "2"}), environment);
+        QElapsedTimer clock;
+        clock.start();
+        process.start();
+        QVERIFY(process.waitForStarted());
+        if (signalAfterMs > 0) {
+            QVERIFY(!process.waitForFinished(signalAfterMs));
+            process.terminate();
+        }
+        const CommandRun run = finishRun(process, 30000);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: %1; no sheet was sent\n").arg(message));
+        QVERIFY2(elapsed >= earliestMs && elapsed < latestMs, qPrintable(QString::number(elapsed)));
+        QVERIFY(silent.requests() >= 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandLinePrintTest)
+#include "CommandLinePrintTest.moc"
