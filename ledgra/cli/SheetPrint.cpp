@@ -29,7 +29,7 @@ constexpr const char *kNoPrinter = "There is no printer installed";
 constexpr const char *kStopped = "Printing was stopped";
 // Sheets handed to the worker and not yet out: all carry the same document, so one waiting
 // keeps the worker busy, and a signal stops the run after the sheet under way.
-constexpr int kSheetsQueued = 1;
+constexpr int kSheetsQueued = 2;
 
 QString sentMessage(int sheets, const QByteArray &printer)
 {
