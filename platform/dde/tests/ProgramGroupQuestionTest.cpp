@@ -146,7 +146,7 @@ void ProgramGroupQuestionTest::yesSendsTheSixCommands()
     QTRY_COMPARE(service->commands(), commands);
 }
 
-// Without the service: the spec's messages, and before them one line on standard error that names
+// Without the service: the installer's own messages, and before them one line on standard error that names
 // what is missing, the service's bus name and its package.
 void ProgramGroupQuestionTest::yesWithoutTheService()
 {
