@@ -39,6 +39,7 @@ public:
     LEDGRA_CUPS_FUNCTION(httpSetTimeout);
     LEDGRA_CUPS_FUNCTION(httpError);
     LEDGRA_CUPS_FUNCTION(httpGetActivity);
+    LEDGRA_CUPS_FUNCTION(httpGetFd);
     LEDGRA_CUPS_FUNCTION(httpClose);
     LEDGRA_CUPS_FUNCTION(httpAssembleURIf);
     LEDGRA_CUPS_FUNCTION(cupsLastError);
@@ -47,7 +48,17 @@ public:
     LEDGRA_CUPS_FUNCTION(ippAddString);
     LEDGRA_CUPS_FUNCTION(ippAddStrings);
     LEDGRA_CUPS_FUNCTION(ippDelete);
-    LEDGRA_CUPS_FUNCTION(cupsDoRequest);
+    LEDGRA_CUPS_FUNCTION(cupsSendRequest);
+    LEDGRA_CUPS_FUNCTION(ippLength);
+    LEDGRA_CUPS_FUNCTION(ippNew);
+    LEDGRA_CUPS_FUNCTION(ippReadIO);
+    LEDGRA_CUPS_FUNCTION(ippErrorString);
+    LEDGRA_CUPS_FUNCTION(httpWrite2);
+    LEDGRA_CUPS_FUNCTION(httpUpdate);
+    LEDGRA_CUPS_FUNCTION(httpRead2);
+    LEDGRA_CUPS_FUNCTION(httpFlush);
+    LEDGRA_CUPS_FUNCTION(httpGetState);
+    LEDGRA_CUPS_FUNCTION(httpStatus);
     LEDGRA_CUPS_FUNCTION(ippGetStatusCode);
     LEDGRA_CUPS_FUNCTION(ippFindAttribute);
     LEDGRA_CUPS_FUNCTION(ippGetCount);
@@ -64,7 +75,6 @@ public:
     LEDGRA_CUPS_FUNCTION(cupsEncodeOptions2);
     LEDGRA_CUPS_FUNCTION(cupsStartDocument);
     LEDGRA_CUPS_FUNCTION(cupsWriteRequestData);
-    LEDGRA_CUPS_FUNCTION(cupsFinishDocument);
     LEDGRA_CUPS_FUNCTION(cupsCancelJob2);
 #undef LEDGRA_CUPS_FUNCTION
 };

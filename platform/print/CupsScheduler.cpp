@@ -5,6 +5,9 @@
 #include "PrintError.h"
 #include "SchedulerConnection.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace print {
 namespace {
 
@@ -97,21 +100,85 @@ void CupsScheduler::failed() const
                                            : lastError().toStdString());
 }
 
-void CupsScheduler::refused(const QByteArray &prefix) const
+// The answer to a request libcups has sent, read here rather than by libcups: once the start
+// of an answer has come, libcups gives the rest of it only the connection's poll interval and
+// asks no one, so an answer held up for a moment under load would be lost after the scheduler
+// had acted on the request. Read here, every wait is the connection's, with its deadline.
+ipp_t *CupsScheduler::answer(http_t *http, Body body)
 {
-    try {
-        failed();
-    } catch (const PrintError &error) {
-        throw PrintError(prefix.toStdString() + " (" + error.what() + ")");
+    const CupsLibrary &lib = *m_cups;
+    if (body == Body::Chunked && lib.httpWrite2(http, "", 0) < 0)
+        throw TransportFailure{};
+    http_status_t status = HTTP_STATUS_CONTINUE;
+    while (status == HTTP_STATUS_CONTINUE)
+        status = lib.httpUpdate(http);
+    if (status != HTTP_STATUS_OK) {
+        lib.httpFlush(http);
+        notTaken(status);
     }
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = lib.httpRead2(http, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, got);
+    // Whole only once the connection is ready for the next request.
+    if (got < 0 || lib.httpGetState(http) != HTTP_STATE_WAITING
+        || m_connection->cut() != SchedulerConnection::Cut::None)
+        throw TransportFailure{};
+    Ipp parsed(lib.ippNew(), IppDelete{lib});
+    QByteArrayView unread(bytes);
+    const ipp_iocb_t read = [](void *source, ipp_uchar_t *to, size_t length) -> ssize_t {
+        auto &rest = *static_cast<QByteArrayView *>(source);
+        const auto count = std::min(qsizetype(length), rest.size());
+        std::memcpy(to, rest.data(), size_t(count));
+        rest = rest.sliced(count);
+        return count;
+    };
+    if (lib.ippReadIO(&unread, read, 1, nullptr, parsed.get()) != IPP_STATE_DATA)
+        throw PrintError("The print spooler gave an answer that cannot be read");
+    return parsed.release();
+}
+
+ipp_t *CupsScheduler::exchange(http_t *http, ipp_t *ask, const char *resource)
+{
+    const CupsLibrary &lib = *m_cups;
+    const Ipp request(ask, IppDelete{lib});
+    const http_status_t status = lib.cupsSendRequest(http, ask, resource, lib.ippLength(ask));
+    if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
+        notTaken(status);
+    return answer(http, Body::Sized);
+}
+
+// The scheduler took no request: the connection failed or was cut, or it refused at the HTTP level.
+void CupsScheduler::notTaken(int httpStatus) const
+{
+    if (httpStatus == HTTP_STATUS_ERROR || httpStatus == HTTP_STATUS_SERVICE_UNAVAILABLE
+        || m_connection->cut() != SchedulerConnection::Cut::None)
+        throw TransportFailure{};
+    throw PrintError(std::string("The print spooler refused the request (")
+                     + m_cups->httpStatus(http_status_t(httpStatus)) + ")");
+}
+
+// An answer that says no, in the scheduler's words.
+void CupsScheduler::refusedIn(ipp_t *answer, const QByteArray &prefix) const
+{
+    const CupsLibrary &lib = *m_cups;
+    ipp_attribute_t *message = lib.ippFindAttribute(answer, "status-message", IPP_TAG_TEXT);
+    const char *text = message ? lib.ippGetString(message, 0, nullptr) : nullptr;
+    if (!text)
+        text = lib.ippErrorString(lib.ippGetStatusCode(answer));
+    throw PrintError(prefix.toStdString() + " (" + text + ")");
 }
 
 template <typename Request>
-auto CupsScheduler::request(Request request)
+auto CupsScheduler::request(Resend resend, Request request)
 {
     for (int attempt = 0;; ++attempt) {
         if (m_stop.stopped())
             throw PrintError(kStopped);
+        // One closed while it lay idle is left before anything is sent on it.
+        if (m_connection && m_connection->closedByScheduler())
+            m_connection.reset();
         if (!m_connection)
             m_connection = std::make_unique<SchedulerConnection>(cups(), m_deadline, m_stop);
         SchedulerConnection &connection = *m_connection;
@@ -131,8 +198,9 @@ auto CupsScheduler::request(Request request)
                 throw PrintError(kNotAnswering);
             if (cut == SchedulerConnection::Cut::Stopped)
                 throw PrintError(kStopped);
-            // A connection the scheduler closed while it lay idle is no failure of its own.
-            if (attempt == 0 && reused)
+            // Closed just as it was taken up again after lying idle: no failure of the
+            // scheduler's own, and a question may be asked again.
+            if (attempt == 0 && reused && resend == Resend::Allowed)
                 continue;
             throw PrintError(kClosed);
         }
@@ -141,7 +209,7 @@ auto CupsScheduler::request(Request request)
 
 std::vector<Destination> CupsScheduler::destinations()
 {
-    return request([this](http_t *http) {
+    return request(Resend::Allowed, [this](http_t *http) {
         const CupsLibrary &lib = *m_cups;
         cups_dest_t *dests = nullptr;
         const int count = lib.cupsGetDests2(http, &dests);
@@ -171,7 +239,7 @@ std::vector<Destination> CupsScheduler::destinations()
 PrinterDetails CupsScheduler::details(const QByteArray &destination)
 {
     const QByteArray queue = queueOf(destination);
-    return request([this, &queue, &destination](http_t *http) {
+    return request(Resend::Allowed, [this, &queue, &destination](http_t *http) {
         const CupsLibrary &lib = *m_cups;
         ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
         lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
@@ -181,11 +249,9 @@ PrinterDetails CupsScheduler::details(const QByteArray &destination)
                                              "printer-resolution-default"};
         lib.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                           int(std::size(wanted)), nullptr, wanted);
-        const Ipp answer(lib.cupsDoRequest(http, ask, "/"), IppDelete{lib});
-        if (!answer)
-            failed();
+        const Ipp answer(exchange(http, ask, "/"), IppDelete{lib});
         if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
-            refused("The printer " + destination + " cannot be asked for its details");
+            refusedIn(answer.get(), "The printer " + destination + " cannot be asked for its details");
 
         PrinterDetails details;
         std::vector<QByteArray> supported;
@@ -238,7 +304,7 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
     cupsOptions.reserve(options.size());
     for (const auto &[name, value] : options)
         cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
-    return request([&](http_t *http) {
+    return request(Resend::Never, [&](http_t *http) {
         // Made here rather than with cupsCreateJob, which asks for the printer's attributes
         // twice before every job.
         const CupsLibrary &lib = *m_cups;
@@ -253,12 +319,10 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
         lib.cupsEncodeOptions2(ask, int(cupsOptions.size()), cupsOptions.empty() ? nullptr : cupsOptions.data(),
                                IPP_TAG_JOB);
         const QByteArray resource = "/printers/" + queue;
-        const Ipp answer(lib.cupsDoRequest(http, ask, resource.constData()), IppDelete{lib});
-        if (!answer)
-            failed();
+        const Ipp answer(exchange(http, ask, resource.constData()), IppDelete{lib});
         ipp_attribute_t *id = lib.ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER);
         if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING || !id)
-            refused("The printer refused the job");
+            refusedIn(answer.get(), "The printer refused the job");
         return lib.ippGetInteger(id, 0);
     });
 }
@@ -266,14 +330,15 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
 void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteArrayView pdf)
 {
     const QByteArray queue = queueOf(destination);
-    request([&](http_t *http) {
+    request(Resend::Never, [&](http_t *http) {
         const CupsLibrary &lib = *m_cups;
         if (lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1)
                 != HTTP_STATUS_CONTINUE
             || lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE)
             failed();
-        if (lib.cupsFinishDocument(http, queue.constData()) > IPP_STATUS_OK_CONFLICTING)
-            refused("The printer refused the sheet");
+        const Ipp answer(this->answer(http, Body::Chunked), IppDelete{lib});
+        if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
+            refusedIn(answer.get(), "The printer refused the sheet");
         return 0;
     });
 }
@@ -281,7 +346,7 @@ void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteAr
 void CupsScheduler::cancelJob(const QByteArray &destination, int job)
 {
     const QByteArray queue = queueOf(destination);
-    request([&](http_t *http) {
+    request(Resend::Allowed, [&](http_t *http) {
         if (m_cups->cupsCancelJob2(http, queue.constData(), job, 0) > IPP_STATUS_OK_CONFLICTING)
             failed();
         return 0;

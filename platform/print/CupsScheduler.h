@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+struct _http_s;
+struct _ipp_s;
+
 namespace print {
 
 class CupsLibrary;
@@ -22,7 +25,8 @@ class SchedulerConnection;
 // Failures are thrown as print::PrintError in plain words: the scheduler cannot be reached,
 // does not answer, closed the connection, or answered with a refusal. A connection that failed
 // is dropped, so the next call starts afresh; one the scheduler closed while it was idle (as
-// it does after its time-out) is opened again once, without a word.
+// it does after its time-out) is opened again without a word. No request that may have made
+// the scheduler act (a job, a sheet) is ever sent twice.
 class CupsScheduler final
 {
 public:
@@ -46,11 +50,21 @@ private:
     struct TransportFailure
     {
     };
+    // Whether a request may be sent again after its connection failed before the answer came.
+    // Asking may; creating a job or sending its document may not: the scheduler may have acted
+    // on it, and a second one would leave an empty job behind or print a sheet twice.
+    enum class Resend { Allowed, Never };
     template <typename Request>
-    auto request(Request request);
+    auto request(Resend resend, Request request);
+    // How a request's body ends: with its length given up front, or with an empty chunk.
+    enum class Body { Sized, Chunked };
+    // Sends `ask` (and frees it) and returns the answer, to be freed by the caller.
+    _ipp_s *exchange(_http_s *http, _ipp_s *ask, const char *resource);
+    _ipp_s *answer(_http_s *http, Body body);
+    [[noreturn]] void notTaken(int httpStatus) const;
+    [[noreturn]] void refusedIn(_ipp_s *answer, const QByteArray &prefix) const;
     const CupsLibrary &cups();
     [[noreturn]] void failed() const;
-    [[noreturn]] void refused(const QByteArray &prefix) const;
     QByteArray lastError() const;
 
     std::chrono::milliseconds m_deadline;

@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <ctime>
 
 namespace print {
@@ -40,6 +41,17 @@ void SchedulerConnection::beginRequest()
     m_requestStart = StopSignal::Clock::now();
     m_cut = Cut::None;
     ++m_requests;
+}
+
+bool SchedulerConnection::closedByScheduler() const
+{
+    // The descriptor libcups uses now, asked only whether the other end has hung up.
+    const int descriptor = m_cups.httpGetFd(m_http);
+    if (descriptor < 0)
+        return true;
+    char byte = 0;
+    const ssize_t got = ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 int SchedulerConnection::stillWaiting(_http_s *http, void *connection)

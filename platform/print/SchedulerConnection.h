@@ -36,6 +36,9 @@ public:
     Cut cut() const { return m_cut; }
     // Whether a request had been made on the connection before the one under way.
     bool reused() const { return m_requests > 1; }
+    // Whether the scheduler has closed the connection since its last answer, as it does with
+    // one left idle: a request sent on it now would be lost on the way, or not.
+    bool closedByScheduler() const;
 
 private:
     static int stillWaiting(_http_s *http, void *connection);
