@@ -172,6 +172,33 @@ private slots:
         QVERIFY2(int(jobs.size()) <= sent + 1, qPrintable(QString::number(jobs.size())));
     }
 
+    // A scheduler under load, whose answers to a job and to its document come in two parts, the
+    // body a while after the header: each sheet is one job with one document, none lost, none
+    // made or sent twice.
+    void answersHeldUpUnderLoadLoseNoSheetAndRepeatNone()
+    {
+        QTemporaryDir dir(QStringLiteral("/tmp/ledgra-slow-XXXXXX")); // a short socket path
+        const QByteArray socket = dir.filePath(QStringLiteral("cups.sock")).toLocal8Bit();
+        StandInScheduler slow(socket, qgetenv("CUPS_SERVER"), {INT_MAX, {}, std::chrono::milliseconds(300)});
+        QVERIFY(slow.listening());
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromLocal8Bit(socket));
+        const int before = lastJobId();
+
+        const CommandRun run = runLedgra(arguments({"--print", "--sheets", "3"}), environment);
+        QVERIFY(run.finished);
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: 3 sheets were sent to ledgra-600\n"));
+        QCOMPARE(run.exitCode, 0);
+        const auto jobs = settledJobsAfter(before);
+        QCOMPARE(jobs.size(), std::size_t(3));
+        QCOMPARE(completed(jobs), 3);
+        for (const CupsJob &job : jobs) {
+            QVERIFY2(QFile::exists(job.document), qPrintable(job.document));
+            const QString second = job.document.chopped(1) + u'2';
+            QVERIFY2(!QFile::exists(second), qPrintable(second));
+        }
+    }
+
     // A scheduler that takes the connection and never answers: the command ends with a message
     // once the request's 10 s have gone, or within the worker's grace of a signal.
     void silentSchedulerEndsTheCommand_data()

@@ -43,6 +43,7 @@ public:
                 starts.push_back(i);
                 m_state = State::Header;
                 m_line.clear();
+                m_requestLine.clear();
                 m_contentLength = 0;
                 m_chunked = false;
                 [[fallthrough]];
@@ -53,6 +54,8 @@ public:
                 }
                 if (!m_line.empty() && m_line.back() == '\r')
                     m_line.pop_back();
+                if (m_requestLine.empty())
+                    m_requestLine = m_line;
                 if (m_line.empty()) {
                     m_state = m_chunked ? State::ChunkSize
                               : m_contentLength > 0 ? State::Body : State::Idle;
@@ -98,6 +101,9 @@ public:
         return starts;
     }
 
+    // The first line of the request seen last ("POST /printers/q HTTP/1.1").
+    const std::string &requestLine() const { return m_requestLine; }
+
 private:
     enum class State { Idle, Header, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
 
@@ -118,6 +124,7 @@ private:
 
     State m_state = State::Idle;
     std::string m_line;
+    std::string m_requestLine;
     long m_contentLength = 0;
     bool m_chunked = false;
 };
@@ -133,6 +140,10 @@ struct StandInScheduler::Connection
     Clock::time_point passAt; // not before then (a request's delay)
     bool silenced = false; // a request was kept back: so is everything after it
     std::string keptBack;
+    bool slowAnswer = false; // the answer to the request seen last comes in two parts
+    bool holding = false; // what comes from the scheduler is held back until sendAt
+    std::string toClient;
+    Clock::time_point sendAt;
 
     ~Connection()
     {
@@ -147,7 +158,7 @@ StandInScheduler::StandInScheduler(const QByteArray &path, const QByteArray &ups
                                    Behaviour behaviour)
     : m_path(path)
     , m_upstream(upstream)
-    , m_behaviour{{behaviour.answered}, behaviour.delay}
+    , m_behaviour{{behaviour.answered}, behaviour.delay, behaviour.bodyDelay, behaviour.slowPath}
 {
     sockaddr_un address;
     if (!addressOf(path, address))
@@ -226,7 +237,7 @@ void StandInScheduler::serve()
                 }
             }
             const bool due = !c.toUpstream.empty() && c.passAt <= now;
-            if (!c.toUpstream.empty() && !due)
+            if ((!c.toUpstream.empty() && !due) || c.holding)
                 timeout = 10;
             fds.push_back({c.upstream, short(due ? POLLIN | POLLOUT : POLLIN), 0});
         }
@@ -267,15 +278,40 @@ void StandInScheduler::serve()
                     }
                     c.toUpstream += data.substr(0, passed);
                     c.keptBack += data.substr(passed);
+                    c.slowAnswer = m_behaviour.bodyDelay.count() > 0
+                                   && c.framing.requestLine().find(" " + m_behaviour.slowPath.toStdString()) != std::string::npos;
                 }
             }
             const short upstreamEvents = fds[index + 1].revents;
             if (!closed && (upstreamEvents & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t got = ::recv(c.upstream, buffer, sizeof buffer, MSG_DONTWAIT);
-                if (got == 0 || (got < 0 && errno != EAGAIN))
+                if (got == 0 || (got < 0 && errno != EAGAIN)) {
                     closed = true;
-                else if (got > 0 && ::send(c.client, buffer, std::size_t(got), MSG_NOSIGNAL) != got)
+                } else if (got > 0) {
+                    std::string answer(buffer, std::size_t(got));
+                    // Held back from the end of a final answer's header; an interim
+                    // "100 Continue" goes through as it is.
+                    if (c.slowAnswer && !c.holding && answer.rfind("HTTP/", 0) == 0
+                        && answer.rfind("HTTP/1.1 100", 0) != 0) {
+                        const auto end = answer.find("\r\n\r\n");
+                        const std::size_t header = end == std::string::npos ? answer.size() : end + 4;
+                        c.toClient = answer.substr(header);
+                        answer.resize(header);
+                        c.holding = true;
+                        c.sendAt = Clock::now() + m_behaviour.bodyDelay;
+                    } else if (c.holding) {
+                        c.toClient += answer;
+                        answer.clear();
+                    }
+                    if (::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL) != ssize_t(answer.size()))
+                        closed = true;
+                }
+            }
+            if (!closed && c.holding && c.sendAt <= Clock::now()) {
+                if (::send(c.client, c.toClient.data(), c.toClient.size(), MSG_NOSIGNAL) != ssize_t(c.toClient.size()))
                     closed = true;
+                c.toClient.clear();
+                c.holding = false;
             }
             if (!closed && (upstreamEvents & POLLOUT) && !c.toUpstream.empty()) {
                 const ssize_t sent = ::send(c.upstream, c.toUpstream.data(), c.toUpstream.size(),

@@ -16,7 +16,9 @@ namespace print::testing {
 // it, on any connection, is kept back and never answered, until revive() lets them through.
 // Connections the scheduler closes are closed on the client's side too. With no scheduler
 // behind it (an empty `upstream`), it is a scheduler that has hung: it takes connections and
-// never answers.
+// never answers. Answers to requests posted to a path that begins with `slowPath` (a job, its
+// document) come in two parts, as from a scheduler under load: the header at once, the body
+// `bodyDelay` later.
 class StandInScheduler final
 {
 public:
@@ -24,6 +26,8 @@ public:
     {
         int answered = INT_MAX;
         std::chrono::milliseconds delay{0};
+        std::chrono::milliseconds bodyDelay{0};
+        QByteArray slowPath = "/printers/";
     };
 
     StandInScheduler(const QByteArray &path, const QByteArray &upstream, Behaviour behaviour);
@@ -50,6 +54,8 @@ private:
     {
         std::atomic<int> answered;
         std::chrono::milliseconds delay;
+        std::chrono::milliseconds bodyDelay;
+        QByteArray slowPath;
     } m_behaviour;
     int m_listener = -1;
     int m_wakeRead = -1;
