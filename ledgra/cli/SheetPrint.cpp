@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "InterruptSignals.h"
 #include "PrintChoices.h"
+#include "PrintError.h"
 #include "PrintWorker.h"
 #include "SheetDocument.h"
 #include "SheetSender.h"
@@ -25,8 +26,6 @@ using print::Destination;
 using print::Outcome;
 using print::PrintWorker;
 
-constexpr const char *kNoPrinter = "There is no printer installed";
-constexpr const char *kStopped = "Printing was stopped";
 // Sheets handed to the worker and not yet out: all carry the same document, so one waiting
 // keeps the worker busy, and a signal stops the run after the sheet under way.
 constexpr int kSheetsQueued = 2;
@@ -79,7 +78,7 @@ public:
         waitUntil([&] { return sender.inFlight() == 0; });
         if (sender.sent() == m_options.sheets)
             return sentMessage(sender.sent(), destination.name);
-        const QString reason = sender.stopped() ? sender.failure() : QString::fromLatin1(kStopped);
+        const QString reason = sender.stopped() ? sender.failure() : QString::fromLatin1(print::kPrintingStopped);
         const int signal = interrupted();
         throw CommandFailure(print::stoppedRunMessage(reason, sender.sent()),
                              signal ? exitCodeOfSignal(signal) : kCommandFailed);
@@ -122,7 +121,7 @@ private:
             [answer](const Outcome<T> &outcome) { *answer = outcome; });
         waitUntil([&answer] { return answer->has_value(); });
         if (const int signal = interrupted()) {
-            throw CommandFailure(print::stoppedRunMessage(QString::fromLatin1(kStopped), 0),
+            throw CommandFailure(print::stoppedRunMessage(QString::fromLatin1(print::kPrintingStopped), 0),
                                  exitCodeOfSignal(signal));
         }
         if (!(*answer)->value)
@@ -133,7 +132,7 @@ private:
     Destination chosen(const std::vector<Destination> &destinations) const
     {
         if (destinations.empty())
-            throw CommandFailure(QString::fromLatin1(kNoPrinter), kCommandFailed);
+            throw CommandFailure(QString::fromLatin1(print::kNoPrinterInstalled), kCommandFailed);
         if (!m_options.printer.isEmpty()) {
             const QByteArray wanted = m_options.printer.toUtf8();
             // Queue names are told apart without regard to case, as the scheduler does.

@@ -18,9 +18,7 @@
 namespace print {
 namespace {
 
-constexpr const char *kNoPrinter = "There is no printer installed";
 constexpr const char *kInProgress = "Printing in progress";
-constexpr const char *kStopped = "Printing was stopped";
 // Sheets handed to the worker and not yet out: one at a time, so that a failed sheet is told
 // at the next one.
 constexpr int kSheetsQueued = 1;
@@ -85,7 +83,7 @@ void CupsPrintService::waitUntil(Done done)
     // is slow to notice it was given up.
     while (!done()) {
         if (const auto givenUpBy = m_worker.allGivenUpBy(); givenUpBy && StopSignal::Clock::now() >= *givenUpBy)
-            throw PrintError(kStopped);
+            throw PrintError(kPrintingStopped);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
@@ -111,7 +109,7 @@ void CupsPrintService::askForPrinters(PrintDialog &dialog)
                 return;
             }
             if (outcome.value->empty()) {
-                dialog.failPrinters(QString::fromLatin1(kNoPrinter));
+                dialog.failPrinters(QString::fromLatin1(kNoPrinterInstalled));
                 return;
             }
             for (const Destination &destination : *outcome.value)

@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char *kNotAnswering = "The print spooler does not answer";
 constexpr const char *kClosed = "The print spooler closed the connection";
-constexpr const char *kStopped = "Printing was stopped";
 
 // "queue/instance" names the queue and a set of saved options; requests go to the queue.
 QByteArray queueOf(const QByteArray &destination)
@@ -113,7 +112,9 @@ ipp_t *CupsScheduler::answer(http_t *http, Body body)
     while (status == HTTP_STATUS_CONTINUE)
         status = lib.httpUpdate(http);
     if (status != HTTP_STATUS_OK) {
-        lib.httpFlush(http);
+        // What is left of a refusal is read away; a broken connection is dropped anyway.
+        if (status != HTTP_STATUS_ERROR)
+            lib.httpFlush(http);
         notTaken(status);
     }
     QByteArray bytes;
@@ -175,7 +176,7 @@ auto CupsScheduler::request(Resend resend, Request request)
 {
     for (int attempt = 0;; ++attempt) {
         if (m_stop.stopped())
-            throw PrintError(kStopped);
+            throw PrintError(kPrintingStopped);
         // One closed while it lay idle is left before anything is sent on it.
         if (m_connection && m_connection->closedByScheduler())
             m_connection.reset();
@@ -197,7 +198,7 @@ auto CupsScheduler::request(Resend resend, Request request)
             if (cut == SchedulerConnection::Cut::Deadline)
                 throw PrintError(kNotAnswering);
             if (cut == SchedulerConnection::Cut::Stopped)
-                throw PrintError(kStopped);
+                throw PrintError(kPrintingStopped);
             // Closed just as it was taken up again after lying idle: no failure of the
             // scheduler's own, and a question may be asked again.
             if (attempt == 0 && reused && resend == Resend::Allowed)
