@@ -4,6 +4,7 @@
 #include "FormAccessibility.h"
 #include "FormScaler.h"
 #include "InfoNotice.h"
+#include "PrintLimits.h"
 #include "ScreenCentring.h"
 #include "SheetLayout.h"
 #include "SpinEdit.h"
@@ -30,7 +31,7 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-constexpr int kMaxPrintRun = 500;
+constexpr int kMaxPrintRun = print::kMaxSheets;
 
 QFont sansSerif(int points, bool bold)
 {

@@ -4,6 +4,7 @@
 #include "FormAccessibility.h"
 #include "FormScaler.h"
 #include "Ledgra1.h"
+#include "PrintLimits.h"
 #include "ScreenCentring.h"
 #include "SpinEdit.h"
 
@@ -20,8 +21,8 @@ TForm6 *Form6 = nullptr;
 
 namespace {
 
-constexpr int kMinStaveWidth = 1;
-constexpr int kMaxStaveWidth = 10;
+using print::kMaxStaveWidth;
+using print::kMinStaveWidth;
 
 QLabel *makeAutoSizeLabel(const QString &text, QPoint at, QWidget *parent)
 {

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "PaperNames.h"
+#include "PrintLimits.h"
 
 #include <QStringView>
 
@@ -10,9 +11,12 @@
 namespace ledgra {
 namespace {
 
-constexpr int kMaxSheets = 500;
-constexpr int kMaxStaveWidth = 10;
-constexpr int kMaxCopies = 999;
+using print::kMaxCopies;
+using print::kMaxSheets;
+using print::kMaxStaveWidth;
+using print::kMinCopies;
+using print::kMinSheets;
+using print::kMinStaveWidth;
 constexpr int kMinResolution = 72;
 constexpr int kMaxResolution = 4800;
 
@@ -159,10 +163,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
             print = true;
             break;
         case Option::Sheets:
-            if (const auto n = wholeNumber(value, 1, kMaxSheets))
+            if (const auto n = wholeNumber(value, kMinSheets, kMaxSheets))
                 options.sheets = *n;
             else
-                return rangeError(name, 1, kMaxSheets, value);
+                return rangeError(name, kMinSheets, kMaxSheets, value);
             sheetOptions << name.toString();
             break;
         case Option::Short:
@@ -170,10 +174,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
             sheetOptions << name.toString();
             break;
         case Option::StaveWidth:
-            if (const auto n = wholeNumber(value, 1, kMaxStaveWidth))
+            if (const auto n = wholeNumber(value, kMinStaveWidth, kMaxStaveWidth))
                 options.staveWidth = *n;
             else
-                return rangeError(name, 1, kMaxStaveWidth, value);
+                return rangeError(name, kMinStaveWidth, kMaxStaveWidth, value);
             sheetOptions << name.toString();
             break;
         case Option::Paper:
@@ -200,10 +204,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
             forPrintOnly << name.toString();
             break;
         case Option::Copies:
-            if (const auto n = wholeNumber(value, 1, kMaxCopies))
+            if (const auto n = wholeNumber(value, kMinCopies, kMaxCopies))
                 options.copies = *n;
             else
-                return rangeError(name, 1, kMaxCopies, value);
+                return rangeError(name, kMinCopies, kMaxCopies, value);
             forPrintOnly << name.toString();
             break;
         case Option::Help:
@@ -263,7 +267,7 @@ QString usageText()
 
 QString versionText()
 {
-    return QStringLiteral("ledgra 4.0\n");
+    return QStringLiteral("ledgra %1\n").arg(QLatin1String(print::kProductVersion));
 }
 
 } // namespace ledgra

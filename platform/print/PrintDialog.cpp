@@ -1,5 +1,7 @@
 #include "PrintDialog.h"
 
+#include "PrintLimits.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,8 +13,6 @@
 
 namespace print {
 namespace {
-
-constexpr int kMaxCopies = 999;
 
 QLabel *buddyLabel(const QString &text, QWidget *buddy)
 {
@@ -40,7 +40,7 @@ PrintDialog::PrintDialog(QWidget *parent)
     m_copies->setObjectName(QStringLiteral("copies"));
     m_paper->setObjectName(QStringLiteral("paper"));
     m_resolution->setObjectName(QStringLiteral("resolution"));
-    m_copies->setRange(1, kMaxCopies);
+    m_copies->setRange(kMinCopies, kMaxCopies);
     m_printers->setMinimumContentsLength(24);
     m_properties->setAccessibleName(m_properties->title());
 
