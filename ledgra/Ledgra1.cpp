@@ -4,6 +4,7 @@
 #include "FormAccessibility.h"
 #include "FormScaler.h"
 #include "InfoNotice.h"
+#include "PrintError.h"
 #include "PrintLimits.h"
 #include "ScreenCentring.h"
 #include "SheetLayout.h"
@@ -136,6 +137,18 @@ TForm1::TForm1(int screenWidth, std::unique_ptr<print::PrintService> printer)
     connect(Button3, &QPushButton::clicked, this, shared::guarded([this] { Button3Click(); }));
     connect(Button4, &QPushButton::clicked, this, shared::guarded([this] { Button4Click(); }));
     connect(Exit1, &QAction::triggered, this, shared::guarded([this] { Exit1Click(); }));
+    connect(printer_.get(), &print::PrintService::dialogFinished, this,
+            shared::guarded([this](bool confirmed) {
+                if (confirmed)
+                    printConfirmed();
+            }));
+    connect(printer_.get(), &print::PrintService::readyForDocument, this,
+            shared::guarded([this] { printNextSheet(); }));
+    // A failure of the print service reaches the default error report.
+    connect(printer_.get(), &print::PrintService::failed, this,
+            shared::guarded([](const QString &message) { throw print::PrintError(message.toStdString()); }));
+    connect(printer_.get(), &print::PrintService::notice, this,
+            [](const QString &message) { shared::showInformation(message); });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -167,28 +180,42 @@ int TForm1::printRun() const
 
 void TForm1::Button1Click()
 {
-    if (!printer_->showPrintDialog(this))
-        return;
-    printer_->setPenWidth(Form6->staveWidth());
+    printer_->showPrintDialog(this);
+}
 
-    // Every sheet is a document of its own. The score choice is looked at for every sheet and
-    // the print run after it, since both may change while a sheet is spooled.
+void TForm1::printConfirmed()
+{
+    printer_->setPenWidth(Form6->staveWidth());
+    sheetsPrinted_ = 0;
+    printing_ = true;
+}
+
+void TForm1::printNextSheet()
+{
+    if (!printing_)
+        return;
+    // The end-of-sheet test, made once the sheet before has been spooled: "+" and "-" clicked
+    // meanwhile decide. The first sheet is printed before the run is first read.
+    if (sheetsPrinted_ > 0 && sheetsPrinted_ >= printRun()) {
+        printing_ = false;
+        printer_->endPrintCommand();
+        return;
+    }
+    // Every sheet is a document of its own. The score choice is looked at for every sheet,
+    // since it may change while a sheet is spooled.
     const auto drawOnPage = [this](ScoreKind kind) {
         const QSize page = printer_->pageSize();
         drawSheet(page.width(), page.height(), kind, [this](int x1, int y1, int x2, int y2) {
             printer_->moveAndDraw(QPoint(x1, y1), QPoint(x2, y2));
         });
     };
-    int sheetsPrinted = 0;
-    do {
-        ++sheetsPrinted;
-        printer_->beginDocument();
-        if (RadioButton1->isChecked())
-            drawOnPage(ScoreKind::Full);
-        if (RadioButton2->isChecked())
-            drawOnPage(ScoreKind::Short);
-        printer_->endDocument();
-    } while (sheetsPrinted < printRun());
+    ++sheetsPrinted_;
+    printer_->beginDocument();
+    if (RadioButton1->isChecked())
+        drawOnPage(ScoreKind::Full);
+    if (RadioButton2->isChecked())
+        drawOnPage(ScoreKind::Short);
+    printer_->endDocument();
 }
 
 void TForm1::Button2Click()

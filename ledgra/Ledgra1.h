@@ -62,8 +62,14 @@ protected:
 
 private:
     void FormCreate(int screenWidth);
+    // The print command goes on as the print service answers: once its dialog is confirmed, and
+    // each time the service can take the next sheet.
+    void printConfirmed();
+    void printNextSheet();
 
     std::unique_ptr<print::PrintService> printer_;
+    bool printing_ = false;
+    int sheetsPrinted_ = 0;
 };
 
 // The single instance, set by the start-up block.

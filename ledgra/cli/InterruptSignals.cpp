@@ -41,8 +41,15 @@ int InterruptSignals::received()
     while (read(m_descriptor.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         if (m_received == 0)
             m_received = static_cast<int>(info.ssi_signo);
+        ++m_count;
     }
     return m_received;
+}
+
+int InterruptSignals::count()
+{
+    received();
+    return m_count;
 }
 
 } // namespace ledgra

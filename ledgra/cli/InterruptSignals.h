@@ -21,6 +21,8 @@ public:
 
     // The first of the signals that came, or 0.
     int received();
+    // How many of the signals came.
+    int count();
     int descriptor() const { return m_descriptor.get(); }
 
 private:
@@ -28,6 +30,7 @@ private:
     sigset_t m_previousMask{};
     dosfs::UniqueFd m_descriptor;
     int m_received = 0;
+    int m_count = 0;
 };
 
 } // namespace ledgra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocalePaper.h"
+
 #include <QPageSize>
 #include <QStringView>
 
@@ -11,11 +13,8 @@ namespace ledgra {
 // when no paper has that name.
 std::optional<QPageSize> paperByName(QStringView name);
 
-// The paper a locale's paper size (in millimetres, as the C library reports it) stands for:
-// US Letter for 216 x 279, else A4, the paper of most of the world.
-QPageSize paperForLocaleSize(int widthMm, int heightMm);
-
-// The paper of the user's locale (LC_PAPER).
-QPageSize localePaper();
+// The locale's paper, by the rule the print library follows.
+using print::localePaper;
+using print::paperForLocaleSize;
 
 } // namespace ledgra

@@ -3,158 +3,112 @@
 #include "CommandFailure.h"
 #include "CommandLine.h"
 #include "InterruptSignals.h"
-#include "PrintChoices.h"
-#include "PrintError.h"
-#include "PrintWorker.h"
-#include "SheetDocument.h"
-#include "SheetSender.h"
+#include "PrintRun.h"
+#include "SheetLayout.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QLocale>
 #include <QSocketNotifier>
-#include <QTimer>
 
-#include <algorithm>
-#include <memory>
+#include <optional>
 
 namespace ledgra {
 namespace {
 
-using print::Destination;
-using print::Outcome;
-using print::PrintWorker;
-
-// Sheets handed to the worker and not yet out: all carry the same document, so one waiting
-// keeps the worker busy, and a signal stops the run after the sheet under way.
-constexpr int kSheetsQueued = 2;
-
-QString sentMessage(int sheets, const QByteArray &printer)
-{
-    const QString name = QString::fromUtf8(printer);
-    if (sheets == 1)
-        return QStringLiteral("1 sheet was sent to %1").arg(name);
-    return QStringLiteral("%1 sheets were sent to %2").arg(sheets).arg(name);
-}
-
+// The print run of the command line: the same job as the window's Print, driven from the
+// program's event loop until it has finished.
 class SheetPrint final
 {
 public:
     SheetPrint(const CommandLineOptions &options, InterruptSignals &interrupts)
         : m_options(options)
         , m_interrupts(interrupts)
-        , m_signalNotifier(interrupts.descriptor(), QSocketNotifier::Read)
+        , m_thread(print::PrintRun::Timing{})
+        , m_signals(interrupts.descriptor(), QSocketNotifier::Read)
     {
-        // Only to wake the waits below; they look at the signal themselves.
-        QObject::connect(&m_signalNotifier, &QSocketNotifier::activated, &m_context,
-                         [this] { m_interrupts.received(); });
+        print::PrintRun *run = &m_thread.run();
+        QObject::connect(&m_signals, &QSocketNotifier::activated, &m_context, [this] { interrupted(); });
+        QObject::connect(run, &print::PrintRun::ready, &m_context, [this](QSize printable) { ruleSheet(printable); });
+        QObject::connect(run, &print::PrintRun::wantsSheet, &m_context, [this] { handOver(); });
+        QObject::connect(run, &print::PrintRun::sheetSent, &m_context, [this](int sent) { m_sent = sent; });
+        QObject::connect(run, &print::PrintRun::finished, &m_context, [this](const print::RunResult &result) {
+            m_result = result;
+            QCoreApplication::exit(0);
+        });
     }
 
     QString run()
     {
-        const auto destinations = ask<std::vector<Destination>>(
-            [](print::CupsScheduler &scheduler) { return scheduler.destinations(); });
-        const Destination destination = chosen(destinations);
-        const auto details = ask<print::PrinterDetails>(
-            [name = destination.name](print::CupsScheduler &scheduler) { return scheduler.details(name); });
+        print::PrintRun *run = &m_thread.run();
+        const print::RunSettings settings{m_options.printer.toUtf8(), m_options.copies, std::nullopt};
+        QMetaObject::invokeMethod(run, [run, settings] { run->start(settings); }, Qt::QueuedConnection);
+        QCoreApplication::exec();
+        // An idle thread ends at once; one still held in libcups after a second signal does not
+        // hold up the exit.
+        m_thread.release(std::chrono::milliseconds(m_abandoned ? 0 : 2000));
 
-        const print::PropertyChoice choice = print::startingChoice(details, destination.options, std::nullopt);
-        const print::PrintSettings settings{destination.name, m_options.copies, choice.paper, choice.resolution};
-        // Every job carries the same sheet, drawn once.
-        QBuffer pdf;
-        pdf.open(QIODevice::WriteOnly);
-        writeSheetDocument(pdf, {print::pageLayoutOf(details, settings.paper, QLocale()),
-                                 print::dotsPerInchOf(settings.resolution), m_options.staveWidth,
-                                 m_options.kind, 1});
-
-        print::SheetSender sender(m_worker, destination.name, print::jobOptionsOf(settings));
-        for (int sheet = 0; sheet < m_options.sheets; ++sheet) {
-            waitUntil([&] { return sender.inFlight() < kSheetsQueued || sender.stopped(); });
-            if (sender.stopped() || interrupted())
-                break;
-            sender.send(pdf.data());
+        if (!m_result) {
+            // Left at a second signal: whatever was under way may have reached the queue.
+            print::RunResult left;
+            left.printer = m_options.printer.toUtf8();
+            left.sheetsSent = m_sent;
+            left.stopped = true;
+            left.sheetMayBeWaiting = true;
+            m_result = left;
         }
-        waitUntil([&] { return sender.inFlight() == 0; });
-        if (sender.sent() == m_options.sheets)
-            return sentMessage(sender.sent(), destination.name);
-        const QString reason = sender.stopped() ? sender.failure() : QString::fromLatin1(print::kPrintingStopped);
-        const int signal = interrupted();
-        throw CommandFailure(print::stoppedRunMessage(reason, sender.sent()),
-                             signal ? exitCodeOfSignal(signal) : kCommandFailed);
+        if (m_result->succeeded())
+            return m_result->message();
+        const int signal = m_interrupts.received();
+        throw CommandFailure(m_result->message(), signal ? exitCodeOfSignal(signal) : kCommandFailed);
     }
 
 private:
-    int interrupted() { return m_interrupts.received(); }
-
-    // Processes events until `done` says so. Once a signal has come, the worker gives up every
-    // request that waits longer than its grace, and the wait ends at the latest when all are.
-    template <typename Done>
-    void waitUntil(Done done)
+    void ruleSheet(QSize printable)
     {
-        while (!done()) {
-            if (interrupted()) {
-                if (!m_quitting) {
-                    m_quitting = true;
-                    m_worker.quit();
-                    QTimer::singleShot(PrintWorker::kQuitGrace, &m_context, [] {});
-                }
-                if (const auto givenUpBy = m_worker.allGivenUpBy();
-                    givenUpBy && print::StopSignal::Clock::now() >= *givenUpBy)
-                    return;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        }
+        m_sheet.clear();
+        drawSheet(printable.width(), printable.height(), m_options.kind, [this](int x1, int y1, int x2, int y2) {
+            m_sheet.push_back({QPoint(x1, y1), QPoint(x2, y2), m_options.staveWidth});
+        });
     }
 
-    // The answer of one request on the print worker.
-    template <typename T, typename Request>
-    T ask(Request request)
+    void handOver()
     {
-        // Shared with the worker's answer, which may come after this has given up.
-        auto answer = std::make_shared<std::optional<Outcome<T>>>();
-        m_worker.post<T>(
-            &m_context,
-            [request](print::CupsScheduler &scheduler) {
-                return print::attempt<T>([&] { return request(scheduler); });
-            },
-            [answer](const Outcome<T> &outcome) { *answer = outcome; });
-        waitUntil([&answer] { return answer->has_value(); });
-        if (const int signal = interrupted()) {
-            throw CommandFailure(print::stoppedRunMessage(QString::fromLatin1(print::kPrintingStopped), 0),
-                                 exitCodeOfSignal(signal));
-        }
-        if (!(*answer)->value)
-            throw CommandFailure(print::stoppedRunMessage((*answer)->failure, 0), kCommandFailed);
-        return std::move(*(*answer)->value);
+        if (m_handedOver >= m_options.sheets || m_interrupts.received())
+            return;
+        print::PrintRun *run = &m_thread.run();
+        QMetaObject::invokeMethod(run, [run, sheet = m_sheet] { run->addSheet(sheet); }, Qt::QueuedConnection);
+        if (++m_handedOver == m_options.sheets)
+            QMetaObject::invokeMethod(run, &print::PrintRun::endSheets, Qt::QueuedConnection);
     }
 
-    Destination chosen(const std::vector<Destination> &destinations) const
+    // A first Ctrl+C or SIGTERM stops the run after the request under way (for a few seconds
+    // at most) and cancels what it leaves unfinished; a second one leaves at once.
+    void interrupted()
     {
-        if (destinations.empty())
-            throw CommandFailure(QString::fromLatin1(print::kNoPrinterInstalled), kCommandFailed);
-        if (!m_options.printer.isEmpty()) {
-            const QByteArray wanted = m_options.printer.toUtf8();
-            // Queue names are told apart without regard to case, as the scheduler does.
-            const auto found = std::find_if(destinations.begin(), destinations.end(), [&](const Destination &d) {
-                return d.name.compare(wanted, Qt::CaseInsensitive) == 0;
-            });
-            if (found == destinations.end())
-                throw CommandFailure(QStringLiteral("There is no printer %1").arg(m_options.printer), kCommandFailed);
-            return *found;
+        const int count = m_interrupts.count();
+        if (count == 0 || m_abandoned)
+            return;
+        if (!m_stopping) {
+            m_stopping = true;
+            m_thread.run().stop();
         }
-        // As the print dialog starts without a last choice.
-        const QByteArray preselected = print::preselectedPrinter(destinations, {});
-        return *std::find_if(destinations.begin(), destinations.end(),
-                             [&](const Destination &d) { return d.name == preselected; });
+        if (count < 2)
+            return;
+        m_abandoned = true;
+        m_thread.run().abandon();
+        QCoreApplication::exit(0);
     }
 
     const CommandLineOptions &m_options;
     InterruptSignals &m_interrupts;
-    PrintWorker m_worker;
-    QObject m_context; // receives the worker's answers
-    QSocketNotifier m_signalNotifier;
-    bool m_quitting = false;
+    print::PrintThread m_thread;
+    QObject m_context; // receives the run's signals on this thread
+    QSocketNotifier m_signals;
+    print::Sheet m_sheet;
+    int m_handedOver = 0;
+    int m_sent = 0;
+    bool m_stopping = false;
+    bool m_abandoned = false;
+    std::optional<print::RunResult> m_result;
 };
 
 } // namespace

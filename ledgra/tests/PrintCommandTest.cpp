@@ -1,5 +1,5 @@
 // The Print command of the main window against a print service that records each document and,
-// like the real one, processes pending events while a document is spooled.
+// like the real one, lets pending events be handled while a document is spooled.
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
 #include "PrintError.h"
@@ -46,6 +46,7 @@ struct Spool
     std::function<void(int)> whileSpooling;
     // Document n (from 1) cannot be begun.
     int failAtDocument = 0;
+    int commandsEnded = 0;
 };
 
 class SpoolingPrintService final : public print::PrintService
@@ -56,12 +57,18 @@ public:
     {
     }
 
-    bool showPrintDialog(QWidget *) override
+    void showPrintDialog(QWidget *) override
     {
         ++spool_->dialogs;
-        if (open_ && spool_->confirmDialog)
-            throw print::PrintError("Printing in progress");
-        return spool_->confirmDialog;
+        if (commandOpen_ && spool_->confirmDialog) {
+            emit failed(QStringLiteral("Printing in progress"));
+            return;
+        }
+        emit dialogFinished(spool_->confirmDialog);
+        if (spool_->confirmDialog) {
+            commandOpen_ = true;
+            readySoon();
+        }
     }
     void setPenWidth(int devicePixels) override
     {
@@ -82,19 +89,35 @@ public:
     {
         spool_->documents.last().lines.append(QLine(from, to));
     }
+    // The spooler takes the document; the next one is asked for once the events that came
+    // meanwhile have been handled.
     void endDocument() override
     {
-        if (spool_->whileSpooling)
-            spool_->whileSpooling(int(spool_->documents.size()));
-        QCoreApplication::processEvents();
         spool_->documents.last().ended = true;
         open_ = false;
+        if (spool_->whileSpooling)
+            spool_->whileSpooling(int(spool_->documents.size()));
+        readySoon();
+    }
+    void endPrintCommand() override
+    {
+        commandOpen_ = false;
+        ++spool_->commandsEnded;
     }
 
 private:
+    void readySoon()
+    {
+        QMetaObject::invokeMethod(this, [this] {
+            if (commandOpen_)
+                emit readyForDocument();
+        }, Qt::QueuedConnection);
+    }
+
     std::shared_ptr<Spool> spool_;
     int penWidth_ = 1;
     bool open_ = false;
+    bool commandOpen_ = false;
 };
 
 QList<QLine> ruled(QSize page, ScoreKind kind)
@@ -117,7 +140,14 @@ private:
     std::optional<ledgra::Startup> windows_;
     std::optional<MessageBoxRecorder> boxes_;
 
-    void clickPrint() { QTest::mouseClick(Form1->Button1, Qt::LeftButton); }
+    // Clicks Print and lets the command run until it has handed over its last document.
+    void clickPrint()
+    {
+        const int commands = spool_->commandsEnded;
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        if (spool_->confirmDialog)
+            QTRY_VERIFY(spool_->commandsEnded > commands);
+    }
 
 private slots:
     void init()
@@ -283,10 +313,10 @@ private slots:
     {
         Form1->Label2->setText(QStringLiteral("5"));
         spool_->failAtDocument = 3;
-        clickPrint();
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTRY_COMPARE(boxes_->boxes().size(), 1);
         QCOMPARE(spool_->documents.size(), 2);
         QVERIFY(spool_->documents[0].ended && spool_->documents[1].ended);
-        QCOMPARE(boxes_->boxes().size(), 1);
         QCOMPARE(boxes_->boxes()[0].text, QStringLiteral("Printer cannot be opened."));
         QCOMPARE(boxes_->boxes()[0].icon, QMessageBox::Critical);
     }
@@ -305,22 +335,25 @@ private slots:
         QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Printing in progress.")});
     }
 
-    void quitDuringARunEndsTheProgramAfterItsLastSheet()
+    // The quit request is not held back until the run's last sheet: the program's loop ends
+    // with the sheet under way (and at most the one the service had already asked for).
+    void quitDuringARunEndsTheProgramAfterTheSheetUnderWay()
     {
-        Form1->Label2->setText(QStringLiteral("4"));
+        Form1->Label2->setText(QStringLiteral("50"));
         spool_->whileSpooling = [](int sheet) {
             if (sheet == 2)
                 QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button2, Qt::LeftButton); });
         };
         int sheetsWhenTheLoopEnded = -1;
-        QTimer::singleShot(0, [this] { clickPrint(); });
+        QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
         QTimer watchdog;
         connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
         watchdog.start(10000);
         const int code = QApplication::exec();
         sheetsWhenTheLoopEnded = int(spool_->documents.size());
         QCOMPARE(code, 0);
-        QCOMPARE(sheetsWhenTheLoopEnded, 4);
+        QVERIFY2(sheetsWhenTheLoopEnded >= 2 && sheetsWhenTheLoopEnded <= 3,
+                 qPrintable(QString::number(sheetsWhenTheLoopEnded)));
     }
 };
 

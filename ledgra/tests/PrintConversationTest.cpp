@@ -88,7 +88,7 @@ private:
             : standIn(path, scheduler, StandInScheduler::Behaviour{answered})
         {
             qputenv("CUPS_SERVER", path);
-            windows.emplace(640, print::makeSystemPrintService(kDeadline));
+            windows.emplace(640, print::makeSystemPrintService({kDeadline}));
             Form1->Label2->setText(QStringLiteral("2"));
             answer = answerNextPrintDialog([](print::PrintDialog &dialog) {
                 waitForProperties(dialog);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <optional>
@@ -120,16 +121,13 @@ private slots:
         Form1->Label2->setText(QStringLiteral("2"));
         confirmNextPrintDialogWith("ledgra-reject");
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTRY_COMPARE(boxes_->boxes().size(), 1);
         QCOMPARE(jobsAfter(before).size(), std::size_t(0));
-        QCOMPARE(boxes_->boxes().size(), 1);
-        QVERIFY2(boxes_->boxes().front().text.endsWith(QStringLiteral("; no sheet was sent.")),
-                 qPrintable(boxes_->boxes().front().text));
         const auto &box = boxes_->boxes().front();
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.title, QStringLiteral("Ledgra"));
-        QVERIFY2(box.text.contains(QStringLiteral("not accepting jobs")) && box.text.endsWith(u'.')
-                     && !box.text.endsWith(QStringLiteral("..")),
-                 qPrintable(box.text));
+        QCOMPARE(box.text, QStringLiteral("The printer ledgra-reject does not accept jobs: Rejecting Jobs; "
+                                          "no sheet was sent."));
     }
 
     void printConfirmedDuringARunIsRefusedAndTheRunGoesOn()
@@ -148,28 +146,40 @@ private slots:
         });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
 
-        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Printing in progress.")});
         const auto jobs = jobsOnceThere(before, 3);
+        QTRY_COMPARE(boxes_->texts(), QStringList{QStringLiteral("Printing in progress.")});
         QCOMPARE(jobs.size(), std::size_t(3));
         for (const CupsJob &job : jobs)
             QCOMPARE(job.queue, QStringLiteral("ledgra-600"));
     }
 
-    // Quit clicked while sheets go out: the run goes on to its last sheet, and then the
-    // program's loop ends.
-    void quitDuringARunEndsTheProgramAfterItsLastSheet()
+    // Quit clicked while sheets go out: the run stops after the sheet under way, the program's
+    // loop ends within a second, and every job of the run holds its sheet (none is left
+    // waiting for a document).
+    void quitDuringARunStopsAfterTheSheetUnderWay()
     {
         const int before = lastJobId();
-        Form1->Label2->setText(QStringLiteral("20"));
+        Form1->Label2->setText(QStringLiteral("200"));
         confirmNextPrintDialogWith("ledgra-600");
-        whenJobsAfter(before, [] { QTest::mouseClick(Form1->Button2, Qt::LeftButton); });
+        QElapsedTimer sinceQuit;
+        whenJobsAfter(before, [&sinceQuit] {
+            sinceQuit.start();
+            QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        });
         QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
         QTimer watchdog;
         connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
         watchdog.start(120000);
         QCOMPARE(QApplication::exec(), 0);
+        QVERIFY2(sinceQuit.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(sinceQuit.elapsed())));
         QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
-        QCOMPARE(jobsOnceThere(before, 20).size(), std::size_t(20));
+        const auto jobs = jobsAfter(before);
+        QVERIFY(!jobs.empty() && jobs.size() < 200);
+        // A job created as Quit came is cancelled, not left waiting for its sheet.
+        constexpr int kCanceled = 7;
+        for (const CupsJob &job : jobs)
+            QVERIFY2(!job.document.isEmpty() || job.state == kCanceled,
+                     qPrintable(QStringLiteral("job %1 holds no sheet (state %2)").arg(job.id).arg(job.state)));
     }
 };
 

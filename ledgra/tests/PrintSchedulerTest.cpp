@@ -148,7 +148,7 @@ private slots:
         // The program's worker takes the server from the environment at its first request.
         qputenv("CUPS_SERVER", schedulerDirectory().toLocal8Bit() + "/stand-in.sock");
         const auto restore = qScopeGuard([&scheduler] { qputenv("CUPS_SERVER", scheduler); });
-        windows_.emplace(640, print::makeSystemPrintService(std::chrono::milliseconds(2000)));
+        windows_.emplace(640, print::makeSystemPrintService({std::chrono::milliseconds(2000)}));
         MessageBoxRecorder boxes;
 
         confirmNextPrintDialogWith("ledgra-600");

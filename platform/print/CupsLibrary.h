@@ -47,6 +47,8 @@ public:
     LEDGRA_CUPS_FUNCTION(ippNewRequest);
     LEDGRA_CUPS_FUNCTION(ippAddString);
     LEDGRA_CUPS_FUNCTION(ippAddStrings);
+    LEDGRA_CUPS_FUNCTION(ippAddInteger);
+    LEDGRA_CUPS_FUNCTION(ippAddBoolean);
     LEDGRA_CUPS_FUNCTION(ippDelete);
     LEDGRA_CUPS_FUNCTION(cupsSendRequest);
     LEDGRA_CUPS_FUNCTION(ippLength);
@@ -61,6 +63,9 @@ public:
     LEDGRA_CUPS_FUNCTION(httpStatus);
     LEDGRA_CUPS_FUNCTION(ippGetStatusCode);
     LEDGRA_CUPS_FUNCTION(ippFindAttribute);
+    LEDGRA_CUPS_FUNCTION(ippFirstAttribute);
+    LEDGRA_CUPS_FUNCTION(ippNextAttribute);
+    LEDGRA_CUPS_FUNCTION(ippGetName);
     LEDGRA_CUPS_FUNCTION(ippGetCount);
     LEDGRA_CUPS_FUNCTION(ippGetString);
     LEDGRA_CUPS_FUNCTION(ippGetInteger);

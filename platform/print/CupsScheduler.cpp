@@ -11,8 +11,19 @@
 namespace print {
 namespace {
 
-constexpr const char *kNotAnswering = "The print spooler does not answer";
-constexpr const char *kClosed = "The print spooler closed the connection";
+// The scheduler's own words end with a full stop; the messages they go into add their own.
+QByteArray cleaned(QByteArray text)
+{
+    text = text.trimmed();
+    while (text.endsWith('.'))
+        text.chop(1);
+    return text;
+}
+
+bool serverUnavailable(int httpStatus)
+{
+    return httpStatus == HTTP_STATUS_SERVICE_UNAVAILABLE || httpStatus == HTTP_STATUS_SERVER_ERROR;
+}
 
 // "queue/instance" names the queue and a set of saved options; requests go to the queue.
 QByteArray queueOf(const QByteArray &destination)
@@ -57,7 +68,7 @@ std::optional<Dots> dotsOf(const CupsLibrary &cups, ipp_attribute_t *attribute, 
 
 } // namespace
 
-CupsScheduler::CupsScheduler(std::chrono::milliseconds deadline, const StopSignal &stop)
+CupsScheduler::CupsScheduler(std::chrono::milliseconds deadline, StopSignal &stop)
     : m_deadline(deadline)
     , m_stop(stop)
 {
@@ -75,28 +86,19 @@ const CupsLibrary &CupsScheduler::cups()
     return *m_cups;
 }
 
-QByteArray CupsScheduler::lastError() const
-{
-    const char *message = m_cups->cupsLastErrorString();
-    QByteArray text = message ? QByteArray(message) : QByteArray();
-    while (text.endsWith('.') || text.endsWith(' '))
-        text.chop(1);
-    return text;
-}
-
-// A failed call: the scheduler did not get to answer (the connection failed or was cut), or
-// it answered with a refusal.
+// A failed call of libcups': the scheduler did not get to answer (the connection failed or was
+// cut), or it answered with a refusal.
 void CupsScheduler::failed() const
 {
     const ipp_status_t status = m_cups->cupsLastError();
-    // Only a client or server error is an answer; libcups reports a connection that failed as
-    // one that the service is unavailable or had an internal error, or leaves the status as
-    // it was.
-    if (m_connection->cut() != SchedulerConnection::Cut::None || status < IPP_STATUS_ERROR_BAD_REQUEST
+    // Only a client error is an answer; libcups reports a connection that failed as one that the
+    // service is unavailable or had an internal error, or leaves the status as it was.
+    if (m_connection->lastCut() != SchedulerConnection::Cut::None || status < IPP_STATUS_ERROR_BAD_REQUEST
         || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
         throw TransportFailure{};
-    throw PrintError(lastError().isEmpty() ? "The print spooler refused the request"
-                                           : lastError().toStdString());
+    const QByteArray message = cleaned(m_cups->cupsLastErrorString());
+    throw PrintError(message.isEmpty() ? "The print spooler refused the request"
+                                       : "The print spooler refused the request: " + message.toStdString());
 }
 
 // The answer to a request libcups has sent, read here rather than by libcups: once the start
@@ -108,9 +110,14 @@ ipp_t *CupsScheduler::answer(http_t *http, Body body)
     const CupsLibrary &lib = *m_cups;
     if (body == Body::Chunked && lib.httpWrite2(http, "", 0) < 0)
         throw TransportFailure{};
+    m_connection->beginWaiting();
     http_status_t status = HTTP_STATUS_CONTINUE;
-    while (status == HTTP_STATUS_CONTINUE)
+    while (status == HTTP_STATUS_CONTINUE) {
+        // A scheduler that trickles its answer never lets libcups' wait run out.
+        if (m_connection->cut() != SchedulerConnection::Cut::None)
+            throw TransportFailure{};
         status = lib.httpUpdate(http);
+    }
     if (status != HTTP_STATUS_OK) {
         // What is left of a refusal is read away; a broken connection is dropped anyway.
         if (status != HTTP_STATUS_ERROR)
@@ -120,11 +127,14 @@ ipp_t *CupsScheduler::answer(http_t *http, Body body)
     QByteArray bytes;
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = lib.httpRead2(http, buffer, sizeof buffer)) > 0)
+    while ((got = lib.httpRead2(http, buffer, sizeof buffer)) > 0) {
         bytes.append(buffer, got);
+        if (m_connection->cut() != SchedulerConnection::Cut::None)
+            throw TransportFailure{};
+    }
     // Whole only once the connection is ready for the next request.
     if (got < 0 || lib.httpGetState(http) != HTTP_STATE_WAITING
-        || m_connection->cut() != SchedulerConnection::Cut::None)
+        || m_connection->lastCut() != SchedulerConnection::Cut::None)
         throw TransportFailure{};
     Ipp parsed(lib.ippNew(), IppDelete{lib});
     QByteArrayView unread(bytes);
@@ -150,61 +160,106 @@ ipp_t *CupsScheduler::exchange(http_t *http, ipp_t *ask, const char *resource)
     return answer(http, Body::Sized);
 }
 
-// The scheduler took no request: the connection failed or was cut, or it refused at the HTTP level.
+// The scheduler took no request: the connection failed or was cut, the scheduler cannot serve
+// now, or it refused the request at the HTTP level.
 void CupsScheduler::notTaken(int httpStatus) const
 {
-    if (httpStatus == HTTP_STATUS_ERROR || httpStatus == HTTP_STATUS_SERVICE_UNAVAILABLE
-        || m_connection->cut() != SchedulerConnection::Cut::None)
+    if (httpStatus == HTTP_STATUS_ERROR || m_connection->lastCut() != SchedulerConnection::Cut::None)
         throw TransportFailure{};
-    throw PrintError(std::string("The print spooler refused the request (")
-                     + m_cups->httpStatus(http_status_t(httpStatus)) + ")");
+    const std::string status = std::to_string(httpStatus) + ' ' + m_cups->httpStatus(http_status_t(httpStatus));
+    if (serverUnavailable(httpStatus))
+        throw PrintError("The print spooler is not available now (HTTP " + status + "); try again later",
+                         PrintError::Cause::NoAnswer);
+    if (httpStatus == HTTP_STATUS_REQUEST_TOO_LARGE)
+        throw PrintError("The print spooler refused the sheet as too large (HTTP " + status
+                         + "); its administrator can raise its request size limit");
+    if (httpStatus == HTTP_STATUS_UNAUTHORIZED || httpStatus == HTTP_STATUS_FORBIDDEN)
+        throw PrintError("The print spooler refused to print without a login it accepts (HTTP " + status + ")");
+    throw PrintError("The print spooler refused the request (HTTP " + status + ")");
 }
 
-// An answer that says no, in the scheduler's words.
-void CupsScheduler::refusedIn(ipp_t *answer, const QByteArray &prefix) const
+QByteArray CupsScheduler::statusMessageOf(ipp_t *answer) const
 {
     const CupsLibrary &lib = *m_cups;
     ipp_attribute_t *message = lib.ippFindAttribute(answer, "status-message", IPP_TAG_TEXT);
     const char *text = message ? lib.ippGetString(message, 0, nullptr) : nullptr;
-    if (!text)
-        text = lib.ippErrorString(lib.ippGetStatusCode(answer));
-    throw PrintError(prefix.toStdString() + " (" + text + ")");
+    return cleaned(text ? text : lib.ippErrorString(lib.ippGetStatusCode(answer)));
+}
+
+// An answer that says no: what was refused, and why in the scheduler's words.
+void CupsScheduler::refusedIn(ipp_t *answer, const QByteArray &what) const
+{
+    const ipp_status_t status = m_cups->ippGetStatusCode(answer);
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
+        throw PrintError("The print spooler is not available now (" + statusMessageOf(answer).toStdString()
+                             + "); try again later",
+                         PrintError::Cause::NoAnswer);
+    throw PrintError(what.toStdString() + ": " + statusMessageOf(answer).toStdString());
 }
 
 template <typename Request>
 auto CupsScheduler::request(Resend resend, Request request)
 {
+    // A request that may have been carried out without its answer: the run must find out.
+    const auto outcome = resend == Resend::Never ? PrintError::Outcome::Unknown
+                                                 : PrintError::Outcome::NotCarriedOut;
     for (int attempt = 0;; ++attempt) {
-        if (m_stop.stopped())
-            throw PrintError(kPrintingStopped);
+        const Clock::time_point now = Clock::now();
+        if (m_cleanupLimit ? (m_stop.abandoned() || now >= *m_cleanupLimit) : m_stop.cutsShort(now))
+            throw PrintError(m_cleanupLimit && !m_stop.abandoned() ? kNotAnswering : kPrintingStopped,
+                             PrintError::Cause::NoAnswer);
         // One closed while it lay idle is left before anything is sent on it.
         if (m_connection && m_connection->closedByScheduler())
             m_connection.reset();
         if (!m_connection)
             m_connection = std::make_unique<SchedulerConnection>(cups(), m_deadline, m_stop);
         SchedulerConnection &connection = *m_connection;
-        connection.beginRequest();
+        if (m_cleanupLimit)
+            connection.beginRequest(*m_cleanupLimit, SchedulerConnection::Stop::OnlyWhenAbandoned);
+        else
+            connection.beginRequest();
         try {
             auto result = request(connection.http());
             // A call may shrug off a request that was cut (cupsGetDests2 does, for the
             // default printer); the answer is then incomplete.
-            if (connection.cut() != SchedulerConnection::Cut::None)
+            if (connection.lastCut() != SchedulerConnection::Cut::None)
                 throw TransportFailure{};
             return result;
         } catch (const TransportFailure &) {
-            const SchedulerConnection::Cut cut = connection.cut();
-            const bool reused = connection.reused();
+            const SchedulerConnection::Cut cut = connection.lastCut();
             m_connection.reset();
+            constexpr auto noAnswer = PrintError::Cause::NoAnswer;
             if (cut == SchedulerConnection::Cut::Deadline)
-                throw PrintError(kNotAnswering);
+                throw PrintError(kNotAnswering, noAnswer, outcome);
             if (cut == SchedulerConnection::Cut::Stopped)
-                throw PrintError(kPrintingStopped);
-            // Closed just as it was taken up again after lying idle: no failure of the
-            // scheduler's own, and a question may be asked again.
-            if (attempt == 0 && reused && resend == Resend::Allowed)
+                throw PrintError(kPrintingStopped, noAnswer, outcome);
+            // Closed just as it was taken up again after lying idle, or hung up in the middle
+            // of an answer: a question may be asked once more.
+            if (attempt == 0 && resend == Resend::Allowed)
                 continue;
-            throw PrintError(kClosed);
+            throw PrintError(kConnectionClosed, noAnswer, outcome);
         }
+    }
+}
+
+// Why a queue takes no jobs, as its administrator said when stopping it (cupsreject -r).
+QByteArray CupsScheduler::rejectionReason(const QByteArray &queue)
+{
+    try {
+        return request(Resend::Allowed, [this, &queue](http_t *http) {
+            const CupsLibrary &lib = *m_cups;
+            ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+            lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                             printerUri(lib, queue).constData());
+            lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                             "printer-state-message");
+            const Ipp answer(exchange(http, ask, "/"), IppDelete{lib});
+            ipp_attribute_t *message = lib.ippFindAttribute(answer.get(), "printer-state-message", IPP_TAG_TEXT);
+            const char *text = message ? lib.ippGetString(message, 0, nullptr) : nullptr;
+            return cleaned(text ? text : "");
+        });
+    } catch (const PrintError &) {
+        return {};
     }
 }
 
@@ -305,7 +360,8 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
     cupsOptions.reserve(options.size());
     for (const auto &[name, value] : options)
         cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
-    return request(Resend::Never, [&](http_t *http) {
+    bool notAccepting = false;
+    const int job = request(Resend::Never, [&](http_t *http) {
         // Made here rather than with cupsCreateJob, which asks for the printer's attributes
         // twice before every job.
         const CupsLibrary &lib = *m_cups;
@@ -321,11 +377,28 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
                                IPP_TAG_JOB);
         const QByteArray resource = "/printers/" + queue;
         const Ipp answer(exchange(http, ask, resource.constData()), IppDelete{lib});
+        const ipp_status_t status = lib.ippGetStatusCode(answer.get());
+        if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+            notAccepting = true;
+            return 0;
+        }
+        if (status > IPP_STATUS_OK_CONFLICTING)
+            refusedIn(answer.get(), "The printer " + destination + " refused the job");
         ipp_attribute_t *id = lib.ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER);
-        if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING || !id)
-            refusedIn(answer.get(), "The printer refused the job");
+        if (!id || lib.ippGetInteger(id, 0) <= 0) {
+            // The scheduler says it took the job but does not say which: it may be there.
+            throw PrintError("The print spooler took the job for " + destination.toStdString()
+                                 + " but gave it no job number",
+                             PrintError::Cause::Answered, PrintError::Outcome::Unknown);
+        }
         return lib.ippGetInteger(id, 0);
     });
+    if (notAccepting) {
+        const QByteArray reason = rejectionReason(queue);
+        throw PrintError("The printer " + destination.toStdString() + " does not accept jobs"
+                         + (reason.isEmpty() ? std::string() : ": " + reason.toStdString()));
+    }
+    return job;
 }
 
 void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteArrayView pdf)
@@ -333,13 +406,17 @@ void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteAr
     const QByteArray queue = queueOf(destination);
     request(Resend::Never, [&](http_t *http) {
         const CupsLibrary &lib = *m_cups;
-        if (lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1)
-                != HTTP_STATUS_CONTINUE
-            || lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE)
-            failed();
+        const http_status_t started =
+            lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1);
+        if (started != HTTP_STATUS_CONTINUE)
+            notTaken(started);
+        m_connection->beginSending();
+        const http_status_t written = lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size()));
+        if (written != HTTP_STATUS_CONTINUE)
+            notTaken(written);
         const Ipp answer(this->answer(http, Body::Chunked), IppDelete{lib});
         if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
-            refusedIn(answer.get(), "The printer refused the sheet");
+            refusedIn(answer.get(), "The printer " + destination + " refused the sheet");
         return 0;
     });
 }
@@ -351,6 +428,89 @@ void CupsScheduler::cancelJob(const QByteArray &destination, int job)
         if (m_cups->cupsCancelJob2(http, queue.constData(), job, 0) > IPP_STATUS_OK_CONFLICTING)
             failed();
         return 0;
+    });
+}
+
+CupsScheduler::JobState CupsScheduler::jobState(const QByteArray &destination, int job)
+{
+    const QByteArray queue = queueOf(destination);
+    return request(Resend::Allowed, [&](http_t *http) {
+        const CupsLibrary &lib = *m_cups;
+        ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                         printerUri(lib, queue).constData());
+        lib.ippAddInteger(ask, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                         lib.cupsUser());
+        static const char *const wanted[] = {"job-state", "number-of-documents"};
+        lib.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                          int(std::size(wanted)), nullptr, wanted);
+        const Ipp answer(exchange(http, ask, "/"), IppDelete{lib});
+        const ipp_status_t status = lib.ippGetStatusCode(answer.get());
+        if (status == IPP_STATUS_ERROR_NOT_FOUND)
+            return JobState::Unknown;
+        if (status > IPP_STATUS_OK_CONFLICTING)
+            refusedIn(answer.get(), "The print spooler cannot tell what became of job " + QByteArray::number(job));
+        ipp_attribute_t *state = lib.ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM);
+        ipp_attribute_t *documents = lib.ippFindAttribute(answer.get(), "number-of-documents", IPP_TAG_INTEGER);
+        const int jobState = state ? lib.ippGetInteger(state, 0) : 0;
+        if (jobState == IPP_JSTATE_CANCELED || jobState == IPP_JSTATE_ABORTED)
+            return JobState::Ended;
+        if (jobState == IPP_JSTATE_COMPLETED || (documents && lib.ippGetInteger(documents, 0) > 0))
+            return JobState::HasDocument;
+        return JobState::AwaitingDocument;
+    });
+}
+
+std::vector<int> CupsScheduler::unheardJobs(const QByteArray &destination, int after, long since)
+{
+    const QByteArray queue = queueOf(destination);
+    return request(Resend::Allowed, [&](http_t *http) {
+        const CupsLibrary &lib = *m_cups;
+        ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_JOBS);
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                         printerUri(lib, queue).constData());
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                         lib.cupsUser());
+        lib.ippAddBoolean(ask, IPP_TAG_OPERATION, "my-jobs", 1);
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+        static const char *const wanted[] = {"job-id", "job-name", "time-at-creation"};
+        lib.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                          int(std::size(wanted)), nullptr, wanted);
+        const Ipp answer(exchange(http, ask, "/"), IppDelete{lib});
+        if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
+            refusedIn(answer.get(), "The print spooler cannot list the jobs on " + destination);
+
+        // Each job's attributes stand in a group of their own, between separators.
+        std::vector<int> jobs;
+        int id = 0;
+        long created = 0;
+        bool unnamed = true;
+        const auto endOfJob = [&] {
+            if (id > after && created >= since && unnamed)
+                jobs.push_back(id);
+            id = 0;
+            created = 0;
+            unnamed = true;
+        };
+        for (ipp_attribute_t *a = lib.ippFirstAttribute(answer.get()); a; a = lib.ippNextAttribute(answer.get())) {
+            const char *name = lib.ippGetName(a);
+            if (!name) {
+                endOfJob();
+                continue;
+            }
+            const QByteArrayView attribute(name);
+            if (attribute == "job-id") {
+                id = lib.ippGetInteger(a, 0);
+            } else if (attribute == "time-at-creation") {
+                created = lib.ippGetInteger(a, 0);
+            } else if (attribute == "job-name") {
+                const char *text = lib.ippGetString(a, 0, nullptr);
+                unnamed = !text || !*text;
+            }
+        }
+        endOfJob();
+        return jobs;
     });
 }
 

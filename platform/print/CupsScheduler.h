@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct _http_s;
@@ -26,14 +27,26 @@ class SchedulerConnection;
 // does not answer, closed the connection, or answered with a refusal. A connection that failed
 // is dropped, so the next call starts afresh; one the scheduler closed while it was idle (as
 // it does after its time-out) is opened again without a word. No request that may have made
-// the scheduler act (a job, a sheet) is ever sent twice.
+// the scheduler act (a job, a sheet) is ever sent twice: its failure says that the outcome is
+// unknown, so that the run can look the job up once the scheduler answers again.
 class CupsScheduler final
 {
 public:
-    CupsScheduler(std::chrono::milliseconds deadline, const StopSignal &stop);
+    using Clock = StopSignal::Clock;
+
+    // Where the program stands with a job: unknown to the scheduler, waiting for its document,
+    // holding its document (pending, printing or done), or ended without printing.
+    enum class JobState { Unknown, AwaitingDocument, HasDocument, Ended };
+
+    CupsScheduler(std::chrono::milliseconds deadline, StopSignal &stop);
     ~CupsScheduler();
     CupsScheduler(const CupsScheduler &) = delete;
     CupsScheduler &operator=(const CupsScheduler &) = delete;
+
+    // A run's cleanup: until clearCleanupLimit(), requests are made even after a stop, and no
+    // answer is waited for past `limit`, nor once the run is abandoned.
+    void setCleanupLimit(Clock::time_point limit) { m_cleanupLimit = limit; }
+    void clearCleanupLimit() { m_cleanupLimit.reset(); }
 
     // The printers and their instances, with the user's saved options. Empty only when the
     // scheduler answered and has none.
@@ -45,6 +58,13 @@ public:
     // The job's one and last document.
     void sendDocument(const QByteArray &destination, int job, QByteArrayView pdf);
     void cancelJob(const QByteArray &destination, int job);
+    // What became of a job of the program's.
+    JobState jobState(const QByteArray &destination, int job);
+    // The user's jobs on the queue of `destination` that are not completed, have an empty name
+    // (as the program's have), and came after job `after` (0: any) and not before `since`
+    // (seconds since the epoch, the scheduler's clock): the jobs a run may have created without
+    // hearing of them.
+    std::vector<int> unheardJobs(const QByteArray &destination, int after, long since);
 
 private:
     struct TransportFailure
@@ -52,7 +72,8 @@ private:
     };
     // Whether a request may be sent again after its connection failed before the answer came.
     // Asking may; creating a job or sending its document may not: the scheduler may have acted
-    // on it, and a second one would leave an empty job behind or print a sheet twice.
+    // on it, and a second one would leave an empty job behind or print a sheet twice. Such a
+    // request that fails on the way ends in a PrintError whose outcome is unknown.
     enum class Resend { Allowed, Never };
     template <typename Request>
     auto request(Resend resend, Request request);
@@ -62,13 +83,15 @@ private:
     _ipp_s *exchange(_http_s *http, _ipp_s *ask, const char *resource);
     _ipp_s *answer(_http_s *http, Body body);
     [[noreturn]] void notTaken(int httpStatus) const;
-    [[noreturn]] void refusedIn(_ipp_s *answer, const QByteArray &prefix) const;
+    [[noreturn]] void refusedIn(_ipp_s *answer, const QByteArray &what) const;
+    QByteArray statusMessageOf(_ipp_s *answer) const;
+    QByteArray rejectionReason(const QByteArray &queue);
     const CupsLibrary &cups();
     [[noreturn]] void failed() const;
-    QByteArray lastError() const;
 
     std::chrono::milliseconds m_deadline;
-    const StopSignal &m_stop;
+    StopSignal &m_stop;
+    std::optional<Clock::time_point> m_cleanupLimit;
     std::unique_ptr<CupsLibrary> m_cups;
     std::unique_ptr<SchedulerConnection> m_connection; // after the library, so it goes first
 };

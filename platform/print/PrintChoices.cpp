@@ -178,15 +178,12 @@ std::vector<Paper> papersOf(const std::vector<QByteArray> &supported,
 }
 
 QPageLayout pageLayoutOf(const PrinterDetails &details, const QByteArray &paper,
-                         const QLocale &locale)
+                         const QPageSize &fallback)
 {
     const auto found = std::find_if(details.papers.begin(), details.papers.end(),
                                     [&](const Paper &p) { return p.name == paper; });
-    if (found == details.papers.end()) {
-        const bool inches = locale.measurementSystem() == QLocale::ImperialUSSystem;
-        return QPageLayout(QPageSize(inches ? QPageSize::Letter : QPageSize::A4),
-                           QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
-    }
+    if (found == details.papers.end())
+        return QPageLayout(fallback, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
     const QMarginsF margins(found->left * kPointsPerHundredthMm, found->top * kPointsPerHundredthMm,
                             found->right * kPointsPerHundredthMm,
                             found->bottom * kPointsPerHundredthMm);

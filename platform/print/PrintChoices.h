@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class QLocale;
+class QPageSize;
 
 // The choices of the print dialog and what follows from them, as plain functions of what the
 // scheduler and the user's lpoptions say.
@@ -47,10 +47,9 @@ std::vector<Paper> papersOf(const std::vector<QByteArray> &supported,
                             const std::vector<Paper> &described);
 
 // The page a sheet is drawn on: the paper, portrait, with its margins; a printer that names no
-// paper prints on the locale's usual one (Letter where it measures in inches, else A4) without
-// margins.
+// paper prints on `fallback` (the locale's paper) without margins.
 QPageLayout pageLayoutOf(const PrinterDetails &details, const QByteArray &paper,
-                         const QLocale &locale);
+                         const QPageSize &fallback);
 
 // Dots per inch the sheet is drawn at: the vertical resolution, since line positions and the
 // thickness of horizontal lines are both measured down the page.

@@ -1,23 +1,31 @@
 #pragma once
 
+#include <QObject>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
 namespace print {
 
-// The printing service the score-sheet printer needs: six operations and no others.
-// Failures (no printer, a printer that cannot be opened, a refused job, a document begun while
-// another is being printed) are thrown as print::PrintError.
-class PrintService
+// The printing service the score-sheet printer needs: six operations, driven by the service's
+// signals rather than waited for, so that the window never waits for the print scheduler.
+//
+// A print command opens the dialog; once it is confirmed (dialogFinished(true)), the command
+// draws a sheet each time the service is readyForDocument(), and says with endPrintCommand()
+// that it has drawn its last. A failure ends the command with failed(message); calls that are
+// out of place (a document begun while another is open, or before the service is ready) throw
+// print::PrintError.
+class PrintService : public QObject
 {
+    Q_OBJECT
 public:
-    virtual ~PrintService() = default;
+    ~PrintService() override = default;
 
-    // Shows the system print dialog; true when the user confirmed it. The printer and settings
-    // chosen (copies included) apply to every later document.
-    virtual bool showPrintDialog(QWidget *parent) = 0;
+    // Shows the print dialog and returns at once; dialogFinished() tells how it was closed. The
+    // printer and settings chosen (copies included) apply to every later document.
+    virtual void showPrintDialog(QWidget *parent) = 0;
     // Pen width in the printer's device pixels; it stays until set again.
     virtual void setPenWidth(int devicePixels) = 0;
     // Opens a new document, with an empty name, together with its first page.
@@ -26,9 +34,19 @@ public:
     virtual QSize pageSize() const = 0;
     // Moves the pen to `from` and draws a straight line to `to`.
     virtual void moveAndDraw(QPoint from, QPoint to) = 0;
-    // Ends the page and the document and hands it to the spooler; pending user-interface events
-    // are processed meanwhile.
+    // Ends the page and the document and hands it to the spooler; readyForDocument() comes
+    // again once the spooler can take the next one.
     virtual void endDocument() = 0;
+    // The command has handed over its last document.
+    virtual void endPrintCommand() = 0;
+
+signals:
+    void dialogFinished(bool confirmed);
+    void readyForDocument();
+    // The command ended early; the message is for the error report.
+    void failed(const QString &message);
+    // Something the user should know once the command is done, for an information notice.
+    void notice(const QString &message);
 };
 
 } // namespace print

@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -18,16 +19,17 @@ constexpr double kPollSeconds = 0.05;
 } // namespace
 
 SchedulerConnection::SchedulerConnection(const CupsLibrary &cups, std::chrono::milliseconds deadline,
-                                         const StopSignal &stop)
+                                         StopSignal &stop)
     : m_cups(cups)
     , m_deadline(deadline)
     , m_stop(stop)
 {
-    int cancel = m_stop.stopped() ? 1 : 0;
+    // libcups polls the cancel flag while it connects, so that an abandoned run is not held up
+    // by a server that does not take the connection.
     m_http = m_cups.httpConnect2(m_cups.cupsServer(), m_cups.ippPort(), nullptr, AF_UNSPEC,
-                                 m_cups.cupsEncryption(), 1, int(m_deadline.count()), &cancel);
+                                 m_cups.cupsEncryption(), 1, int(m_deadline.count()), m_stop.cancelFlag());
     if (!m_http)
-        throw PrintError("The print spooler cannot be reached");
+        throw PrintError(m_stop.abandoned() ? kPrintingStopped : kCannotReach, PrintError::Cause::NoAnswer);
     m_cups.httpSetTimeout(m_http, kPollSeconds, &SchedulerConnection::stillWaiting, this);
 }
 
@@ -36,11 +38,50 @@ SchedulerConnection::~SchedulerConnection()
     m_cups.httpClose(m_http);
 }
 
-void SchedulerConnection::beginRequest()
+void SchedulerConnection::beginRequest(Clock::time_point limit, Stop stop)
 {
-    m_requestStart = StopSignal::Clock::now();
+    m_limit = limit;
+    m_stopRule = stop;
+    m_sending = false;
+    m_due = std::min(Clock::now() + m_deadline, m_limit);
     m_cut = Cut::None;
     ++m_requests;
+}
+
+void SchedulerConnection::beginSending()
+{
+    m_sending = true;
+}
+
+void SchedulerConnection::beginWaiting()
+{
+    m_sending = false;
+    m_due = std::min(Clock::now() + m_deadline, m_limit);
+}
+
+SchedulerConnection::Cut SchedulerConnection::cut()
+{
+    return check(Clock::now());
+}
+
+SchedulerConnection::Cut SchedulerConnection::check(Clock::time_point now)
+{
+    // A call that goes on after one of its requests was given up (cupsGetDests2 does) is given
+    // up as a whole.
+    if (m_cut != Cut::None)
+        return m_cut;
+    if (m_stopRule == Stop::AtLimit ? m_stop.cutsShort(now) : m_stop.abandoned()) {
+        m_cut = Cut::Stopped;
+    } else if (m_sending) {
+        // An upload is given up only when the scheduler takes nothing for a whole deadline
+        // (libcups' time of the connection's last activity, in whole seconds).
+        const auto silent = std::chrono::seconds(std::time(nullptr) - m_cups.httpGetActivity(m_http));
+        if (silent >= m_deadline || now >= m_limit)
+            m_cut = Cut::Deadline;
+    } else if (now >= m_due) {
+        m_cut = Cut::Deadline;
+    }
+    return m_cut;
 }
 
 bool SchedulerConnection::closedByScheduler() const
@@ -54,27 +95,9 @@ bool SchedulerConnection::closedByScheduler() const
     return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
-int SchedulerConnection::stillWaiting(_http_s *http, void *connection)
+int SchedulerConnection::stillWaiting(_http_s *, void *connection)
 {
-    auto *self = static_cast<SchedulerConnection *>(connection);
-    // A call that goes on after one of its requests was given up (cupsGetDests2 does) is given
-    // up as a whole.
-    if (self->m_cut != Cut::None)
-        return 0;
-    const auto now = StopSignal::Clock::now();
-    if (self->m_stop.cutsShort(self->m_requestStart, now)) {
-        self->m_cut = Cut::Stopped;
-        return 0;
-    }
-    // Some libcups calls make more than one request (cupsGetDests2 asks for the printers and
-    // then the default one): what counts is the time without an answer, libcups' own time of
-    // the connection's last activity, in whole seconds.
-    const auto silent = std::chrono::seconds(std::time(nullptr) - self->m_cups.httpGetActivity(http));
-    if (now - self->m_requestStart >= self->m_deadline && silent >= self->m_deadline) {
-        self->m_cut = Cut::Deadline;
-        return 0;
-    }
-    return 1;
+    return static_cast<SchedulerConnection *>(connection)->check(Clock::now()) == Cut::None ? 1 : 0;
 }
 
 } // namespace print

@@ -4,47 +4,41 @@
 
 namespace print {
 
-StopSignal::StopSignal(std::chrono::milliseconds grace)
-    : m_grace(grace)
+void StopSignal::stopBy(Clock::time_point limit)
 {
+    // Never 0 itself, which means "no stop"; an earlier limit is kept.
+    const Clock::rep wanted = std::max<Clock::rep>(1, limit.time_since_epoch().count());
+    Clock::rep current = m_limit;
+    while ((current == kNoLimit || wanted < current) && !m_limit.compare_exchange_weak(current, wanted)) {
+    }
 }
 
-void StopSignal::quit()
+void StopSignal::abandon()
 {
-    Clock::rep expected = 0;
-    // Never 0 itself, which means "not quitting".
-    const Clock::rep now = std::max<Clock::rep>(1, Clock::now().time_since_epoch().count());
-    m_quitAt.compare_exchange_strong(expected, now);
+    m_abandoned = true;
+    __atomic_store_n(&m_cancel, 1, __ATOMIC_RELEASE);
+    stopBy(Clock::now());
 }
 
-void StopSignal::stop()
+bool StopSignal::stopRequested() const
 {
-    m_stopped = true;
+    return m_limit != kNoLimit;
 }
 
-bool StopSignal::stopped() const
+bool StopSignal::abandoned() const
 {
-    return m_stopped;
+    return m_abandoned;
 }
 
-std::optional<StopSignal::Clock::time_point> StopSignal::allGivenUpBy() const
+StopSignal::Clock::time_point StopSignal::limit() const
 {
-    const Clock::rep quitAt = m_quitAt;
-    if (quitAt == 0)
-        return std::nullopt;
-    return Clock::time_point(Clock::duration(quitAt)) + m_grace;
+    const Clock::rep limit = m_limit;
+    return limit == kNoLimit ? Clock::time_point::max() : Clock::time_point(Clock::duration(limit));
 }
 
-bool StopSignal::cutsShort(Clock::time_point requestStart, Clock::time_point now) const
+bool StopSignal::cutsShort(Clock::time_point now) const
 {
-    if (m_stopped)
-        return true;
-    const Clock::rep quitAt = m_quitAt;
-    if (quitAt == 0)
-        return false;
-    const Clock::time_point waitingSince =
-        std::max(requestStart, Clock::time_point(Clock::duration(quitAt)));
-    return now - waitingSince >= m_grace;
+    return m_abandoned || now >= limit();
 }
 
 } // namespace print

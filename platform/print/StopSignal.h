@@ -2,33 +2,38 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
-#include <optional>
 
 namespace print {
 
-// How another thread cuts short the requests the worker has under way: at once (stop), or,
-// once the program is quitting, any request that has waited for an answer longer than a
-// short grace (quit), so that a run still goes on while the scheduler answers.
+// How the thread that owns a print run cuts short the requests its print thread has under way.
+// A stop lets the request under way finish until a limit and then gives it up (Quit, a first
+// Ctrl+C); abandon() gives everything up at once (a second one). The connection's own wait asks
+// cutsShort() many times a second; libcups' connect reads cancelFlag() itself.
 class StopSignal final
 {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit StopSignal(std::chrono::milliseconds grace);
+    // From now on no new work begins; what is under way is given up at `limit`.
+    void stopBy(Clock::time_point limit);
+    void abandon();
 
-    void quit();
-    void stop();
-    bool stopped() const;
-    // When every request has been given up, once quitting; nothing before quit().
-    std::optional<Clock::time_point> allGivenUpBy() const;
-    // Whether a request under way since `requestStart` is to be given up now.
-    bool cutsShort(Clock::time_point requestStart, Clock::time_point now) const;
+    // Whether a stop of either kind has been asked for.
+    bool stopRequested() const;
+    bool abandoned() const;
+    // Whether a request is to be given up now.
+    bool cutsShort(Clock::time_point now) const;
+    // The limit of a stop, if one has been asked for.
+    Clock::time_point limit() const;
+    // Set once everything is to be given up at once: libcups' connect polls it.
+    int *cancelFlag() { return &m_cancel; }
 
 private:
-    std::chrono::milliseconds m_grace;
-    std::atomic<Clock::rep> m_quitAt{0}; // 0 until quit()
-    std::atomic<bool> m_stopped{false};
+    static constexpr Clock::rep kNoLimit = 0;
+    std::atomic<Clock::rep> m_limit{kNoLimit};
+    std::atomic<bool> m_abandoned{false};
+    // Read by libcups as a plain int while it connects; written once, atomically, from 0 to 1.
+    int m_cancel = 0;
 };
 
 } // namespace print

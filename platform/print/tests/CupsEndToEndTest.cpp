@@ -8,6 +8,7 @@
 #include "PrintError.h"
 #include "RuledPageCheck.h"
 #include "SheetLayout.h"
+#include "ServiceDriver.h"
 #include "SystemPrintService.h"
 
 #include <QComboBox>
@@ -26,26 +27,6 @@ using print::PrintDialog;
 Q_DECLARE_METATYPE(ScoreKind)
 
 namespace {
-
-// Prints `sheets` sheets of `kind` as the print command does; returns the page size used.
-QSize printSheets(print::PrintService &service, int sheets, ScoreKind kind)
-{
-    QSize size;
-    try {
-        for (int sheet = 0; sheet < sheets; ++sheet) {
-            service.beginDocument();
-            size = service.pageSize();
-            const auto layout = ledgra::sheetLayout(size.width(), size.height(), kind);
-            for (int y : layout.lines)
-                service.moveAndDraw({layout.left, y}, {layout.right, y});
-            service.endDocument();
-        }
-    } catch (const print::PrintError &error) {
-        qWarning("printing failed: %s", error.what());
-        throw;
-    }
-    return size;
-}
 
 std::optional<QString> printErrorOf(const std::function<void()> &action)
 {
@@ -143,10 +124,11 @@ void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels()
 
     const int before = lastJobId();
     auto service = print::makeSystemPrintService();
+    ServiceDriver driver(*service);
     confirmNextPrintDialogWith(queue.constData());
-    QVERIFY(service->showPrintDialog(nullptr));
-    service->setPenWidth(pen);
-    const QSize size = printSheets(*service, 3, kind);
+    QVERIFY(driver.showDialog());
+    driver.printSheets(3, kind, pen);
+    const QSize size = driver.pageSize();
     QCOMPARE(size, printable.size());
 
     const auto jobs = jobsOnceThere(before, 3);
@@ -188,15 +170,16 @@ void CupsEndToEndTest::layoutFollowsThePaperAndResolutionChosen()
 
     const int before = lastJobId();
     auto service = print::makeSystemPrintService();
+    ServiceDriver driver(*service);
     answerNextPrintDialog([&](PrintDialog &dialog) {
         choosePrinter(dialog, "ledgra-600");
         choosePaper(dialog, paper);
         chooseResolution(dialog, resolution);
         dialog.accept();
     });
-    QVERIFY(service->showPrintDialog(nullptr));
-    service->setPenWidth(2);
-    const QSize size = printSheets(*service, 1, ScoreKind::Short);
+    QVERIFY(driver.showDialog());
+    driver.printSheets(1, ScoreKind::Short, 2);
+    const QSize size = driver.pageSize();
     QCOMPARE(size, printable.size());
 
     const auto jobs = jobsOnceThere(before, 1);
@@ -227,16 +210,18 @@ void CupsEndToEndTest::dialogStartsFromThePrinterChosenLastElseTheDefault()
     QFETCH(QString, preselected);
     setUserOptions(userOptions);
     auto service = print::makeSystemPrintService();
+    ServiceDriver driver(*service);
     if (!chosenBefore.isEmpty()) {
         confirmNextPrintDialogWith(chosenBefore.constData());
-        QVERIFY(service->showPrintDialog(nullptr));
+        QVERIFY(driver.showDialog());
+        driver.printSheets(1, ScoreKind::Full, 1);
     }
     QString shown;
     answerNextPrintDialog([&](PrintDialog &dialog) {
         shown = dialog.printerList()->currentText();
         dialog.reject();
     });
-    QVERIFY(!service->showPrintDialog(nullptr));
+    QVERIFY(!driver.showDialog());
     QCOMPARE(shown, preselected);
 }
 
@@ -244,7 +229,7 @@ void CupsEndToEndTest::dialogKeepsWhatWasChosenLast()
 {
     const int before = lastJobId();
     auto service = print::makeSystemPrintService();
-    service->setPenWidth(2);
+    ServiceDriver driver(*service);
 
     answerNextPrintDialog([](PrintDialog &dialog) {
         choosePrinter(dialog, "ledgra-600");
@@ -253,8 +238,9 @@ void CupsEndToEndTest::dialogKeepsWhatWasChosenLast()
         dialog.copiesBox()->setValue(2);
         dialog.accept();
     });
-    QVERIFY(service->showPrintDialog(nullptr));
-    printSheets(*service, 1, ScoreKind::Full);
+    QVERIFY(driver.showDialog());
+    driver.printSheets(1, ScoreKind::Full, 2);
+    QVERIFY(!jobsOnceThere(before, 1).empty());
 
     QString printer, paper, resolution;
     int copies = 0;
@@ -266,20 +252,26 @@ void CupsEndToEndTest::dialogKeepsWhatWasChosenLast()
         copies = dialog.copiesBox()->value();
         dialog.accept();
     });
-    QVERIFY(service->showPrintDialog(nullptr));
+    QVERIFY(driver.showDialog());
     QCOMPARE(printer, QStringLiteral("ledgra-600"));
     QCOMPARE(paper, QStringLiteral("A4"));
     QCOMPARE(resolution, QStringLiteral("300 dpi"));
     QCOMPARE(copies, 2);
-    printSheets(*service, 1, ScoreKind::Short);
+    driver.printSheets(1, ScoreKind::Short, 2);
+    QVERIFY(jobsOnceThere(before, 2).size() == 2);
 
-    // Cancelling changes nothing: the next document still goes where the last one did.
+    // Cancelling changes nothing: the next dialog still starts where the last one was confirmed.
     answerNextPrintDialog([](PrintDialog &dialog) {
         choosePrinter(dialog, "ledgra-plain");
         dialog.reject();
     });
-    QVERIFY(!service->showPrintDialog(nullptr));
-    printSheets(*service, 1, ScoreKind::Full);
+    QVERIFY(!driver.showDialog());
+    answerNextPrintDialog([](PrintDialog &dialog) {
+        waitForProperties(dialog);
+        dialog.accept();
+    });
+    QVERIFY(driver.showDialog());
+    driver.printSheets(1, ScoreKind::Full, 2);
 
     const auto jobs = jobsOnceThere(before, 3);
     QCOMPARE(jobs.size(), std::size_t(3));
@@ -294,21 +286,19 @@ void CupsEndToEndTest::refusedJobEndsTheRunWithTheCount()
 {
     const int before = lastJobId();
     auto service = print::makeSystemPrintService();
+    ServiceDriver driver(*service);
     confirmNextPrintDialogWith("ledgra-reject");
-    QVERIFY(service->showPrintDialog(nullptr));
-    // The first sheet's refusal is known when the second one is handed over.
-    const auto error = printErrorOf([&] { printSheets(*service, 2, ScoreKind::Full); });
-    QVERIFY(error);
-    QVERIFY2(error->startsWith(QStringLiteral("The printer refused the job ("))
-                 && error->contains(QStringLiteral("not accepting jobs"))
-                 && error->endsWith(QStringLiteral("; no sheet was sent")),
-             qPrintable(*error));
+    QVERIFY(driver.showDialog());
+    driver.printSheets(2, ScoreKind::Full, 2);
+    // The scheduler's reason is told once, with the printer's name.
+    QCOMPARE(driver.nextFailure(),
+             QStringLiteral("The printer ledgra-reject does not accept jobs: Rejecting Jobs; no sheet was sent"));
     QCOMPARE(jobsAfter(before).size(), std::size_t(0));
 
     // The failed run is over: the next one can be begun and is printed.
     confirmNextPrintDialogWith("ledgra-600");
-    QVERIFY(service->showPrintDialog(nullptr));
-    printSheets(*service, 1, ScoreKind::Full);
+    QVERIFY(driver.showDialog());
+    driver.printSheets(1, ScoreKind::Full, 2);
     const auto jobs = jobsOnceThere(before, 1);
     QCOMPARE(jobs.size(), std::size_t(1));
     QCOMPARE(jobs.front().queue, QStringLiteral("ledgra-600"));
@@ -317,12 +307,19 @@ void CupsEndToEndTest::refusedJobEndsTheRunWithTheCount()
 void CupsEndToEndTest::documentBegunWhileOneIsOpenIsRefused()
 {
     auto service = print::makeSystemPrintService();
+    int ready = 0;
+    connect(service.get(), &print::PrintService::readyForDocument, [&ready] { ++ready; });
+    // Before the dialog is confirmed there is nothing to print on.
+    QVERIFY(printErrorOf([&] { service->beginDocument(); }).has_value());
     confirmNextPrintDialogWith("ledgra-600");
-    QVERIFY(service->showPrintDialog(nullptr));
+    ServiceDriver driver(*service);
+    QVERIFY(driver.showDialog());
+    QTRY_VERIFY(ready > 0);
     service->beginDocument();
     QCOMPARE(printErrorOf([&] { service->beginDocument(); }).value_or(QString()),
              QStringLiteral("Printing in progress"));
     service->endDocument();
+    service->endPrintCommand();
 }
 
 QTEST_MAIN(CupsEndToEndTest)

@@ -1,10 +1,13 @@
 // The system print service where no scheduler is running: the dialog closes at once and says so.
 #include "PrintError.h"
+#include "ServiceDriver.h"
 #include "SystemPrintService.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+
+using print::testing::ServiceDriver;
 
 namespace {
 
@@ -27,7 +30,8 @@ private slots:
     {
         auto service = print::makeSystemPrintService();
         QVERIFY(!loaded("libcups.so"));
-        QVERIFY_THROWS_EXCEPTION(print::PrintError, service->showPrintDialog(nullptr));
+        ServiceDriver driver(*service);
+        QVERIFY(!driver.showDialog());
         QVERIFY(loaded("/libcups.so.2"));
         QVERIFY(!loaded("memfd:"));
     }
@@ -35,14 +39,11 @@ private slots:
     void theDialogClosesWithTheReason()
     {
         auto service = print::makeSystemPrintService();
+        ServiceDriver driver(*service);
         QElapsedTimer clock;
         clock.start();
-        try {
-            service->showPrintDialog(nullptr);
-            QFAIL("no error was reported");
-        } catch (const print::PrintError &error) {
-            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("The print spooler cannot be reached"));
-        }
+        QVERIFY(!driver.showDialog());
+        QCOMPARE(driver.failures(), QStringList{QString::fromLatin1(print::kCannotReach)});
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QVERIFY(service->pageSize().isEmpty());
         // Without a confirmed dialog there is no printer to print on.

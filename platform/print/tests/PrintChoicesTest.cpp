@@ -1,6 +1,7 @@
 #include "PrintChoices.h"
 
 #include <QLocale>
+#include <QPageSize>
 #include <QRect>
 
 #include <gtest/gtest.h>
@@ -132,8 +133,7 @@ struct LayoutCase
 {
     const char *what;
     QByteArray paper;
-    QLocale::Language language;
-    QLocale::Territory territory;
+    QPageSize::PageSizeId fallback; // the locale's paper
     int dpi;
     QRect printable;
 };
@@ -147,21 +147,21 @@ TEST_P(Layout, PrintableAreaInDots)
     PrinterDetails details;
     details.papers = {kLetter, kA4};
     const auto &c = GetParam();
-    const QPageLayout layout = pageLayoutOf(details, c.paper, QLocale(c.language, c.territory));
+    const QPageLayout layout = pageLayoutOf(details, c.paper, QPageSize(c.fallback));
     EXPECT_EQ(layout.paintRectPixels(c.dpi), c.printable) << c.what;
     EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Layout, testing::Values(
-    LayoutCase{"Letter at 600 dpi", "na_letter_8.5x11in", QLocale::English, QLocale::Germany, 600,
+    LayoutCase{"Letter at 600 dpi", "na_letter_8.5x11in", QPageSize::A4, 600,
                QRect(150, 150, 4800, 6300)},
-    LayoutCase{"A4 at 300 dpi", "iso_a4_210x297mm", QLocale::English, QLocale::UnitedStates, 300,
+    LayoutCase{"A4 at 300 dpi", "iso_a4_210x297mm", QPageSize::Letter, 300,
                QRect(75, 75, 2329, 3358)},
-    LayoutCase{"A4 at 720 dpi", "iso_a4_210x297mm", QLocale::English, QLocale::UnitedStates, 720,
+    LayoutCase{"A4 at 720 dpi", "iso_a4_210x297mm", QPageSize::Letter, 720,
                QRect(180, 180, 5590, 8060)},
-    LayoutCase{"no paper named, metric locale", "", QLocale::German, QLocale::Germany, 300,
+    LayoutCase{"no paper named, A4 locale", "", QPageSize::A4, 300,
                QRect(0, 0, 2479, 3508)},
-    LayoutCase{"no paper named, US locale", "", QLocale::English, QLocale::UnitedStates, 300,
+    LayoutCase{"no paper named, Letter locale", "", QPageSize::Letter, 300,
                QRect(0, 0, 2550, 3300)}));
 
 TEST(PrintChoices, SheetsAreDrawnAtTheVerticalResolution)

@@ -144,6 +144,11 @@ struct StandInScheduler::Connection
     bool holding = false; // what comes from the scheduler is held back until sendAt
     std::string toClient;
     Clock::time_point sendAt;
+    bool hangUpHalfway = false; // the answer to the request seen last is cut off halfway
+    bool refused = false;       // answered by the stand-in: nothing more is passed on
+    bool clientGone = false;    // kept only to deliver what was kept back, once revived
+    std::string trickling;      // answer bytes still to be sent a byte at a time
+    Clock::time_point nextByte;
 
     ~Connection()
     {
@@ -158,7 +163,9 @@ StandInScheduler::StandInScheduler(const QByteArray &path, const QByteArray &ups
                                    Behaviour behaviour)
     : m_path(path)
     , m_upstream(upstream)
-    , m_behaviour{{behaviour.answered}, behaviour.delay, behaviour.bodyDelay, behaviour.slowPath}
+    , m_behaviour{{behaviour.answered}, behaviour.delay, behaviour.bodyDelay, behaviour.slowPath,
+                  behaviour.trickle, behaviour.hangUpAt, behaviour.refuseAt, behaviour.refusal,
+                  behaviour.deliverLate}
 {
     sockaddr_un address;
     if (!addressOf(path, address))
@@ -217,7 +224,7 @@ void StandInScheduler::serve()
         int timeout = 100;
         const auto now = Clock::now();
         for (Connection &c : connections) {
-            fds.push_back({c.client, POLLIN, 0});
+            fds.push_back({c.client, short(c.client >= 0 ? POLLIN : 0), 0});
             if (c.silenced && m_revived) {
                 c.toUpstream += c.keptBack;
                 c.keptBack.clear();
@@ -237,7 +244,7 @@ void StandInScheduler::serve()
                 }
             }
             const bool due = !c.toUpstream.empty() && c.passAt <= now;
-            if ((!c.toUpstream.empty() && !due) || c.holding)
+            if ((!c.toUpstream.empty() && !due) || c.holding || !c.trickling.empty())
                 timeout = 10;
             fds.push_back({c.upstream, short(due ? POLLIN | POLLOUT : POLLIN), 0});
         }
@@ -257,10 +264,17 @@ void StandInScheduler::serve()
         for (auto it = connections.begin(); it != connections.end(); index += 2) {
             Connection &c = *it;
             bool closed = false;
-            if (fds[index].revents & (POLLIN | POLLHUP | POLLERR)) {
+            if (c.client >= 0 && (fds[index].revents & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t got = ::recv(c.client, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN)) {
-                    closed = true;
+                    if (m_behaviour.deliverLate && c.silenced && !m_revived) {
+                        // What it kept back still goes to the scheduler once revived.
+                        ::close(c.client);
+                        c.client = -1;
+                        c.clientGone = true;
+                    } else {
+                        closed = true;
+                    }
                 } else if (got > 0) {
                     const std::string data(buffer, std::size_t(got));
                     std::size_t passed = c.silenced ? 0 : data.size();
@@ -268,6 +282,13 @@ void StandInScheduler::serve()
                         const int number = ++m_requests;
                         if (c.silenced)
                             continue;
+                        if (number == m_behaviour.hangUpAt)
+                            c.hangUpHalfway = true;
+                        if (number == m_behaviour.refuseAt) {
+                            c.refused = true;
+                            passed = start;
+                            break;
+                        }
                         if (number > m_behaviour.answered && !m_revived) {
                             // Everything from this request on is kept back.
                             c.silenced = true;
@@ -277,7 +298,13 @@ void StandInScheduler::serve()
                         }
                     }
                     c.toUpstream += data.substr(0, passed);
-                    c.keptBack += data.substr(passed);
+                    if (c.refused) {
+                        const std::string answer = "HTTP/1.1 " + std::to_string(m_behaviour.refusal)
+                                                   + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                        ::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL);
+                        closed = true;
+                    }
+                    c.keptBack += c.refused ? std::string() : data.substr(passed);
                     c.slowAnswer = m_behaviour.bodyDelay.count() > 0
                                    && c.framing.requestLine().find(" " + m_behaviour.slowPath.toStdString()) != std::string::npos;
                 }
@@ -287,8 +314,20 @@ void StandInScheduler::serve()
                 const ssize_t got = ::recv(c.upstream, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN)) {
                     closed = true;
+                } else if (got > 0 && c.clientGone) {
+                    closed = true; // its answer has nobody to go to
                 } else if (got > 0) {
                     std::string answer(buffer, std::size_t(got));
+                    if (c.hangUpHalfway) {
+                        answer.resize(answer.size() / 2);
+                        ::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL);
+                        closed = true;
+                        answer.clear();
+                    }
+                    if (m_behaviour.trickle.count() > 0) {
+                        c.trickling += answer;
+                        answer.clear();
+                    }
                     // Held back from the end of a final answer's header; an interim
                     // "100 Continue" goes through as it is.
                     if (c.slowAnswer && !c.holding && answer.rfind("HTTP/", 0) == 0
@@ -306,6 +345,12 @@ void StandInScheduler::serve()
                     if (::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL) != ssize_t(answer.size()))
                         closed = true;
                 }
+            }
+            if (!closed && !c.trickling.empty() && c.nextByte <= Clock::now()) {
+                if (::send(c.client, c.trickling.data(), 1, MSG_NOSIGNAL) != 1)
+                    closed = true;
+                c.trickling.erase(0, 1);
+                c.nextByte = Clock::now() + m_behaviour.trickle;
             }
             if (!closed && c.holding && c.sendAt <= Clock::now()) {
                 if (::send(c.client, c.toClient.data(), c.toClient.size(), MSG_NOSIGNAL) != ssize_t(c.toClient.size()))

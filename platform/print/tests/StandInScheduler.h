@@ -19,6 +19,13 @@ namespace print::testing {
 // never answers. Answers to requests posted to a path that begins with `slowPath` (a job, its
 // document) come in two parts, as from a scheduler under load: the header at once, the body
 // `bodyDelay` later.
+//
+// More ways to misbehave: with `trickle`, every answer comes a byte at a time, `trickle` apart;
+// request number `hangUpAt` (from 1) gets half its answer and then the connection is closed;
+// request number `refuseAt` is answered by the stand-in itself with the HTTP status `refusal`
+// (and the connection closed), never reaching the scheduler. With `deliverLate`, requests kept
+// back from a client that has hung up still reach the scheduler when it is revived, as a
+// stopped scheduler reads them when it runs again.
 class StandInScheduler final
 {
 public:
@@ -28,6 +35,11 @@ public:
         std::chrono::milliseconds delay{0};
         std::chrono::milliseconds bodyDelay{0};
         QByteArray slowPath = "/printers/";
+        std::chrono::milliseconds trickle{0};
+        int hangUpAt = 0;
+        int refuseAt = 0;
+        int refusal = 0;
+        bool deliverLate = false;
     };
 
     StandInScheduler(const QByteArray &path, const QByteArray &upstream, Behaviour behaviour);
@@ -56,6 +68,11 @@ private:
         std::chrono::milliseconds delay;
         std::chrono::milliseconds bodyDelay;
         QByteArray slowPath;
+        std::chrono::milliseconds trickle;
+        int hangUpAt;
+        int refuseAt;
+        int refusal;
+        bool deliverLate;
     } m_behaviour;
     int m_listener = -1;
     int m_wakeRead = -1;

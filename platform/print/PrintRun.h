@@ -1,0 +1,199 @@
+#pragma once
+
+#include "CupsScheduler.h"
+#include "PrintChoices.h"
+#include "PrinterDetails.h"
+#include "StopSignal.h"
+
+#include <QByteArray>
+#include <QThread>
+#include <QObject>
+#include <QPageLayout>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace print {
+
+// One ruled line of a sheet as the program drew it, with the pen it was drawn with.
+struct DrawnLine
+{
+    QPoint from;
+    QPoint to;
+    int pen = 1;
+
+    bool operator==(const DrawnLine &) const = default;
+};
+using Sheet = std::vector<DrawnLine>;
+
+// What a run prints on, and how.
+struct RunSettings
+{
+    // A destination's name, matched as the scheduler does (letter case aside); empty: the one
+    // the print dialog would start with.
+    QByteArray printer;
+    int copies = 1;
+    // As chosen in the print dialog; otherwise from the user's saved options and the printer.
+    std::optional<PropertyChoice> properties;
+};
+
+// How a run ended: the sheets that reached the printer, and why it stopped short if it did.
+struct RunResult
+{
+    QByteArray printer;
+    int sheetsSent = 0;
+    // Empty when every sheet handed over was sent (or the run was stopped, see stopped).
+    QString failure;
+    // Ended by stop() or abandon() rather than by its last sheet or a failure.
+    bool stopped = false;
+    // A sheet whose fate could not be learnt (the scheduler stopped answering) may still be
+    // waiting in the queue.
+    bool sheetMayBeWaiting = false;
+
+    bool succeeded() const { return failure.isEmpty() && !stopped; }
+    // In plain words, for the error report or standard error.
+    QString message() const;
+};
+
+// A print run, in the Qt worker idiom: a QObject that lives on a thread of its own (see
+// PrintThread), asked through queued calls of its slots and answering with signals. Every request
+// to the scheduler is made here, so whoever drives the run never waits for the scheduler.
+//
+// It lists the printers and asks for a printer's details (for the print dialog), then, once
+// started, takes sheets one by one as the program draws them: it asks for a sheet with
+// wantsSheet() whenever it can take one (one sent, one waiting), draws each as a one-page PDF
+// (a sheet drawn the same as the one before is sent as the same PDF), and sends it as a job of
+// its own. It counts the sheets sent (sheetSent), and reports finished() once the last sheet
+// handed over is out, a failure has ended the run, or it was stopped.
+//
+// No run leaves a job behind: a job created without its document is cancelled; a job whose
+// creation or document went unanswered is looked up once the scheduler answers again, and
+// cancelled, or counted when its sheet did reach the printer. Where the scheduler never
+// answers again within the cleanup's time, the result says that a sheet may still be waiting.
+class PrintRun final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Timing
+    {
+        // How long one request waits for its whole answer.
+        std::chrono::milliseconds deadline{10000};
+        // How long a stop lets the request under way and the cleanup after it go on.
+        std::chrono::milliseconds stopWait{3000};
+        // How long, after a failure, the run tries to learn what became of a job that went
+        // unanswered.
+        std::chrono::milliseconds recovery{5000};
+    };
+    // Sheets taken and not yet sent: the one going out, and the next one drawn meanwhile.
+    static constexpr int kSheetsAhead = 2;
+
+    explicit PrintRun(Timing timing);
+    ~PrintRun() override;
+    PrintRun(const PrintRun &) = delete;
+    PrintRun &operator=(const PrintRun &) = delete;
+
+    // From any thread. stop(): no further sheet is taken, the request under way may go on for
+    // a while, then whatever it left unfinished is cancelled (Quit, a first Ctrl+C).
+    // abandon(): everything is given up at once (a second one); nothing waits for finished().
+    void stop();
+    void abandon();
+
+    // On the run's own thread, through queued calls.
+    void listPrinters();
+    void askDetails(const QByteArray &printer);
+    // Chooses the printer and its paper and resolution; then ready() or finished().
+    void start(const print::RunSettings &settings);
+    void addSheet(const print::Sheet &sheet);
+    // No sheet follows the ones handed over.
+    void endSheets();
+
+signals:
+    void printersListed(const std::vector<print::Destination> &printers, const QString &failure);
+    void detailsAnswered(const QByteArray &printer, const print::PrinterDetails &details,
+                         const QString &failure);
+    // The printable area of each sheet, in the printer's dots.
+    void ready(QSize printableArea);
+    void wantsSheet();
+    void sheetSent(int sheetsSent);
+    void finished(const print::RunResult &result);
+
+private:
+    enum class Phase { Choosing, Printing, Finished };
+    // A job whose fate the run must learn before it ends.
+    struct Unsettled
+    {
+        int job = 0;                  // a job the run knows of, its document not (surely) in
+        bool documentMayBeIn = false; // the document went unanswered
+        bool jobMayExist = false;     // a job creation went unanswered
+    };
+
+    CupsScheduler &scheduler();
+    const std::vector<Destination> &destinations();
+    const PrinterDetails &detailsOf(const QByteArray &printer);
+    Destination chosenDestination(const QByteArray &wanted);
+    void prepare(const RunSettings &settings);
+    void scheduleSend();
+    void sendNext();
+    QByteArray pdfOf(const Sheet &sheet);
+    void finish();
+    bool settle(StopSignal::Clock::time_point limit);
+    void stopRequested();
+
+    Timing m_timing;
+    StopSignal m_stop;
+    std::unique_ptr<CupsScheduler> m_scheduler;
+
+    Phase m_phase = Phase::Choosing;
+    std::optional<std::vector<Destination>> m_destinations;
+    std::map<QByteArray, PrinterDetails> m_details;
+
+    QByteArray m_printer;
+    JobOptions m_options;
+    QPageLayout m_layout;
+    int m_dotsPerInch = kFallbackDotsPerInch;
+    QSize m_printable;
+
+    std::deque<Sheet> m_queue;
+    bool m_sending = false; // a send is scheduled or under way
+    bool m_noMoreSheets = false;
+    Sheet m_lastSheet;
+    QByteArray m_lastPdf;
+
+    int m_sent = 0;
+    int m_highestJob = 0;
+    long m_since = 0; // the run's start, in the scheduler's seconds, less some leeway
+    Unsettled m_unsettled;
+    QString m_failure;
+    bool m_sheetMayBeWaiting = false;
+};
+
+// Owns a PrintRun and the thread it lives on. Going away, it abandons the run and lets the
+// thread end on its own, waiting for it no longer than `wait` (nothing, by default: the
+// window's thread never waits). A thread still held in libcups (a connection being made, a
+// "100 Continue" that libcups waits for on its own) deletes its run when it comes back, and
+// ends, at the latest, with the process.
+class PrintThread final
+{
+public:
+    explicit PrintThread(PrintRun::Timing timing);
+    ~PrintThread();
+    PrintThread(const PrintThread &) = delete;
+    PrintThread &operator=(const PrintThread &) = delete;
+
+    PrintRun &run() const { return *m_run; }
+    // Ends the run and its thread now, waiting up to `wait`; the object is then spent.
+    void release(std::chrono::milliseconds wait);
+
+private:
+    QThread *m_thread;
+    PrintRun *m_run;
+};
+
+} // namespace print
