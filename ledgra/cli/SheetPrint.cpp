@@ -68,7 +68,7 @@ public:
                                  print::dotsPerInchOf(settings.resolution), m_options.staveWidth,
                                  m_options.kind, 1});
 
-        print::SheetSender sender(m_worker, destination.name, print::jobOptionsOf(settings));
+        print::SheetSender sender(m_worker, destination.name, print::jobOptionsOf(settings, destination.options));
         for (int sheet = 0; sheet < m_options.sheets; ++sheet) {
             waitUntil([&] { return sender.inFlight() < kSheetsQueued || sender.stopped(); });
             if (sender.stopped() || interrupted())

@@ -246,7 +246,9 @@ void CupsPrintService::startRun()
     m_lastSheet.clear();
     m_lastPdf.clear();
 
-    m_sender = std::make_unique<SheetSender>(m_worker, printer, jobOptionsOf(settings));
+    const auto saved = m_savedOptions.find(printer);
+    m_sender = std::make_unique<SheetSender>(
+        m_worker, printer, jobOptionsOf(settings, saved != m_savedOptions.end() ? saved->second : JobOptions()));
     QObject::connect(m_sender.get(), &SheetSender::progressed, &m_context, [this] { tellLateFailure(); });
     m_failureTold = false;
     m_newRun = false;
