@@ -108,8 +108,8 @@ void PrintDialog::showEvent(QShowEvent *event)
 
 void PrintDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Controls that do nothing with Return leave it here; it prints whatever had the focus
-    // before, and does nothing while Print is not enabled.
+    // Return and Enter reach the dialog from every control (the lists and the spin box pass
+    // them on, and neither button takes them): they mean Print whenever Print is enabled.
     const bool plainReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
                              && (event->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
     if (!plainReturn) {
