@@ -118,6 +118,25 @@ private slots:
         }
     }
 
+    // The instance's saved options go with every job, as lp -d would send them; the printer's
+    // description listed beside them does not.
+    void savedOptionsGoWithEachJob()
+    {
+        const int before = lastJobId();
+        const CommandRun run = runLedgra(arguments({"--print", "--printer", "ledgra-600/duplex", "--sheets", "2"}));
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
+        const auto jobs = jobsOnceThere(before, 2);
+        QCOMPARE(jobs.size(), std::size_t(2));
+        for (const CupsJob &job : jobs) {
+            QCOMPARE(job.queue, QStringLiteral("ledgra-600"));
+            QCOMPARE(job.sides, QStringLiteral("two-sided-long-edge"));
+            QCOMPARE(job.numberUp, 2);
+            QCOMPARE(job.resolution, QStringLiteral("600dpi"));
+            for (const char *name : {"printer-info", "printer-location", "device-uri", "printer-state"})
+                QVERIFY2(!job.attributes.contains(QLatin1String(name)), name);
+        }
+    }
+
     void failuresAreToldAndLeaveNoJob_data()
     {
         QTest::addColumn<QStringList>("options");

@@ -100,6 +100,7 @@ private slots:
         });
         QTest::keyClick(Form1->Button1, Qt::Key_Space);
 
+        QTRY_VERIFY_WITH_TIMEOUT(!resolutionShown.isEmpty(), 30000);
         QCOMPARE(resolutionShown, QStringLiteral("360 \u00d7 720 dpi"));
         const auto jobs = jobsOnceThere(before, 1);
         QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
@@ -126,29 +127,32 @@ private slots:
         const auto &box = boxes_->boxes().front();
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.title, QStringLiteral("Ledgra"));
-        QCOMPARE(box.text, QStringLiteral("The printer ledgra-reject does not accept jobs: Rejecting Jobs; "
+        QCOMPARE(box.text, QStringLiteral("The printer ledgra-reject does not accept jobs: Out of paper; "
                                           "no sheet was sent."));
     }
 
     void printConfirmedDuringARunIsRefusedAndTheRunGoesOn()
     {
         const int before = lastJobId();
-        Form1->Label2->setText(QStringLiteral("3"));
+        Form1->Label2->setText(QStringLiteral("40"));
         // The second click is queued as the first dialog closes, so it arrives while the first
-        // sheet is spooled; its dialog picks another printer and is confirmed.
+        // sheets are spooled; its dialog picks another printer and is confirmed at once.
         answerNextPrintDialog([](print::PrintDialog &dialog) {
             choosePrinter(dialog, "ledgra-600");
             dialog.accept();
             QTimer::singleShot(0, [] {
-                confirmNextPrintDialogWith("ledgra-plain");
+                answerNextPrintDialog([](print::PrintDialog &second) {
+                    second.printerList()->setCurrentIndex(second.printerList()->findData(QByteArray("ledgra-plain")));
+                    second.accept();
+                });
                 QTest::mouseClick(Form1->Button1, Qt::LeftButton);
             });
         });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
 
-        const auto jobs = jobsOnceThere(before, 3);
         QTRY_COMPARE(boxes_->texts(), QStringList{QStringLiteral("Printing in progress.")});
-        QCOMPARE(jobs.size(), std::size_t(3));
+        const auto jobs = jobsOnceThere(before, 40);
+        QCOMPARE(jobs.size(), std::size_t(40));
         for (const CupsJob &job : jobs)
             QCOMPARE(job.queue, QStringLiteral("ledgra-600"));
     }

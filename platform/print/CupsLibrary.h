@@ -81,6 +81,7 @@ public:
     LEDGRA_CUPS_FUNCTION(cupsStartDocument);
     LEDGRA_CUPS_FUNCTION(cupsWriteRequestData);
     LEDGRA_CUPS_FUNCTION(cupsCancelJob2);
+    LEDGRA_CUPS_FUNCTION(pwgMediaForPWG);
 #undef LEDGRA_CUPS_FUNCTION
 };
 

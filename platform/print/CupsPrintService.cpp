@@ -157,12 +157,17 @@ void CupsPrintService::runFinished(const RunResult &result)
     m_commandOpen = false;
     m_sheet.reset();
     if (m_quitting) {
+        // No window is left to tell it in; the terminal the program was started from is told.
+        if (result.sheetMayBeWaiting)
+            qWarning("%s", qPrintable(result.message()));
         m_quitting = false;
         QCoreApplication::quit();
         return;
     }
     if (!result.succeeded())
         emit failed(result.message());
+    else if (result.printerPaused)
+        emit notice(result.message());
 }
 
 void CupsPrintService::setPenWidth(int devicePixels)

@@ -66,6 +66,34 @@ std::optional<Dots> dotsOf(const CupsLibrary &cups, ipp_attribute_t *attribute, 
     return Dots{across, down};
 }
 
+// The printer's state as its attributes say; none when the answer does not give it.
+std::optional<PrinterState> stateIn(const CupsLibrary &cups, ipp_t *answer)
+{
+    ipp_attribute_t *state = cups.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
+    if (!state)
+        return std::nullopt;
+    PrinterState result;
+    // IPP printer-state: 3 idle, 4 processing, 5 stopped.
+    if (const int value = cups.ippGetInteger(state, 0); value == IPP_PSTATE_PROCESSING)
+        result.activity = PrinterState::Activity::Printing;
+    else if (value == IPP_PSTATE_STOPPED)
+        result.activity = PrinterState::Activity::Paused;
+    if (ipp_attribute_t *a = cups.ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        result.acceptingJobs = cups.ippGetBoolean(a, 0) != 0;
+    if (ipp_attribute_t *a = cups.ippFindAttribute(answer, "printer-state-message", IPP_TAG_TEXT)) {
+        if (const char *text = cups.ippGetString(a, 0, nullptr))
+            result.message = text;
+    }
+    if (ipp_attribute_t *a = cups.ippFindAttribute(answer, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < cups.ippGetCount(a); ++i) {
+            const char *reason = cups.ippGetString(a, i, nullptr);
+            if (reason && std::strcmp(reason, "none") != 0)
+                result.reasons.emplace_back(reason);
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 CupsScheduler::CupsScheduler(std::chrono::milliseconds deadline, StopSignal &stop)
@@ -272,14 +300,13 @@ std::vector<Destination> CupsScheduler::destinations()
         std::vector<Destination> list;
         for (int i = 0; i < count; ++i) {
             const cups_dest_t &dest = dests[i];
-            Destination destination;
-            destination.name = dest.name;
+            QByteArray name = dest.name;
             if (dest.instance)
-                destination.name += '/' + QByteArray(dest.instance);
-            destination.isDefault = dest.is_default != 0;
+                name += '/' + QByteArray(dest.instance);
+            JobOptions options;
             for (int o = 0; o < dest.num_options; ++o)
-                destination.options.emplace_back(dest.options[o].name, dest.options[o].value);
-            list.push_back(std::move(destination));
+                options.emplace_back(dest.options[o].name, dest.options[o].value);
+            list.push_back(describedDestination(std::move(name), dest.is_default != 0, std::move(options)));
         }
         lib.cupsFreeDests(count, dests);
         if (count == 0) {
@@ -302,7 +329,9 @@ PrinterDetails CupsScheduler::details(const QByteArray &destination)
                          printerUri(lib, queue).constData());
         static const char *const wanted[] = {"media-supported", "media-default",
                                              "media-col-database", "printer-resolution-supported",
-                                             "printer-resolution-default"};
+                                             "printer-resolution-default", "printer-state",
+                                             "printer-state-message", "printer-state-reasons",
+                                             "printer-is-accepting-jobs"};
         lib.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                           int(std::size(wanted)), nullptr, wanted);
         const Ipp answer(exchange(http, ask, "/"), IppDelete{lib});
@@ -331,10 +360,14 @@ PrinterDetails CupsScheduler::details(const QByteArray &destination)
                                      integerIn(lib, media, "media-left-margin"),
                                      integerIn(lib, media, "media-top-margin"),
                                      integerIn(lib, media, "media-right-margin"),
-                                     integerIn(lib, media, "media-bottom-margin")});
+                                     integerIn(lib, media, "media-bottom-margin"), {}});
             }
         }
         details.papers = papersOf(supported, described);
+        for (Paper &paper : details.papers) {
+            if (const pwg_media_t *media = lib.pwgMediaForPWG(paper.name.constData()); media && media->ppd)
+                paper.standardName = media->ppd;
+        }
         if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "media-default", IPP_TAG_ZERO)) {
             if (const char *name = lib.ippGetString(a, 0, nullptr))
                 details.defaultPaper = name;
@@ -349,6 +382,7 @@ PrinterDetails CupsScheduler::details(const QByteArray &destination)
         if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "printer-resolution-default",
                                                       IPP_TAG_RESOLUTION))
             details.defaultResolution = dotsOf(lib, a, 0);
+        details.state = stateIn(lib, answer.get());
         return details;
     });
 }

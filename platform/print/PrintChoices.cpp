@@ -6,10 +6,13 @@
 #include <QPageSize>
 #include <QRegularExpression>
 #include <QSizeF>
+#include <QStringList>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace print {
 namespace {
@@ -62,6 +65,95 @@ std::optional<QByteArray> savedPaper(const PrinterDetails &details, const QByteA
     return std::nullopt;
 }
 
+bool sameSize(const Paper &a, const Paper &b)
+{
+    return std::abs(a.width - b.width) <= kSameSizeTolerance
+           && std::abs(a.length - b.length) <= kSameSizeTolerance;
+}
+
+bool hasMargins(const Paper &paper)
+{
+    return paper.left > 0 || paper.top > 0 || paper.right > 0 || paper.bottom > 0;
+}
+
+// PPD sizes for printing to the edge ("A4.Fullbleed", "Letter.Borderless") keep the word in the
+// name the scheduler makes of them ("om_a-4-fullbleed_209.9x297.04mm").
+bool isBorderlessName(const QByteArray &name)
+{
+    const QByteArray lower = name.toLower();
+    return lower.contains("fullbleed") || lower.contains("borderless");
+}
+
+// "70.56", "8.5", "210": at most two decimals, none that are zero.
+QString shortNumber(double value, const QLocale &locale)
+{
+    QString text = locale.toString(value, 'f', 2);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    return text;
+}
+
+QString sizeLabel(const Paper &paper, const QLocale &locale)
+{
+    const bool inches = locale.measurementSystem() == QLocale::ImperialUSSystem;
+    const double unit = inches ? 2540.0 : 100.0;
+    return QStringLiteral("%1 \u00d7 %2 %3")
+        .arg(shortNumber(paper.width / unit, locale), shortNumber(paper.length / unit, locale),
+             inches ? QStringLiteral("in") : QStringLiteral("mm"));
+}
+
+// An IPP keyword in words: "media-empty-error" is "Media empty".
+QString reasonInWords(const QByteArray &keyword)
+{
+    QByteArray text = keyword;
+    for (const char *suffix : {"-error", "-warning", "-report"}) {
+        if (text.endsWith(suffix)) {
+            text.chop(qsizetype(std::strlen(suffix)));
+            break;
+        }
+    }
+    QString words = QString::fromUtf8(text).replace(u'-', u' ');
+    if (!words.isEmpty())
+        words[0] = words[0].toUpper();
+    return words;
+}
+
+// "queue/instance" names the queue and a set of saved options.
+QByteArray queueOf(const QByteArray &destination)
+{
+    const qsizetype slash = destination.indexOf('/');
+    return slash < 0 ? destination : destination.left(slash);
+}
+
+// What libcups adds to a destination's options besides the job defaults: the printer's
+// description and state, which are no job options.
+bool isPrinterDescription(const QByteArray &name)
+{
+    const QByteArray lower = name.toLower();
+    if (lower.startsWith("printer-"))
+        return lower != "printer-resolution"; // the one job option among them
+    return lower.startsWith("marker-") || lower.startsWith("member-") || lower == "device-uri"
+           || lower == "auth-info-required" || lower == "uuid";
+}
+
+bool isOneOf(const QByteArray &name, std::initializer_list<const char *> names)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&](const char *n) { return name.compare(n, Qt::CaseInsensitive) == 0; });
+}
+
+QString refusalText(const PrinterState &state)
+{
+    const QString reason = refusalReason(state);
+    return reason.isEmpty() ? QStringLiteral("Not accepting jobs")
+                            : QStringLiteral("Not accepting jobs: %1").arg(reason);
+}
+
 std::optional<Dots> dotsOfName(const QByteArray &text)
 {
     // "600dpi" or "360x720dpi"; the across value is the first number.
@@ -79,6 +171,85 @@ std::optional<Dots> dotsOfName(const QByteArray &text)
 }
 
 } // namespace
+
+Destination describedDestination(QByteArray name, bool isDefault, JobOptions options)
+{
+    Destination destination;
+    destination.name = std::move(name);
+    destination.isDefault = isDefault;
+    if (const QByteArray *info = optionValue(options, "printer-info"))
+        destination.description = *info;
+    if (const QByteArray *location = optionValue(options, "printer-location"))
+        destination.location = *location;
+    PrinterState &state = destination.state;
+    if (const QByteArray *value = optionValue(options, "printer-state")) {
+        // IPP printer-state: 3 idle, 4 processing, 5 stopped.
+        if (*value == "4")
+            state.activity = PrinterState::Activity::Printing;
+        else if (*value == "5")
+            state.activity = PrinterState::Activity::Paused;
+    }
+    if (const QByteArray *value = optionValue(options, "printer-is-accepting-jobs"))
+        state.acceptingJobs = value->compare("false", Qt::CaseInsensitive) != 0;
+    if (const QByteArray *value = optionValue(options, "printer-state-message"))
+        state.message = *value;
+    if (const QByteArray *value = optionValue(options, "printer-state-reasons")) {
+        for (const QByteArray &reason : value->split(',')) {
+            if (!reason.isEmpty() && reason != "none")
+                state.reasons.push_back(reason);
+        }
+    }
+    destination.options = std::move(options);
+    return destination;
+}
+
+QString refusalReason(const PrinterState &state)
+{
+    if (!state.message.trimmed().isEmpty()) {
+        QString message = QString::fromUtf8(state.message.trimmed());
+        while (message.endsWith(u'.'))
+            message.chop(1);
+        return message;
+    }
+    QStringList words;
+    for (const QByteArray &reason : state.reasons) {
+        // A paused printer says so by its state.
+        if (reason != "paused")
+            words.append(reasonInWords(reason));
+    }
+    return words.join(QStringLiteral(", "));
+}
+
+QString printerLabel(const Destination &destination)
+{
+    const QString name = QString::fromUtf8(destination.name);
+    const QByteArray &description = destination.description;
+    QString label = name;
+    if (!description.isEmpty() && description != destination.name
+        && description != queueOf(destination.name))
+        label = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(description), name);
+    if (!destination.location.isEmpty())
+        label += QStringLiteral(" \u2014 ") + QString::fromUtf8(destination.location);
+    QStringList marks;
+    if (destination.isDefault)
+        marks.append(QStringLiteral("Default"));
+    if (destination.state.activity == PrinterState::Activity::Paused)
+        marks.append(QStringLiteral("Paused"));
+    if (!destination.state.acceptingJobs)
+        marks.append(refusalText(destination.state));
+    if (!marks.isEmpty())
+        label += QStringLiteral(" \u2014 ") + marks.join(QStringLiteral(", "));
+    return label;
+}
+
+QString printerStateLine(const PrinterState &state)
+{
+    if (!state.acceptingJobs)
+        return refusalText(state) + u'.';
+    if (state.activity == PrinterState::Activity::Paused)
+        return QStringLiteral("Paused: the sheets wait in its queue until it is resumed.");
+    return {};
+}
 
 QByteArray preselectedPrinter(const std::vector<Destination> &destinations,
                               const QByteArray &chosenLast)
@@ -161,18 +332,28 @@ std::vector<Paper> papersOf(const std::vector<QByteArray> &supported,
         const auto size = paperSizeOfName(name);
         if (!size)
             continue; // a size the name does not give cannot be laid out
-        Paper paper{name, size->first, size->second, 0, 0, 0, 0};
-        for (const Paper &media : described) {
-            if (std::abs(media.width - paper.width) <= kSameSizeTolerance
-                && std::abs(media.length - paper.length) <= kSameSizeTolerance) {
-                paper.left = media.left;
-                paper.top = media.top;
-                paper.right = media.right;
-                paper.bottom = media.bottom;
-                break;
+        Paper paper{name, size->first, size->second, 0, 0, 0, 0, {}};
+        const bool borderless = isBorderlessName(name);
+        if (!borderless) {
+            // The same size may be described with margins and without: the margins count.
+            const Paper *margins = nullptr;
+            for (const Paper &media : described) {
+                if (sameSize(media, paper) && (!margins || (!hasMargins(*margins) && hasMargins(media))))
+                    margins = &media;
+            }
+            if (margins) {
+                paper.left = margins->left;
+                paper.top = margins->top;
+                paper.right = margins->right;
+                paper.bottom = margins->bottom;
             }
         }
-        papers.push_back(paper);
+        const auto same = std::find_if(papers.begin(), papers.end(),
+                                       [&](const Paper &p) { return sameSize(p, paper); });
+        if (same == papers.end())
+            papers.push_back(paper);
+        else if (isBorderlessName(same->name) && !borderless)
+            *same = paper;
     }
     return papers;
 }
@@ -214,12 +395,23 @@ QString resolutionLabel(Dots dots)
     return QStringLiteral("%1 \u00d7 %2 dpi").arg(dots.x).arg(dots.y);
 }
 
-QString paperLabel(const Paper &paper)
+QString paperLabel(const Paper &paper, const QLocale &locale)
 {
-    return pageSizeOf(paper).name();
+    QString label;
+    if (paper.name.startsWith("custom_"))
+        label = sizeLabel(paper, locale);
+    else if (const QPageSize size = pageSizeOf(paper); size.id() != QPageSize::Custom)
+        label = size.name();
+    else if (!paper.standardName.isEmpty() && std::isalpha(static_cast<unsigned char>(paper.standardName[0])))
+        label = QString::fromUtf8(paper.standardName);
+    else
+        label = sizeLabel(paper, locale);
+    if (isBorderlessName(paper.name))
+        label += QStringLiteral(" (borderless)");
+    return label;
 }
 
-JobOptions jobOptionsOf(const PrintSettings &settings)
+JobOptions jobOptionsOf(const PrintSettings &settings, const JobOptions &saved)
 {
     JobOptions options;
     if (!settings.paper.isEmpty())
@@ -231,6 +423,14 @@ JobOptions jobOptionsOf(const PrintSettings &settings)
         const QByteArray name = resolutionName(*settings.resolution);
         options.emplace_back("printer-resolution", name);
         options.emplace_back("Resolution", name);
+    }
+    for (const auto &[name, value] : saved) {
+        const bool replaced =
+            isPrinterDescription(name) || isOneOf(name, {"copies"})
+            || (!settings.paper.isEmpty() && isOneOf(name, {"media", "media-col", "PageSize", "PageRegion"}))
+            || (settings.resolution && isOneOf(name, {"Resolution", "printer-resolution"}));
+        if (!replaced)
+            options.emplace_back(name, value);
     }
     return options;
 }

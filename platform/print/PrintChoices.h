@@ -16,6 +16,19 @@ namespace print {
 // Used when the printer names no resolution at all.
 inline constexpr int kFallbackDotsPerInch = 300;
 
+// A destination as libcups lists it, its description, location and state read from its options.
+Destination describedDestination(QByteArray name, bool isDefault, JobOptions options);
+
+// What the dialog lists for a printer: its description with the name beside it where they
+// differ, its location, and whether it is the default, paused or refusing jobs
+// ("Office Laser (office) — Room 12 — Default, Paused").
+QString printerLabel(const Destination &destination);
+// Why a printer does not accept jobs, as it says: its message, else its reasons in words;
+// empty when it gives none.
+QString refusalReason(const PrinterState &state);
+// What the dialog says about the chosen printer's state; empty when it prints as usual.
+QString printerStateLine(const PrinterState &state);
+
 // The printer the dialog starts with: the one chosen last while it is still listed, else the
 // default destination, else the first one; empty when none is listed.
 QByteArray preselectedPrinter(const std::vector<Destination> &destinations,
@@ -40,9 +53,11 @@ PropertyChoice startingChoice(const PrinterDetails &details, const JobOptions &s
 // ("na_letter_8.5x11in", "iso_a4_210x297mm"); nothing when the name does not give it.
 std::optional<std::pair<int, int>> paperSizeOfName(const QByteArray &name);
 
-// The papers a printer offers: each supported name with its size, and the margins of the
-// described paper (media-col-database: sizes and margins, no names) of that size, within a
-// millimetre; no margins where none is described.
+// The papers a printer offers, one per size: each supported name with its size and the margins
+// of the described paper (media-col-database: sizes and margins, no names) of that size, within
+// a millimetre; no margins where none is described. Of names of one size (a paper and its
+// borderless variant) the first with margins is kept, a borderless one only where there is no
+// other; borderless ones ("...fullbleed...", "...borderless...") have no margins.
 std::vector<Paper> papersOf(const std::vector<QByteArray> &supported,
                             const std::vector<Paper> &described);
 
@@ -58,12 +73,17 @@ int dotsPerInchOf(const std::optional<Dots> &resolution);
 // "600dpi", "360x720dpi": a resolution as CUPS and printer drivers name it.
 QByteArray resolutionName(Dots dots);
 
-// What the dialog shows for a resolution or a paper.
+// What the dialog shows for a resolution.
 QString resolutionLabel(Dots dots);
-QString paperLabel(const Paper &paper);
+// What the dialog shows for a paper: the usual name of its size ("A4", "Letter / ANSI A"), else
+// its registered name, else its size, in inches where the locale measures in them, else in
+// millimetres ("70.56 × 105.83 mm"); a custom size always as its size.
+QString paperLabel(const Paper &paper, const QLocale &locale);
 
-// The options each sheet's job carries.
-JobOptions jobOptionsOf(const PrintSettings &settings);
+// The options each sheet's job carries: what the dialog chose (paper, resolution, copies) and
+// every option of the destination's `saved` ones (as libcups lists them, see Destination)
+// that is a job option and that the dialog's choices do not replace, as `lp -d` sends them.
+JobOptions jobOptionsOf(const PrintSettings &settings, const JobOptions &saved);
 
 // The message of a run that stopped early: the reason and how many of its sheets were sent.
 QString stoppedRunMessage(const QString &reason, int sheetsSent);

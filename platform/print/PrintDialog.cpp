@@ -6,10 +6,15 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace print {
 namespace {
@@ -27,6 +32,7 @@ QLabel *buddyLabel(const QString &text, QWidget *buddy)
 PrintDialog::PrintDialog(QWidget *parent)
     : QDialog(parent)
     , m_printers(new QComboBox)
+    , m_state(new QLabel)
     , m_status(new QLabel)
     , m_copies(new QSpinBox)
     , m_properties(new QGroupBox(QStringLiteral("Properties")))
@@ -36,6 +42,9 @@ PrintDialog::PrintDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Print"));
     setObjectName(QStringLiteral("printDialog"));
     m_printers->setObjectName(QStringLiteral("printers"));
+    m_state->setObjectName(QStringLiteral("printerState"));
+    m_state->setWordWrap(true);
+    m_state->hide();
     m_status->setObjectName(QStringLiteral("status"));
     m_copies->setObjectName(QStringLiteral("copies"));
     m_paper->setObjectName(QStringLiteral("paper"));
@@ -46,6 +55,7 @@ PrintDialog::PrintDialog(QWidget *parent)
 
     auto *top = new QFormLayout;
     top->addRow(buddyLabel(QStringLiteral("&Printer:"), m_printers), m_printers);
+    top->addRow(QString(), m_state);
     top->addRow(QString(), m_status);
     top->addRow(buddyLabel(QStringLiteral("&Copies:"), m_copies), m_copies);
     auto *properties = new QFormLayout(m_properties);
@@ -57,6 +67,10 @@ PrintDialog::PrintDialog(QWidget *parent)
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
     m_print->setAccessibleName(m_print->text());
     m_cancel->setAccessibleName(m_cancel->text().remove(u'&'));
+    // Return means Print wherever the focus is (keyPressEvent): no button becomes the default
+    // by taking the focus, and none stops being it by losing the focus.
+    m_print->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
     m_print->setDefault(true);
     m_print->setEnabled(false); // until there is a printer to print on
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -68,6 +82,7 @@ PrintDialog::PrintDialog(QWidget *parent)
     layout->addWidget(buttons);
 
     connect(m_printers, &QComboBox::currentIndexChanged, this, [this] {
+        showPrinterState();
         clearProperties(QStringLiteral("Asking the printer for its properties\u2026"));
         if (!printer().isEmpty())
             emit printerChosen(printer());
@@ -78,6 +93,51 @@ PrintDialog::PrintDialog(QWidget *parent)
 }
 
 PrintDialog::~PrintDialog() = default;
+
+void PrintDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Where no window manager hands the keyboard to a new window, the dialog takes it itself,
+    // once it is on the screen.
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        if (!focusWidget() || focusWidget() == this)
+            m_printers->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
+
+void PrintDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Return and Enter reach the dialog from every control (the lists and the spin box pass
+    // them on, and neither button takes them): they mean Print whenever Print is enabled.
+    const bool plainReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+                             && (event->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
+    if (!plainReturn) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_print->isEnabled())
+        m_print->click();
+}
+
+const Destination *PrintDialog::chosenDestination() const
+{
+    const QByteArray chosen = printer();
+    const auto found = std::find_if(m_destinations.begin(), m_destinations.end(),
+                                    [&](const Destination &d) { return d.name == chosen; });
+    return found != m_destinations.end() ? &*found : nullptr;
+}
+
+void PrintDialog::showPrinterState()
+{
+    const Destination *chosen = chosenDestination();
+    const QString line = chosen ? printerStateLine(chosen->state) : QString();
+    m_state->setText(line);
+    m_state->setAccessibleName(line);
+    m_state->setVisible(!line.isEmpty());
+    m_print->setEnabled(chosen && chosen->state.acceptingJobs);
+}
 
 void PrintDialog::clearProperties(const QString &status)
 {
@@ -101,11 +161,12 @@ int PrintDialog::copies() const
 void PrintDialog::showPrinters(const std::vector<Destination> &printers, const QByteArray &preselected)
 {
     const QSignalBlocker quiet(m_printers);
+    m_destinations = printers;
     m_printers->clear();
     for (const Destination &destination : printers)
-        m_printers->addItem(QString::fromLocal8Bit(destination.name), destination.name);
+        m_printers->addItem(printerLabel(destination), destination.name);
     m_printers->setCurrentIndex(std::max(0, m_printers->findData(preselected)));
-    m_print->setEnabled(true);
+    showPrinterState();
     clearProperties(QStringLiteral("Asking the printer for its properties\u2026"));
     emit printerChosen(printer());
 }
@@ -121,9 +182,20 @@ void PrintDialog::showDetails(const QByteArray &chosen, const PrinterDetails &de
 {
     if (chosen != printer())
         return;
+    if (details.state) {
+        // Newer than the list's: the entry and what it means for printing follow it.
+        for (Destination &destination : m_destinations) {
+            if (destination.name == chosen) {
+                destination.state = *details.state;
+                m_printers->setItemText(m_printers->currentIndex(), printerLabel(destination));
+            }
+        }
+        showPrinterState();
+    }
     clearProperties(QString());
+    const QLocale locale;
     for (const Paper &paper : details.papers)
-        m_paper->addItem(paperLabel(paper), paper.name);
+        m_paper->addItem(paperLabel(paper, locale), paper.name);
     m_paper->setCurrentIndex(std::max(0, m_paper->findData(choice.paper)));
     std::vector<Dots> resolutions = details.resolutions;
     // A saved resolution the printer does not list is offered too, as it was saved.

@@ -38,8 +38,11 @@ QString RunResult::message() const
 {
     const QString name = QString::fromUtf8(printer);
     if (succeeded()) {
-        return sheetsSent == 1 ? QStringLiteral("1 sheet was sent to %1").arg(name)
-                               : QStringLiteral("%1 sheets were sent to %2").arg(sheetsSent).arg(name);
+        const QString sent = sheetsSent == 1 ? QStringLiteral("1 sheet was sent to %1").arg(name)
+                                             : QStringLiteral("%1 sheets were sent to %2").arg(sheetsSent).arg(name);
+        if (!printerPaused)
+            return sent;
+        return sent + QStringLiteral("; the printer is paused: the sheets wait in its queue until it is resumed");
     }
     QString text = stoppedRunMessage(failure.isEmpty() ? QString::fromLatin1(kPrintingStopped) : failure,
                                      sheetsSent);
@@ -144,7 +147,11 @@ void PrintRun::prepare(const RunSettings &settings)
     const PropertyChoice choice =
         settings.properties.value_or(startingChoice(details, destination.options, std::nullopt));
     m_printer = destination.name;
-    m_options = jobOptionsOf({destination.name, settings.copies, choice.paper, choice.resolution});
+    // The details are the fresher word on the printer's state.
+    const PrinterState state = details.state.value_or(destination.state);
+    m_printerPaused = state.activity == PrinterState::Activity::Paused;
+    m_options = jobOptionsOf({destination.name, settings.copies, choice.paper, choice.resolution},
+                             destination.options);
     m_layout = pageLayoutOf(details, choice.paper, localePaper());
     m_dotsPerInch = dotsPerInchOf(choice.resolution);
     // The printable area as the PDF writer lays it out.
@@ -334,6 +341,7 @@ void PrintRun::finish()
     result.failure = m_failure;
     result.stopped = m_failure.isEmpty() && m_stop.stopRequested();
     result.sheetMayBeWaiting = m_sheetMayBeWaiting;
+    result.printerPaused = m_printerPaused;
     emit finished(result);
 }
 

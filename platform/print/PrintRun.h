@@ -56,6 +56,8 @@ struct RunResult
     // A sheet whose fate could not be learnt (the scheduler stopped answering) may still be
     // waiting in the queue.
     bool sheetMayBeWaiting = false;
+    // The printer's queue is paused: the sheets sent wait in it until it is resumed.
+    bool printerPaused = false;
 
     bool succeeded() const { return failure.isEmpty() && !stopped; }
     // In plain words, for the error report or standard error.
@@ -172,6 +174,7 @@ private:
     Unsettled m_unsettled;
     QString m_failure;
     bool m_sheetMayBeWaiting = false;
+    bool m_printerPaused = false;
 };
 
 // Owns a PrintRun and the thread it lives on. Going away, it abandons the run and lets the

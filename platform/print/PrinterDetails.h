@@ -10,6 +10,19 @@ namespace print {
 
 using JobOptions = std::vector<std::pair<QByteArray, QByteArray>>;
 
+// Whether a printer prints now, as its printer-state, printer-is-accepting-jobs,
+// printer-state-message and printer-state-reasons say.
+struct PrinterState
+{
+    enum class Activity { Idle, Printing, Paused };
+    Activity activity = Activity::Idle;
+    bool acceptingJobs = true;
+    QByteArray message;              // empty when it gives none
+    std::vector<QByteArray> reasons; // keywords; "none" is left out
+
+    bool operator==(const PrinterState &) const = default;
+};
+
 // A printer or an instance of one ("queue/instance") as the scheduler and the user's lpoptions
 // list it.
 struct Destination
@@ -17,8 +30,13 @@ struct Destination
     QByteArray name;
     // The user's default from lpoptions, or else the scheduler's.
     bool isDefault = false;
-    // The destination's options, the user's saved lpoptions among them.
+    // The destination's options as libcups gives them: the user's saved lpoptions, the
+    // printer's defaults and some of its description (printer-info, printer-state, ...).
     JobOptions options;
+    // From the options: printer-info and printer-location (empty when not given), and its state.
+    QByteArray description;
+    QByteArray location;
+    PrinterState state;
 
     bool operator==(const Destination &) const = default;
 };
@@ -44,6 +62,8 @@ struct Paper
     int top = 0;
     int right = 0;
     int bottom = 0;
+    // Its usual name where the name is a registered one ("A4", "Env10", "Postcard"); else empty.
+    QByteArray standardName;
 
     bool operator==(const Paper &) const = default;
 };
@@ -55,6 +75,8 @@ struct PrinterDetails
     QByteArray defaultPaper;
     std::vector<Dots> resolutions;
     std::optional<Dots> defaultResolution;
+    // As asked with the details, newer than the printer list's; none where it was not given.
+    std::optional<PrinterState> state;
 
     bool operator==(const PrinterDetails &) const = default;
 };

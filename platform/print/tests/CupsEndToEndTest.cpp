@@ -14,6 +14,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -72,6 +75,12 @@ private slots:
     void dialogKeepsWhatWasChosenLast();
     void refusedJobEndsTheRunWithTheCount();
     void documentBegunWhileOneIsOpenIsRefused();
+    void dialogTellsEachPrintersState_data();
+    void dialogTellsEachPrintersState();
+    void aPrinterOfManyPapersListsEachOnce();
+    void aPausedPrinterKeepsTheJobs();
+    void savedOptionsGoWithEachJob_data();
+    void savedOptionsGoWithEachJob();
 };
 
 void CupsEndToEndTest::initTestCase()
@@ -212,13 +221,15 @@ void CupsEndToEndTest::dialogStartsFromThePrinterChosenLastElseTheDefault()
     auto service = print::makeSystemPrintService();
     ServiceDriver driver(*service);
     if (!chosenBefore.isEmpty()) {
+        const int before = lastJobId();
         confirmNextPrintDialogWith(chosenBefore.constData());
         QVERIFY(driver.showDialog());
         driver.printSheets(1, ScoreKind::Full, 1);
+        QCOMPARE(jobsOnceThere(before, 1).size(), std::size_t(1));
     }
     QString shown;
     answerNextPrintDialog([&](PrintDialog &dialog) {
-        shown = dialog.printerList()->currentText();
+        shown = QString::fromUtf8(dialog.printer());
         dialog.reject();
     });
     QVERIFY(!driver.showDialog());
@@ -246,7 +257,7 @@ void CupsEndToEndTest::dialogKeepsWhatWasChosenLast()
     int copies = 0;
     answerNextPrintDialog([&](PrintDialog &dialog) {
         waitForProperties(dialog);
-        printer = dialog.printerList()->currentText();
+        printer = QString::fromUtf8(dialog.printer());
         paper = dialog.paperList()->currentText();
         resolution = dialog.resolutionList()->currentText();
         copies = dialog.copiesBox()->value();
@@ -277,7 +288,7 @@ void CupsEndToEndTest::dialogKeepsWhatWasChosenLast()
     QCOMPARE(jobs.size(), std::size_t(3));
     for (const CupsJob &job : jobs) {
         QCOMPARE(job.queue, QStringLiteral("ledgra-600"));
-        QCOMPARE(job.copies, 2);
+        QVERIFY2(job.copies == 2, qPrintable(QStringLiteral("job %1 of %2: %3 copies").arg(job.id).arg(jobs.front().id).arg(job.copies)));
         QCOMPARE(job.media, QStringLiteral("iso_a4_210x297mm"));
     }
 }
@@ -292,7 +303,7 @@ void CupsEndToEndTest::refusedJobEndsTheRunWithTheCount()
     driver.printSheets(2, ScoreKind::Full, 2);
     // The scheduler's reason is told once, with the printer's name.
     QCOMPARE(driver.nextFailure(),
-             QStringLiteral("The printer ledgra-reject does not accept jobs: Rejecting Jobs; no sheet was sent"));
+             QStringLiteral("The printer ledgra-reject does not accept jobs: Out of paper; no sheet was sent"));
     QCOMPARE(jobsAfter(before).size(), std::size_t(0));
 
     // The failed run is over: the next one can be begun and is printed.
@@ -320,6 +331,141 @@ void CupsEndToEndTest::documentBegunWhileOneIsOpenIsRefused()
              QStringLiteral("Printing in progress"));
     service->endDocument();
     service->endPrintCommand();
+}
+
+void CupsEndToEndTest::dialogTellsEachPrintersState_data()
+{
+    QTest::addColumn<QByteArray>("queue");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("stateLine");
+    QTest::addColumn<bool>("printable");
+    // The user's default is ledgra-600 (see the test).
+    QTest::newRow("described, located, the default")
+        << QByteArray("ledgra-600") << QString::fromUtf8("Practice Room Laser (ledgra-600) \u2014 Room 12 \u2014 Default")
+        << QString() << true;
+    QTest::newRow("an instance of it") << QByteArray("ledgra-600/fine")
+                                       << QString::fromUtf8("Practice Room Laser (ledgra-600/fine) \u2014 Room 12")
+                                       << QString() << true;
+    QTest::newRow("nothing to tell") << QByteArray("ledgra-odd") << QStringLiteral("ledgra-odd") << QString() << true;
+    QTest::newRow("paused") << QByteArray("ledgra-paused") << QString::fromUtf8("ledgra-paused \u2014 Paused")
+                            << QStringLiteral("Paused: the sheets wait in its queue until it is resumed.") << true;
+    QTest::newRow("not accepting jobs")
+        << QByteArray("ledgra-reject") << QString::fromUtf8("ledgra-reject \u2014 Not accepting jobs: Out of paper")
+        << QStringLiteral("Not accepting jobs: Out of paper.") << false;
+}
+
+void CupsEndToEndTest::dialogTellsEachPrintersState()
+{
+    QFETCH(QByteArray, queue);
+    QFETCH(QString, entry);
+    QFETCH(QString, stateLine);
+    QFETCH(bool, printable);
+    setUserOptions("Default ledgra-600\n");
+    auto service = print::makeSystemPrintService();
+    ServiceDriver driver(*service);
+    QString shown, line;
+    std::optional<bool> enabled;
+    answerNextPrintDialog([&](PrintDialog &dialog) {
+        choosePrinter(dialog, queue.constData());
+        shown = dialog.printerList()->currentText();
+        line = dialog.stateLine()->isVisibleTo(&dialog) ? dialog.stateLine()->text() : QString();
+        enabled = dialog.printButton()->isEnabled();
+        dialog.reject();
+    });
+    QVERIFY(!driver.showDialog());
+    QCOMPARE(shown, entry);
+    QCOMPARE(line, stateLine);
+    QCOMPARE(enabled, std::optional(printable));
+}
+
+void CupsEndToEndTest::aPrinterOfManyPapersListsEachOnce()
+{
+    auto service = print::makeSystemPrintService();
+    ServiceDriver driver(*service);
+    QStringList papers;
+    answerNextPrintDialog([&](PrintDialog &dialog) {
+        choosePrinter(dialog, "ledgra-many");
+        for (int i = 0; i < dialog.paperList()->count(); ++i)
+            papers.append(dialog.paperList()->itemText(i));
+        dialog.reject();
+    });
+    QVERIFY(!driver.showDialog());
+    QCOMPARE(papers.size(), 500);
+    QCOMPARE(QSet<QString>(papers.begin(), papers.end()).size(), 500);
+    // Sizes of their own are told by their size (the C locale measures in millimetres).
+    QCOMPARE(papers.front(), QString::fromUtf8("50.8 \u00d7 101.6 mm"));
+}
+
+void CupsEndToEndTest::aPausedPrinterKeepsTheJobs()
+{
+    const int before = lastJobId();
+    auto service = print::makeSystemPrintService();
+    ServiceDriver driver(*service);
+    confirmNextPrintDialogWith("ledgra-paused");
+    QVERIFY(driver.showDialog());
+    driver.printSheets(2, ScoreKind::Full, 2);
+    QCOMPARE(jobsOnceThere(before, 2).size(), std::size_t(2));
+    // Each waits in the queue, whole (pending, not held for its document), once the last
+    // sheet, still on its way when printing returns, is in.
+    const auto waiting = [&] {
+        const auto jobs = jobsAfter(before);
+        return std::all_of(jobs.begin(), jobs.end(), [](const CupsJob &job) {
+            return job.queue == QLatin1String("ledgra-paused") && job.state == 3;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(waiting(), 30000);
+}
+
+void CupsEndToEndTest::savedOptionsGoWithEachJob_data()
+{
+    QTest::addColumn<QByteArray>("userOptions");
+    QTest::addColumn<QByteArray>("queue");
+    QTest::addColumn<QString>("resolutionChosen");
+    QTest::addColumn<QString>("sides");
+    QTest::addColumn<int>("numberUp");
+    QTest::addColumn<QString>("resolution");
+    QTest::newRow("instance saved with sides and number-up")
+        << QByteArray() << QByteArray("ledgra-600/duplex") << QString() << "two-sided-long-edge" << 2 << "600dpi";
+    QTest::newRow("the user's own options for a queue")
+        << QByteArray("Dest ledgra-600 sides=two-sided-short-edge number-up=4\n") << QByteArray("ledgra-600")
+        << QString() << "two-sided-short-edge" << 4 << "600dpi";
+    QTest::newRow("the resolution chosen in the dialog over the saved one")
+        << QByteArray("Dest ledgra-600/fine number-up=2\n") << QByteArray("ledgra-600/fine") << "300 dpi"
+        << QString() << 2 << "300dpi";
+}
+
+void CupsEndToEndTest::savedOptionsGoWithEachJob()
+{
+    QFETCH(QByteArray, userOptions);
+    QFETCH(QByteArray, queue);
+    QFETCH(QString, resolutionChosen);
+    QFETCH(QString, sides);
+    QFETCH(int, numberUp);
+    QFETCH(QString, resolution);
+    setUserOptions(userOptions);
+    const int before = lastJobId();
+    auto service = print::makeSystemPrintService();
+    ServiceDriver driver(*service);
+    answerNextPrintDialog([&](PrintDialog &dialog) {
+        choosePrinter(dialog, queue.constData());
+        if (!resolutionChosen.isEmpty())
+            chooseResolution(dialog, resolutionChosen);
+        dialog.accept();
+    });
+    QVERIFY(driver.showDialog());
+    driver.printSheets(2, ScoreKind::Short, 2);
+
+    const auto jobs = jobsOnceThere(before, 2);
+    QCOMPARE(jobs.size(), std::size_t(2));
+    for (const CupsJob &job : jobs) {
+        QCOMPARE(job.sides, sides);
+        QCOMPARE(job.numberUp, numberUp);
+        QCOMPARE(job.resolution, resolution);
+        // The printer's description, listed among the destination's options, is no job option.
+        for (const char *name : {"printer-info", "printer-location", "printer-state", "device-uri",
+                                 "printer-type", "printer-uri-supported", "marker-change-time"})
+            QVERIFY2(!job.attributes.contains(QLatin1String(name)), name);
+    }
 }
 
 QTEST_MAIN(CupsEndToEndTest)

@@ -31,10 +31,8 @@ std::vector<CupsJob> jobsAfter(int after)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                  "ipp://localhost/");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-    static const char *const wanted[] = {"job-id", "job-name", "copies", "job-printer-uri",
-                                         "media", "Resolution", "job-state"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+    // All of them, so that tests see what a job carries that it should not.
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
     const std::unique_ptr<ipp_t, IppDelete> response(
         cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
 
@@ -55,6 +53,8 @@ std::vector<CupsJob> jobsAfter(int after)
             continue;
         }
         const QLatin1String key(name);
+        if (ippGetGroupTag(attribute) == IPP_TAG_JOB)
+            job.attributes.append(key);
         if (key == QLatin1String("job-id"))
             job.id = ippGetInteger(attribute, 0);
         else if (key == QLatin1String("job-name"))
@@ -67,6 +67,10 @@ std::vector<CupsJob> jobsAfter(int after)
             job.media = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
         else if (key == QLatin1String("Resolution"))
             job.resolution = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        else if (key == QLatin1String("sides"))
+            job.sides = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        else if (key == QLatin1String("number-up"))
+            job.numberUp = ippGetInteger(attribute, 0);
         else if (key == QLatin1String("job-printer-uri"))
             job.queue = QString::fromUtf8(ippGetString(attribute, 0, nullptr)).section(u'/', -1);
     }

@@ -17,6 +17,9 @@ struct CupsJob
     int copies = 1;
     QString media;
     QString resolution; // the driver option Resolution sent with the job, if any
+    QString sides;      // empty when not sent
+    int numberUp = 1;
+    QStringList attributes; // the names of all the job's attributes
     QString document;  // the kept first document in the spool directory
     int state = 0;     // job-state: 9 completed, 7 canceled, 8 aborted, ...
 };

@@ -10,12 +10,32 @@ using namespace print;
 
 namespace {
 
-const Paper kLetter{"na_letter_8.5x11in", 21590, 27940, 635, 635, 635, 635};
-const Paper kA4{"iso_a4_210x297mm", 21000, 29700, 635, 635, 635, 635};
+const Paper kLetter{"na_letter_8.5x11in", 21590, 27940, 635, 635, 635, 635, {}};
+const Paper kA4{"iso_a4_210x297mm", 21000, 29700, 635, 635, 635, 635, {}};
 
 Destination destination(const char *name, bool isDefault = false)
 {
-    return {name, isDefault, {}};
+    return {name, isDefault, {}, {}, {}, {}};
+}
+
+// The options libcups lists for a queue beside the user's saved ones (as cupsGetDests2 gives
+// them for a PPD queue of the private scheduler).
+const JobOptions kListedOptions{
+    {"copies", "1"}, {"device-uri", "file:///dev/null"}, {"finishings", "3"},
+    {"job-cancel-after", "10800"}, {"job-hold-until", "no-hold"}, {"job-priority", "50"},
+    {"job-sheets", "none,none"}, {"marker-change-time", "0"}, {"number-up", "1"},
+    {"print-color-mode", "monochrome"}, {"printer-commands", "none"},
+    {"printer-info", "Office Laser"}, {"printer-is-accepting-jobs", "true"},
+    {"printer-is-shared", "true"}, {"printer-is-temporary", "false"},
+    {"printer-location", "Room 12"}, {"printer-make-and-model", "Ledgra Test Printer 600"},
+    {"printer-state", "3"}, {"printer-state-change-time", "1797383904"},
+    {"printer-state-reasons", "none"}, {"printer-type", "135236"},
+    {"printer-uri-supported", "ipp://localhost/printers/ledgra-600"}};
+
+JobOptions withOptions(JobOptions options, const JobOptions &more)
+{
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
 }
 
 } // namespace
@@ -124,9 +144,9 @@ TEST(PrintChoices, PapersTakeTheMarginsOfTheDescribedPaperOfTheirSize)
     const auto papers = papersOf({"iso_a4_210x297mm", "na_letter_8.5x11in", "na_legal_8.5x14in", "odd"},
                                  described);
     ASSERT_EQ(papers.size(), 3u);
-    EXPECT_EQ(papers[0], (Paper{"iso_a4_210x297mm", 21000, 29700, 100, 200, 300, 400}));
+    EXPECT_EQ(papers[0], (Paper{"iso_a4_210x297mm", 21000, 29700, 100, 200, 300, 400, {}}));
     EXPECT_EQ(papers[1], kLetter);
-    EXPECT_EQ(papers[2], (Paper{"na_legal_8.5x14in", 21590, 35560, 0, 0, 0, 0}));
+    EXPECT_EQ(papers[2], (Paper{"na_legal_8.5x14in", 21590, 35560, 0, 0, 0, 0, {}}));
 }
 
 struct LayoutCase
@@ -171,15 +191,58 @@ TEST(PrintChoices, SheetsAreDrawnAtTheVerticalResolution)
     EXPECT_EQ(dotsPerInchOf(std::nullopt), kFallbackDotsPerInch);
 }
 
-TEST(PrintChoices, JobOptionsCarryPaperCopiesAndResolution)
+struct JobOptionsCase
 {
-    EXPECT_EQ(jobOptionsOf({"q", 1, "", std::nullopt}), JobOptions{});
-    const JobOptions expected{{"media", "iso_a4_210x297mm"},
-                              {"copies", "3"},
-                              {"printer-resolution", "360x720dpi"},
-                              {"Resolution", "360x720dpi"}};
-    EXPECT_EQ(jobOptionsOf({"q", 3, "iso_a4_210x297mm", Dots{360, 720}}), expected);
+    const char *what;
+    PrintSettings settings;
+    JobOptions saved;
+    JobOptions expected;
+};
+
+class JobOptionsOf : public testing::TestWithParam<JobOptionsCase>
+{
+};
+
+TEST_P(JobOptionsOf, CarryTheDialogsChoicesAndEverySavedJobOption)
+{
+    const auto &c = GetParam();
+    EXPECT_EQ(jobOptionsOf(c.settings, c.saved), c.expected) << c.what;
 }
+
+const JobOptions kDialogOptions{{"media", "iso_a4_210x297mm"},
+                                {"copies", "3"},
+                                {"printer-resolution", "360x720dpi"},
+                                {"Resolution", "360x720dpi"}};
+// The printer's defaults among the listed options: the same as sending none.
+const JobOptions kListedDefaults{{"finishings", "3"}, {"job-cancel-after", "10800"},
+                                 {"job-hold-until", "no-hold"}, {"job-priority", "50"},
+                                 {"job-sheets", "none,none"}, {"number-up", "1"},
+                                 {"print-color-mode", "monochrome"}};
+
+INSTANTIATE_TEST_SUITE_P(Table, JobOptionsOf, testing::Values(
+    JobOptionsCase{"nothing chosen, nothing saved", {"q", 1, "", std::nullopt}, {}, {}},
+    JobOptionsCase{"paper, copies and resolution", {"q", 3, "iso_a4_210x297mm", Dots{360, 720}}, {},
+                   kDialogOptions},
+    JobOptionsCase{"the printer's description is no job option",
+                   {"q", 3, "iso_a4_210x297mm", Dots{360, 720}}, kListedOptions,
+                   withOptions(kDialogOptions, kListedDefaults)},
+    JobOptionsCase{"saved sides, number-up and media source go with the job",
+                   {"q", 1, "iso_a4_210x297mm", std::nullopt},
+                   {{"sides", "two-sided-long-edge"}, {"number-up", "2"}, {"media-source", "tray-2"},
+                    {"printer-info", "Office"}, {"marker-levels", "80"}},
+                   {{"media", "iso_a4_210x297mm"}, {"sides", "two-sided-long-edge"}, {"number-up", "2"},
+                    {"media-source", "tray-2"}}},
+    JobOptionsCase{"the dialog's paper, resolution and copies replace the saved ones",
+                   {"q", 3, "iso_a4_210x297mm", Dots{360, 720}},
+                   {{"media", "na_letter_8.5x11in"}, {"PageSize", "Letter"}, {"PageRegion", "Letter"},
+                    {"Resolution", "1200dpi"}, {"printer-resolution", "1200dpi"}, {"copies", "2"},
+                    {"Duplex", "DuplexNoTumble"}},
+                   withOptions(kDialogOptions, {{"Duplex", "DuplexNoTumble"}})},
+    JobOptionsCase{"one copy chosen over two saved: none asked for",
+                   {"q", 1, "", std::nullopt}, {{"copies", "2"}}, {}},
+    JobOptionsCase{"what the printer names none of stays as saved",
+                   {"q", 1, "", std::nullopt}, {{"media", "A4"}, {"Resolution", "300dpi"}},
+                   {{"media", "A4"}, {"Resolution", "300dpi"}}}));
 
 TEST(PrintChoices, AStoppedRunSaysHowManySheetsWereSent)
 {
@@ -188,3 +251,158 @@ TEST(PrintChoices, AStoppedRunSaysHowManySheetsWereSent)
     EXPECT_EQ(stoppedRunMessage(reason, 1), reason + QStringLiteral("; 1 sheet was sent"));
     EXPECT_EQ(stoppedRunMessage(reason, 17), reason + QStringLiteral("; 17 sheets were sent"));
 }
+
+TEST(PrintChoices, ADestinationIsDescribedByItsListedOptions)
+{
+    const Destination listed = describedDestination("ledgra-600", true, kListedOptions);
+    EXPECT_EQ(listed.name, "ledgra-600");
+    EXPECT_TRUE(listed.isDefault);
+    EXPECT_EQ(listed.description, "Office Laser");
+    EXPECT_EQ(listed.location, "Room 12");
+    EXPECT_EQ(listed.state, PrinterState{});
+    EXPECT_EQ(listed.options, kListedOptions);
+
+    const Destination stopped = describedDestination(
+        "q", false,
+        {{"printer-state", "5"}, {"printer-is-accepting-jobs", "false"},
+         {"printer-state-reasons", "paused,media-empty-error"}, {"printer-state-message", "Out of paper"}});
+    EXPECT_EQ(stopped.state, (PrinterState{PrinterState::Activity::Paused, false, "Out of paper",
+                                           {"paused", "media-empty-error"}}));
+    EXPECT_EQ(stopped.description, "");
+    EXPECT_EQ(describedDestination("q", false, {{"printer-state", "4"}}).state.activity,
+              PrinterState::Activity::Printing);
+}
+
+struct PrinterLabelCase
+{
+    const char *what;
+    Destination destination;
+    QString label;
+};
+
+class PrinterLabel : public testing::TestWithParam<PrinterLabelCase>
+{
+};
+
+TEST_P(PrinterLabel, TellsDescriptionNameLocationAndState)
+{
+    EXPECT_EQ(printerLabel(GetParam().destination), GetParam().label) << GetParam().what;
+}
+
+Destination described(const char *name, const char *info, const char *location, PrinterState state = {},
+                      bool isDefault = false)
+{
+    return {name, isDefault, {}, info, location, std::move(state)};
+}
+
+const PrinterState kPaused{PrinterState::Activity::Paused, true, {}, {"paused"}};
+const PrinterState kOutOfPaper{PrinterState::Activity::Idle, false, "Out of paper.", {}};
+const PrinterState kRejectingForReasons{PrinterState::Activity::Idle, false, "  ",
+                                        {"media-empty-error", "toner-low-warning"}};
+const PrinterState kRejectingSilently{PrinterState::Activity::Paused, false, {}, {"paused"}};
+
+INSTANTIATE_TEST_SUITE_P(Table, PrinterLabel, testing::Values(
+    PrinterLabelCase{"no description", described("office", "", ""), "office"},
+    PrinterLabelCase{"description is the name", described("office", "office", ""), "office"},
+    PrinterLabelCase{"description of an instance's queue", described("office/fine", "office", ""),
+                     "office/fine"},
+    PrinterLabelCase{"description and location", described("office", "Office Laser", "Room 12"),
+                     QString::fromUtf8("Office Laser (office) \u2014 Room 12")},
+    PrinterLabelCase{"the default", described("office/fine", "Office Laser", "", {}, true),
+                     QString::fromUtf8("Office Laser (office/fine) \u2014 Default")},
+    PrinterLabelCase{"paused", described("office", "", "Hall", kPaused),
+                     QString::fromUtf8("office \u2014 Hall \u2014 Paused")},
+    PrinterLabelCase{"not accepting jobs, with its message", described("office", "", "", kOutOfPaper, true),
+                     QString::fromUtf8("office \u2014 Default, Not accepting jobs: Out of paper")},
+    PrinterLabelCase{"not accepting jobs, with its reasons", described("office", "", "", kRejectingForReasons),
+                     QString::fromUtf8("office \u2014 Not accepting jobs: Media empty, Toner low")},
+    PrinterLabelCase{"paused and not accepting jobs", described("office", "", "", kRejectingSilently),
+                     QString::fromUtf8("office \u2014 Paused, Not accepting jobs")}));
+
+TEST(PrintChoices, TheStateLineSaysWhatTheStateMeansForPrinting)
+{
+    EXPECT_EQ(printerStateLine(PrinterState{}), QString());
+    EXPECT_EQ(printerStateLine(PrinterState{PrinterState::Activity::Printing, true, "Printing page 2", {}}),
+              QString());
+    EXPECT_EQ(printerStateLine(kPaused),
+              QStringLiteral("Paused: the sheets wait in its queue until it is resumed."));
+    EXPECT_EQ(printerStateLine(kOutOfPaper), QStringLiteral("Not accepting jobs: Out of paper."));
+    EXPECT_EQ(printerStateLine(kRejectingSilently), QStringLiteral("Not accepting jobs."));
+    EXPECT_EQ(refusalReason(kRejectingForReasons), QStringLiteral("Media empty, Toner low"));
+}
+
+struct PapersCase
+{
+    const char *what;
+    std::vector<QByteArray> supported;
+    std::vector<Paper> described;
+    std::vector<Paper> expected;
+};
+
+class PapersOf : public testing::TestWithParam<PapersCase>
+{
+};
+
+TEST_P(PapersOf, OnePaperPerSizeWithMarginsWhereThereAreAny)
+{
+    EXPECT_EQ(papersOf(GetParam().supported, GetParam().described), GetParam().expected) << GetParam().what;
+}
+
+// A PPD's A4 and its borderless variant as the scheduler describes them.
+const Paper kA4Described{"", 20990, 29704, 635, 635, 635, 635, {}};
+const Paper kA4DescribedBorderless{"", 20990, 29704, 0, 0, 0, 0, {}};
+const Paper kA4Borderless{"om_a-4-fullbleed_209.9x297.04mm", 20990, 29704, 0, 0, 0, 0, {}};
+
+INSTANTIATE_TEST_SUITE_P(Table, PapersOf, testing::Values(
+    PapersCase{"normal and borderless", {"iso_a4_210x297mm", "om_a-4-fullbleed_209.9x297.04mm"},
+               {kA4Described, kA4DescribedBorderless}, {kA4}},
+    PapersCase{"borderless listed first", {"om_a-4-fullbleed_209.9x297.04mm", "na_letter_8.5x11in", "iso_a4_210x297mm"},
+               {kA4DescribedBorderless, kLetter, kA4Described}, {kA4, kLetter}},
+    PapersCase{"only borderless", {"om_a-4-fullbleed_209.9x297.04mm"}, {kA4Described, kA4DescribedBorderless},
+               {kA4Borderless}},
+    PapersCase{"one name, described with and without margins", {"iso_a4_210x297mm"},
+               {kA4DescribedBorderless, kA4Described}, {kA4}},
+    PapersCase{"two names of one size: the first", {"iso_a4_210x297mm", "om_210x297mm_210x297mm"}, {kA4Described},
+               {kA4}},
+    PapersCase{"a custom size", {"custom_70.56x105.83mm_70.56x105.83mm"}, {},
+               {Paper{"custom_70.56x105.83mm_70.56x105.83mm", 7056, 10583, 0, 0, 0, 0, {}}}}));
+
+struct PaperLabelCase
+{
+    const char *what;
+    Paper paper;
+    QLocale::Territory territory;
+    QString label;
+};
+
+class PaperLabel : public testing::TestWithParam<PaperLabelCase>
+{
+};
+
+TEST_P(PaperLabel, UsualNameElseRegisteredNameElseSize)
+{
+    const auto &c = GetParam();
+    EXPECT_EQ(paperLabel(c.paper, QLocale(QLocale::English, c.territory)), c.label) << c.what;
+}
+
+Paper paper(const char *name, int width, int length, const char *standardName = "")
+{
+    return {name, width, length, 0, 0, 0, 0, standardName};
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PaperLabel, testing::Values(
+    PaperLabelCase{"A4", kA4, QLocale::UnitedKingdom, "A4"},
+    PaperLabelCase{"Letter", kLetter, QLocale::UnitedStates, "Letter / ANSI A"},
+    PaperLabelCase{"a PPD's A4 in whole points", paper("om_a4_209.9x297.04mm", 20990, 29704), QLocale::UnitedKingdom,
+                   "A4"},
+    PaperLabelCase{"custom size, metric locale", paper("custom_70.56x105.83mm_70.56x105.83mm", 7056, 10583),
+                   QLocale::UnitedKingdom, QString::fromUtf8("70.56 \u00d7 105.83 mm")},
+    PaperLabelCase{"custom size, US locale", paper("custom_70.56x105.83mm_70.56x105.83mm", 7056, 10583),
+                   QLocale::UnitedStates, QString::fromUtf8("2.78 \u00d7 4.17 in")},
+    PaperLabelCase{"custom size of whole units", paper("custom_100x150mm_100x150mm", 10000, 15000),
+                   QLocale::Germany, QString::fromUtf8("100 \u00d7 150 mm")},
+    PaperLabelCase{"a registered name the toolkit does not know", paper("oe_odd_3.3x5.7in", 8382, 14478, "Odd"),
+                   QLocale::UnitedStates, "Odd"},
+    PaperLabelCase{"a registered name that is only a size", paper("oe_odd_3.3x5.7in", 8382, 14478, "3.3x5.7"),
+                   QLocale::UnitedStates, QString::fromUtf8("3.3 \u00d7 5.7 in")},
+    PaperLabelCase{"only borderless", kA4Borderless, QLocale::UnitedKingdom, "A4 (borderless)"}));

@@ -46,7 +46,8 @@ QTimer *answerNextPrintDialog(std::function<void(PrintDialog &)> answer)
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
         PrintDialog *dialog = shownDialog();
-        if (!dialog || !dialog->printButton()->isEnabled())
+        // Answered once the printers are listed (Print stays disabled for one that refuses jobs).
+        if (!dialog || dialog->printerList()->count() == 0)
             return;
         poll->stop();
         poll->deleteLater();
@@ -80,7 +81,12 @@ void waitForProperties(PrintDialog &dialog)
 
 void choosePrinter(PrintDialog &dialog, const char *queue)
 {
-    chooseIn(*dialog.printerList(), QString::fromLocal8Bit(queue));
+    // Listed by description and state; the name is the entry's data.
+    QComboBox &list = *dialog.printerList();
+    const int index = list.findData(QByteArray(queue));
+    if (index < 0)
+        throw std::runtime_error(std::string("the print dialog does not list ") + queue);
+    list.setCurrentIndex(index);
     waitForProperties(dialog);
 }
 

@@ -5,10 +5,14 @@
 #   private-cupsd.sh start DIR PPD_DIR [TIMEOUT]   |   private-cupsd.sh stop DIR
 # TIMEOUT: seconds the scheduler waits for a silent client before dropping it (its own
 # default, 900, when not given).
-# Queues: ledgra-600 (600 dpi by default, US Letter, 1/4" margins; the default destination),
+# Queues: ledgra-600 (600 dpi by default, US Letter, 1/4" margins, two-sided printing; the
+# default destination; described as "Practice Room Laser" in "Room 12"),
 # ledgra-odd (360x720 dpi by default, A4, 12 pt margins),
-# ledgra-plain (no driver, so no resolution is known) and ledgra-reject (refuses every job);
-# and the instance ledgra-600/fine, saved with Resolution=1200dpi in DIR/client/lpoptions.
+# ledgra-plain (no driver, so no resolution is known), ledgra-reject (refuses every job, "Out
+# of paper"), ledgra-paused (as ledgra-600, stopped: it keeps the jobs it takes) and
+# ledgra-many (500 papers, each of its own size, from a PPD made here);
+# and the instances ledgra-600/fine, saved with Resolution=1200dpi, and ledgra-600/duplex,
+# saved with sides=two-sided-long-edge and number-up=2, in DIR/client/lpoptions.
 set -euo pipefail
 
 action=${1:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
@@ -125,14 +129,67 @@ if ! lpstat -r >/dev/null 2>&1; then
   exit 1
 fi
 
-lpadmin -p ledgra-600 -v file:///dev/null -P "$ppd_dir/ledgra-600dpi.ppd" -E
+# A printer of 500 papers: widths from 144 pt in steps of 5 pt, lengths from 288 pt, every size
+# its own, each printable 18 pt in from its edges. The scheduler names them by their sizes.
+write_many_papers_ppd() {
+  local i width length key option
+  cat <<'PPD'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "LEDGRAM.PPD"
+*Manufacturer: "Ledgra"
+*Product: "(Ledgra Test Printer)"
+*ModelName: "Ledgra Many Papers"
+*ShortNickName: "Ledgra Many Papers"
+*NickName: "Ledgra Test Printer of Many Papers"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter: "application/pdf 0 -"
+*DefaultResolution: 300dpi
+PPD
+  for key in PageSize PageRegion; do
+    printf '*OpenUI *%s: PickOne\n*OrderDependency: 10 AnySetup *%s\n*Default%s: P0\n' "$key" "$key" "$key"
+    for i in $(seq 0 499); do
+      width=$((144 + 5 * (i % 25)))
+      length=$((288 + 5 * (i / 25)))
+      printf '*%s P%d/Paper %d: "<</PageSize[%d %d]>>setpagedevice"\n' "$key" "$i" "$i" "$width" "$length"
+    done
+    printf '*CloseUI: *%s\n' "$key"
+  done
+  printf '*DefaultImageableArea: P0\n*DefaultPaperDimension: P0\n'
+  for i in $(seq 0 499); do
+    width=$((144 + 5 * (i % 25)))
+    length=$((288 + 5 * (i / 25)))
+    printf '*ImageableArea P%d/Paper %d: "18 18 %d %d"\n' "$i" "$i" $((width - 18)) $((length - 18))
+    printf '*PaperDimension P%d/Paper %d: "%d %d"\n' "$i" "$i" "$width" "$length"
+  done
+}
+write_many_papers_ppd >"$dir/ledgra-many.ppd"
+
+lpadmin -p ledgra-600 -v file:///dev/null -P "$ppd_dir/ledgra-600dpi.ppd" -E \
+  -D "Practice Room Laser" -L "Room 12"
 lpadmin -p ledgra-odd -v file:///dev/null -P "$ppd_dir/ledgra-360x720dpi.ppd" -E
 lpadmin -p ledgra-plain -v file:///dev/null -E
 lpadmin -p ledgra-reject -v file:///dev/null -E
-cupsreject ledgra-reject
+cupsreject -r "Out of paper" ledgra-reject
+lpadmin -p ledgra-paused -v file:///dev/null -P "$ppd_dir/ledgra-600dpi.ppd" -E
+cupsdisable ledgra-paused
+lpadmin -p ledgra-many -v file:///dev/null -P "$dir/ledgra-many.ppd" -E
 lpadmin -d ledgra-600
-# Client settings of the tests (CUPS_SERVERROOT=DIR/client): an instance of ledgra-600 whose
-# saved options ask for 1200 dpi.
+# Client settings of the tests (CUPS_SERVERROOT=DIR/client): instances of ledgra-600 with
+# saved options.
 mkdir -p "$dir/client"
-echo "Dest ledgra-600/fine Resolution=1200dpi" >"$dir/client/lpoptions"
+cat >"$dir/client/lpoptions" <<OPTIONS
+Dest ledgra-600/fine Resolution=1200dpi
+Dest ledgra-600/duplex sides=two-sided-long-edge number-up=2
+OPTIONS
 echo "private-cupsd.sh: scheduler up on $socket"
