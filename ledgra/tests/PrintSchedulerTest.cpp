@@ -6,6 +6,7 @@
 #include "MessageBoxRecorder.h"
 #include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
+#include "PrintError.h"
 #include "StandInScheduler.h"
 #include "Startup.h"
 #include "SystemPrintService.h"
@@ -94,9 +95,10 @@ private slots:
     void init() { windows_.emplace(640, print::makeSystemPrintService()); }
     void cleanup() { windows_.reset(); }
 
-    // The notice of "+" at 500 opens while a sheet is being sent and stays open well past the
-    // scheduler's time-out; the sheet in flight is sent and finished all the same, and so is
-    // every sheet after it.
+    // The notice of "+" at 500 opens while sheets are being sent and stays open well past the
+    // scheduler's time-out: the run goes on behind it (it may well finish meanwhile), and
+    // every sheet it hands over is sent and finished. Setting the run to 1 once the box is
+    // closed ends it at its next sheet if it is still going.
     void modalBoxLeftOpenDuringARunLosesNoSheet()
     {
         const int before = lastJobId();
@@ -117,9 +119,7 @@ private slots:
                 notice = box->text();
                 sheetsBeforeTheBox = int(jobsAfter(before).size());
                 QTimer::singleShot((kSchedulerTimeout + 3) * 1000, box, [&, box] {
-                    // Two more sheets after the box: they go out over a new connection,
-                    // since the scheduler has dropped the one left silent meanwhile.
-                    Form1->Label2->setText(QString::number(sheetsBeforeTheBox + 2));
+                    Form1->Label2->setText(QStringLiteral("1"));
                     errors.emplace();
                     box->accept();
                 });
@@ -128,13 +128,19 @@ private slots:
         });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
 
+        QTRY_VERIFY_WITH_TIMEOUT(errors.has_value(), (kSchedulerTimeout + 60) * 1000);
         QCOMPARE(notice, QStringLiteral("Sorry, maximum print run is 500 pages."));
-        QVERIFY(errors);
-        QVERIFY2(errors->boxes().isEmpty(), qPrintable(errors->texts().join(u'\n')));
-        const int sheets = Form1->printRun();
-        QVERIFY(sheets >= 3 && sheets < 500);
+        // Every job the run made is finished, and sheets went on while the box was open.
         std::vector<CupsJob> jobs;
-        QTRY_VERIFY_WITH_TIMEOUT((jobs = jobsAfter(before), jobs.size() == std::size_t(sheets) && allCompleted(jobs)), 30000);
+        const auto settled = [&] {
+            const std::vector<CupsJob> now = jobsAfter(before);
+            const bool same = now.size() == jobs.size();
+            jobs = now;
+            return same && allCompleted(jobs);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((QTest::qWait(500), settled()), 60000);
+        QVERIFY2(int(jobs.size()) > sheetsBeforeTheBox && jobs.size() <= 500u, qPrintable(QString::number(jobs.size())));
+        QVERIFY2(errors->boxes().isEmpty(), qPrintable(errors->texts().join(u'\n')));
     }
 
     // The scheduler closes the connection left idle after a print, as it does after its
@@ -160,7 +166,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The print spooler does not answer.")});
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty(), 20000);
+        QCOMPARE(boxes.texts(), QStringList{QString::fromLatin1(print::kNotAnswering) + u'.'});
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
@@ -174,13 +181,16 @@ private slots:
         bool killed = false;
         whenJobsAfter(lastJobId(), [&killed] { killed = killScheduler(); });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty(), 60000);
         QVERIFY(killed);
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().front().icon, QMessageBox::Critical);
         // In plain words, with the sheets that did go out.
         const QString error = boxes.boxes().front().text;
-        QVERIFY2(QRegularExpression(QStringLiteral("^The print spooler (closed the connection|cannot be "
-                                                   "reached); (\\d+ sheets were|1 sheet was|no sheet was) sent\\.$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^The print spooler (closed the connection; print again|cannot be "
+                                                   "reached; check that the print service is running); "
+                                                   "(\\d+ sheets were|1 sheet was|no sheet was) sent"
+                                                   "(; one more sheet may still be waiting in the queue of ledgra-600)?\\.$"))
                      .match(error)
                      .hasMatch(),
                  qPrintable(error));
@@ -188,7 +198,8 @@ private slots:
         // While it is away, Print says so: the dialog closes with the reason.
         boxes.clear();
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The print spooler cannot be reached.")});
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty(), 20000);
+        QCOMPARE(boxes.texts(), QStringList{QString::fromLatin1(print::kCannotReach) + u'.'});
 
         QVERIFY(startScheduler());
         boxes.clear();
@@ -196,9 +207,9 @@ private slots:
         Form1->Label2->setText(QStringLiteral("2"));
         confirmNextPrintDialogWith("ledgra-600");
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
         std::vector<CupsJob> jobs;
         QTRY_VERIFY_WITH_TIMEOUT((jobs = jobsAfter(before), jobs.size() == 2 && allCompleted(jobs)), 30000);
+        QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
 #include "PrintDialog.h"
+#include "PrintError.h"
 #include "StandInScheduler.h"
 #include "Startup.h"
 #include "SystemPrintService.h"
@@ -103,7 +104,7 @@ private slots:
         QVERIFY2(ticks >= 500, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
         QVERIFY2(reportedAfter >= 10000 && reportedAfter < 15000,
                  qPrintable(QStringLiteral("reported after %1 ms").arg(reportedAfter)));
-        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("The print spooler does not answer.")});
+        QCOMPARE(boxes_->texts(), QStringList{QString::fromLatin1(print::kNotAnswering) + u'.'});
         QCOMPARE(boxes_->boxes().front().icon, QMessageBox::Critical);
         QVERIFY(shownPrintDialogs().isEmpty());
     }
@@ -119,10 +120,10 @@ private slots:
             if (!shownPrintDialogs().isEmpty())
                 QTest::keyClick(shownPrintDialogs().front(), Qt::Key_Escape);
         });
-        // Returns when the first click's command does.
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTRY_VERIFY(dialogsAfterTheSecondClick >= 0);
         QCOMPARE(dialogsAfterTheSecondClick, 1);
-        QVERIFY(shownPrintDialogs().isEmpty());
+        QTRY_VERIFY(shownPrintDialogs().isEmpty());
         QVERIFY(boxes_->boxes().isEmpty());
     }
 

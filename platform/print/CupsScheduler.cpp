@@ -226,7 +226,7 @@ void CupsScheduler::refusedIn(ipp_t *answer, const QByteArray &what) const
 }
 
 template <typename Request>
-auto CupsScheduler::request(Resend resend, Request request)
+auto CupsScheduler::request(Resend resend, Request request, int requests)
 {
     // A request that may have been carried out without its answer: the run must find out.
     const auto outcome = resend == Resend::Never ? PrintError::Outcome::Unknown
@@ -243,9 +243,9 @@ auto CupsScheduler::request(Resend resend, Request request)
             m_connection = std::make_unique<SchedulerConnection>(cups(), m_deadline, m_stop);
         SchedulerConnection &connection = *m_connection;
         if (m_cleanupLimit)
-            connection.beginRequest(*m_cleanupLimit, SchedulerConnection::Stop::OnlyWhenAbandoned);
+            connection.beginRequest(*m_cleanupLimit, SchedulerConnection::Stop::OnlyWhenAbandoned, requests);
         else
-            connection.beginRequest();
+            connection.beginRequest(Clock::time_point::max(), SchedulerConnection::Stop::AtLimit, requests);
         try {
             auto result = request(connection.http());
             // A call may shrug off a request that was cut (cupsGetDests2 does, for the
@@ -293,6 +293,8 @@ QByteArray CupsScheduler::rejectionReason(const QByteArray &queue)
 
 std::vector<Destination> CupsScheduler::destinations()
 {
+    // cupsGetDests2 asks for the printers, then for the default one.
+    constexpr int kListRequests = 2;
     return request(Resend::Allowed, [this](http_t *http) {
         const CupsLibrary &lib = *m_cups;
         cups_dest_t *dests = nullptr;
@@ -316,7 +318,8 @@ std::vector<Destination> CupsScheduler::destinations()
                 failed();
         }
         return list;
-    });
+    },
+                   kListRequests);
 }
 
 PrinterDetails CupsScheduler::details(const QByteArray &destination)

@@ -75,8 +75,9 @@ private:
     // on it, and a second one would leave an empty job behind or print a sheet twice. Such a
     // request that fails on the way ends in a PrintError whose outcome is unknown.
     enum class Resend { Allowed, Never };
+    // `requests`: how many requests libcups makes in the call, each with its deadline.
     template <typename Request>
-    auto request(Resend resend, Request request);
+    auto request(Resend resend, Request request, int requests = 1);
     // How a request's body ends: with its length given up front, or with an empty chunk.
     enum class Body { Sized, Chunked };
     // Sends `ask` (and frees it) and returns the answer, to be freed by the caller.

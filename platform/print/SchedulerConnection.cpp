@@ -38,12 +38,12 @@ SchedulerConnection::~SchedulerConnection()
     m_cups.httpClose(m_http);
 }
 
-void SchedulerConnection::beginRequest(Clock::time_point limit, Stop stop)
+void SchedulerConnection::beginRequest(Clock::time_point limit, Stop stop, int requests)
 {
     m_limit = limit;
     m_stopRule = stop;
     m_sending = false;
-    m_due = std::min(Clock::now() + m_deadline, m_limit);
+    m_due = std::min(Clock::now() + m_deadline * requests, m_limit);
     m_cut = Cut::None;
     ++m_requests;
 }

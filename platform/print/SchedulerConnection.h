@@ -39,7 +39,10 @@ public:
     // limit of its own) only when the run is abandoned.
     enum class Stop { AtLimit, OnlyWhenAbandoned };
     // Starts the next request; its answer is due a deadline from now, and never after `limit`.
-    void beginRequest(Clock::time_point limit = Clock::time_point::max(), Stop stop = Stop::AtLimit);
+    // A call of libcups' that makes several requests in a row (the printer list, then the
+    // default printer) has a deadline for each.
+    void beginRequest(Clock::time_point limit = Clock::time_point::max(), Stop stop = Stop::AtLimit,
+                      int requests = 1);
     // The request's body goes out from now on.
     void beginSending();
     // The body is out; the answer is due a deadline from now.
