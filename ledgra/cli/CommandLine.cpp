@@ -194,14 +194,16 @@ CommandLineError unknownOption(const QStringList &arguments, const QString &name
     return refused(QStringLiteral("unknown option %1").arg(typed));
 }
 
-// Reads the number `option` was given, or says what it takes.
-std::variant<int, CommandLineError> numberOf(const QCommandLineParser &parser, Option option, int low,
-                                             int high)
+// Reads the number `option` was given into `into`, or says what the option takes.
+std::optional<CommandLineError> readNumber(const QCommandLineParser &parser, Option option, int low, int high,
+                                           int &into)
 {
     const QString name = nameOf(option);
     const QString value = parser.value(name.mid(2));
-    if (const auto n = wholeNumber(value, low, high))
-        return *n;
+    if (const auto n = wholeNumber(value, low, high)) {
+        into = *n;
+        return std::nullopt;
+    }
     return CommandLineError{QStringLiteral("%1 takes a whole number from %2 to %3, not \"%4\"")
                                 .arg(name).arg(low).arg(high).arg(value),
                             false};
@@ -228,16 +230,15 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty())
         return refused(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
 
-    // The options in the order given, each once.
+    // The options in the order given, each once, and the first one given again.
     std::vector<Option> given;
+    std::optional<Option> repeated;
     for (const QString &name : parser.optionNames()) {
         const Option option = specNamed(name).option;
-        if (std::find(given.begin(), given.end(), option) != given.end()) {
-            if (option == Option::Help || option == Option::Version)
-                continue;
-            return refused(QStringLiteral("%1 is given more than once").arg(nameOf(option)));
-        }
-        given.push_back(option);
+        if (std::find(given.begin(), given.end(), option) == given.end())
+            given.push_back(option);
+        else if (!repeated && option != Option::Help && option != Option::Version)
+            repeated = option;
     }
     // "--" alone ends options that are not there: the windows, as with no arguments.
     if (given.empty())
@@ -253,18 +254,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
         options.mode = CommandMode::ShowVersion;
         return options;
     }
+    if (repeated)
+        return refused(QStringLiteral("%1 is given more than once").arg(nameOf(*repeated)));
 
     // Options that only one of the two modes takes, to be checked once the mode is known.
     QStringList sheetOptions;
     QStringList forOutputOnly;
     QStringList forPrintOnly;
-    const auto readNumber = [&parser](Option option, int low, int high, int &into) -> std::optional<CommandLineError> {
-        auto number = numberOf(parser, option, low, high);
-        if (auto *error = std::get_if<CommandLineError>(&number))
-            return *error;
-        into = std::get<int>(number);
-        return std::nullopt;
-    };
     for (const Option option : given) {
         std::optional<CommandLineError> error;
         switch (option) {
@@ -281,7 +277,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         case Option::Version:
             break;
         case Option::Sheets:
-            error = readNumber(option, kMinSheets, kMaxSheets, options.sheets);
+            error = readNumber(parser, option, kMinSheets, kMaxSheets, options.sheets);
             sheetOptions << nameOf(option);
             break;
         case Option::Short:
@@ -289,7 +285,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
             sheetOptions << nameOf(option);
             break;
         case Option::StaveWidth:
-            error = readNumber(option, kMinStaveWidth, kMaxStaveWidth, options.staveWidth);
+            error = readNumber(parser, option, kMinStaveWidth, kMaxStaveWidth, options.staveWidth);
             sheetOptions << nameOf(option);
             break;
         case Option::Paper: {
@@ -305,7 +301,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
             break;
         }
         case Option::Resolution:
-            error = readNumber(option, kMinResolution, kMaxResolution, options.resolution);
+            error = readNumber(parser, option, kMinResolution, kMaxResolution, options.resolution);
             forOutputOnly << nameOf(option);
             break;
         case Option::Printer:
@@ -315,7 +311,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
             forPrintOnly << nameOf(option);
             break;
         case Option::Copies:
-            error = readNumber(option, kMinCopies, kMaxCopies, options.copies);
+            error = readNumber(parser, option, kMinCopies, kMaxCopies, options.copies);
             forPrintOnly << nameOf(option);
             break;
         }

@@ -105,8 +105,9 @@ TEST_P(CommandLineAcceptedTest, GivesTheseOptions)
     EXPECT_EQ(got.printer, want.printer) << context;
     EXPECT_EQ(got.copies, want.copies) << context;
     ASSERT_EQ(got.paper.has_value(), want.paper.has_value()) << context;
-    if (want.paper)
+    if (want.paper) {
         EXPECT_EQ(got.paper->id(), want.paper->id()) << context;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"help wins over a value out of range", {"--sheets", "0", "-h"},
                                expect(CommandMode::ShowHelp)},
                       Accepted{"help twice", {"-h", "--help"}, expect(CommandMode::ShowHelp)},
+                      Accepted{"help wins over a repeated option", {"--print", "--print", "-h"},
+                               expect(CommandMode::ShowHelp)},
                       Accepted{"-v", {"-v"}, expect(CommandMode::ShowVersion)},
                       Accepted{"--version", {"--version"}, expect(CommandMode::ShowVersion)},
                       Accepted{"help wins over version", {"--version", "--help"}, expect(CommandMode::ShowHelp)}));
