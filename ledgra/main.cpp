@@ -3,17 +3,19 @@
 #include "Scaling.h"
 #include "Startup.h"
 #include "SystemPrintService.h"
+#include "ToolkitStartGuard.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     // Decided before any application object exists: only the windows need a display.
-    const ledgra::CommandLine commandLine = ledgra::parseCommandLine(ledgra::argumentsOf(argc, argv));
-    if (!ledgra::opensWindows(commandLine))
-        return ledgra::runWithoutWindows(commandLine, argv[0]);
+    if (const std::optional<int> exitCode = ledgra::runBeforeWindows(argc, argv))
+        return *exitCode;
 
+    ledgra::ToolkitStartGuard displayFailure;
     QApplication app(argc, argv);
+    displayFailure.disarm();
     // Also the display name: window titles and the error report's title.
     QApplication::setApplicationName(QStringLiteral("Ledgra"));
     // Docks and task switchers tie the windows to the launcher by these: the desktop file name is

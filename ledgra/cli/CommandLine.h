@@ -1,8 +1,10 @@
 #pragma once
 
+#include "PrintLimits.h"
 #include "SheetLayout.h"
 
 #include <QPageSize>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -20,19 +22,25 @@ enum class CommandMode {
     ShowVersion, // --version
 };
 
+// The dots per inch --output accepts. The print limits live with the print library; this one
+// is the command line's own, as only the PDF file takes a resolution from it.
+inline constexpr int kMinResolution = 72;
+inline constexpr int kMaxResolution = 4800;
+inline constexpr int kDefaultResolution = 600;
+
 struct CommandLineOptions
 {
     CommandMode mode = CommandMode::Window;
-    int sheets = 1;
+    int sheets = print::kMinSheets;
     ScoreKind kind = ScoreKind::Full;
-    int staveWidth = 2;
+    int staveWidth = print::kDefaultStaveWidth;
     // --output
-    QString outputFile;
+    QString outputFile; // "-": standard output
     std::optional<QPageSize> paper; // none: the locale's paper
-    int resolution = 600;
+    int resolution = kDefaultResolution;
     // --print
     QString printer; // empty: the user's default destination
-    int copies = 1;
+    int copies = print::kMinCopies;
 };
 
 // A command line that cannot be carried out; the program prints the message (and the usage when
@@ -45,10 +53,19 @@ struct CommandLineError
 
 using CommandLine = std::variant<CommandLineOptions, CommandLineError>;
 
-// Reads the arguments that follow the program name. Arguments that carry none of the program's
-// own options are left to the windowing toolkit (its -platform, -display and the like), so they
-// give CommandMode::Window; once any of ours is there, every argument must be one of ours.
+// Reads the arguments that follow the program name. Options of ours take one dash or two, a
+// value after them or after "=", and "--" ends them. Arguments that are all the windowing
+// toolkit's options (its -platform, -display and the like, with their values) are left to the
+// toolkit and give CommandMode::Window; any other argument makes the whole command line ours.
 CommandLine parseCommandLine(const QStringList &arguments);
+
+// Whether the windows have somewhere to open, by the environment and the toolkit's options
+// among `arguments`: a display (DISPLAY, WAYLAND_DISPLAY, -display) or a platform named
+// (QT_QPA_PLATFORM, -platform).
+bool windowsHaveADisplay(const QStringList &arguments, const QProcessEnvironment &environment);
+
+// The one line said when the windows have no display.
+QString noDisplayText();
 
 // The text of --help, also printed after a refused command line.
 QString usageText();

@@ -1,12 +1,15 @@
 #include "CommandLineRun.h"
 
 #include "CommandFailure.h"
+#include "CommandLine.h"
 #include "InterruptSignals.h"
 #include "PrintError.h"
 #include "SheetFile.h"
 #include "SheetPrint.h"
 
 #include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -47,8 +50,6 @@ int runCommand(const CommandLineOptions &options, char *program)
     }
 }
 
-} // namespace
-
 QStringList argumentsOf(int argc, char *argv[])
 {
     QStringList arguments;
@@ -57,14 +58,12 @@ QStringList argumentsOf(int argc, char *argv[])
     return arguments;
 }
 
-bool opensWindows(const CommandLine &commandLine)
-{
-    const auto *options = std::get_if<CommandLineOptions>(&commandLine);
-    return options && options->mode == CommandMode::Window;
-}
+} // namespace
 
-int runWithoutWindows(const CommandLine &commandLine, char *program)
+std::optional<int> runBeforeWindows(int argc, char *argv[])
 {
+    const QStringList arguments = argumentsOf(argc, argv);
+    const CommandLine commandLine = parseCommandLine(arguments);
     if (const auto *error = std::get_if<CommandLineError>(&commandLine)) {
         say(error->message);
         if (error->showUsage)
@@ -73,6 +72,13 @@ int runWithoutWindows(const CommandLine &commandLine, char *program)
     }
     const auto &options = std::get<CommandLineOptions>(commandLine);
     switch (options.mode) {
+    case CommandMode::Window:
+        // Without a display the toolkit would abort; say what the user can do instead.
+        if (!windowsHaveADisplay(arguments, QProcessEnvironment::systemEnvironment())) {
+            say(noDisplayText());
+            return kCommandFailed;
+        }
+        return std::nullopt;
     case CommandMode::ShowHelp:
         write(stdout, usageText());
         return 0;
@@ -81,9 +87,7 @@ int runWithoutWindows(const CommandLine &commandLine, char *program)
         return 0;
     case CommandMode::WriteFile:
     case CommandMode::Print:
-        return runCommand(options, program);
-    case CommandMode::Window:
-        break;
+        return runCommand(options, argv[0]);
     }
     return kCommandRefused;
 }

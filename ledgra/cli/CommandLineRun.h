@@ -1,20 +1,14 @@
 #pragma once
 
-#include "CommandLine.h"
-
-#include <QStringList>
+#include <optional>
 
 namespace ledgra {
 
-// The arguments that follow the program name, read before any application object exists.
-QStringList argumentsOf(int argc, char *argv[]);
-
-// Whether the command line asks for the windows (no options of the program's own).
-bool opensWindows(const CommandLine &commandLine);
-
-// Carries out any other command line without a window or a display: a refused one, --help,
-// --version, --output or --print. Messages go to standard error, usage and version to standard
-// output; returns the exit code. `program` is the program's argv[0].
-int runWithoutWindows(const CommandLine &commandLine, char *program);
+// What the program does before any application object exists. Carries out a command line that
+// needs no window (a refused one, --help, --version, --output, --print) without a display, and
+// refuses the windows in one line when there is no display for them. Messages go to standard
+// error, usage and version to standard output. Returns the exit code, or nothing when the
+// windows are to open.
+std::optional<int> runBeforeWindows(int argc, char *argv[]);
 
 } // namespace ledgra

@@ -5,35 +5,143 @@
 #include "InterruptSignals.h"
 #include "PaperNames.h"
 #include "SheetDocument.h"
+#include "UniqueFd.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace ledgra {
 namespace {
 
-[[noreturn]] void cannotWrite(const QSaveFile &file)
+// Symbolic links followed at most, as the kernel does.
+constexpr int kMaxLinks = 40;
+// How often a FIFO without a reader is tried again while waiting for one or for a signal.
+constexpr int kReaderPollMs = 100;
+
+[[noreturn]] void cannotWrite(const QString &name, const QString &reason)
 {
-    throw CommandFailure(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()),
-                         kCommandFailed);
+    throw CommandFailure(QStringLiteral("cannot write %1: %2").arg(name, reason), kCommandFailed);
+}
+
+[[noreturn]] void stopped(const QString &message, InterruptSignals &interrupts)
+{
+    throw CommandFailure(QStringLiteral("stopped: %1").arg(message), exitCodeOfSignal(interrupts.received()));
+}
+
+// The descriptor of this process that `path` names: "-" is standard output; /dev/stdout,
+// /dev/fd/N and /proc/self/fd/N lead, through links, to an entry of /proc/PID/fd. Opening such
+// an entry anew would replace or truncate what the caller set up (a file opened for appending)
+// or fail (a pipe of a shell), so the descriptor itself is written into.
+std::optional<int> ownDescriptorNamed(QString path)
+{
+    if (path == u"-")
+        return STDOUT_FILENO;
+    const QString ownDescriptors = QStringLiteral("/proc/%1/fd").arg(getpid());
+    for (int link = 0; link < kMaxLinks; ++link) {
+        const QFileInfo info(path);
+        if (QFileInfo(info.absolutePath()).canonicalFilePath() == ownDescriptors) {
+            bool number = false;
+            const int descriptor = info.fileName().toInt(&number);
+            return number ? std::optional<int>(descriptor) : std::nullopt;
+        }
+        if (!info.isSymLink())
+            return std::nullopt;
+        path = info.symLinkTarget();
+    }
+    return std::nullopt;
+}
+
+// An existing FIFO or device at `path` (followed through links), to be written into.
+bool isSpecialFile(const QString &path)
+{
+    struct stat status{};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)
+        || S_ISSOCK(status.st_mode);
+}
+
+// Opens an existing FIFO or device for writing, without truncating or replacing it. A FIFO
+// that no one reads yet is waited on, and a signal stops the wait.
+dosfs::UniqueFd openInPlace(const QString &path, InterruptSignals &interrupts)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (;;) {
+        // Not blocking, so that a FIFO's open does not wait where no signal can end it.
+        dosfs::UniqueFd fd(open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+        if (fd.valid()) {
+            const int flags = fcntl(fd.get(), F_GETFL);
+            if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+                cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return fd;
+        }
+        struct stat status{};
+        if (errno != ENXIO || stat(name.constData(), &status) != 0 || !S_ISFIFO(status.st_mode))
+            cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+        pollfd signalled{interrupts.descriptor(), POLLIN, 0};
+        poll(&signalled, 1, kReaderPollMs);
+        if (interrupts.received() != 0)
+            stopped(QStringLiteral("nothing was written into %1").arg(path), interrupts);
+    }
+}
+
+// Writes the document into a descriptor that stays open for whoever holds it after us.
+void writeInto(int descriptor, const QString &name, const SheetDocument &document,
+               InterruptSignals &interrupts)
+{
+    QFile file;
+    if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        cannotWrite(name, file.errorString());
+    if (!writeSheetDocument(file, document, [&interrupts] { return interrupts.received() != 0; }))
+        stopped(QStringLiteral("%1 was left unfinished").arg(name), interrupts);
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        cannotWrite(name, file.errorString());
+}
+
+void replaceWhole(const QString &path, const SheetDocument &document, InterruptSignals &interrupts)
+{
+    // Written beside the file under another name, and renamed over it once complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        cannotWrite(path, file.errorString());
+    if (!writeSheetDocument(file, document, [&interrupts] { return interrupts.received() != 0; }))
+        stopped(QStringLiteral("%1 was not written").arg(path), interrupts);
+    if (!file.commit())
+        cannotWrite(path, file.errorString());
 }
 
 } // namespace
 
 void writeSheetFile(const CommandLineOptions &options, InterruptSignals &interrupts)
 {
-    // Written beside the file under another name, and renamed over it once complete.
-    QSaveFile file(options.outputFile);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotWrite(file);
     const SheetDocument document{
         QPageLayout(options.paper.value_or(localePaper()), QPageLayout::Portrait, QMarginsF()),
         options.resolution, options.staveWidth, options.kind, options.sheets};
-    if (!writeSheetDocument(file, document, [&interrupts] { return interrupts.received() != 0; })) {
-        throw CommandFailure(QStringLiteral("stopped: %1 was not written").arg(options.outputFile),
-                             exitCodeOfSignal(interrupts.received()));
+    const QString &path = options.outputFile;
+
+    if (const std::optional<int> descriptor = ownDescriptorNamed(path)) {
+        const QString name = *descriptor == STDOUT_FILENO ? QStringLiteral("standard output") : path;
+        // A PDF is no text for a terminal's screen.
+        if (isatty(*descriptor))
+            cannotWrite(name, QStringLiteral("it is a terminal; redirect it into a file or a pipe"));
+        writeInto(*descriptor, name, document, interrupts);
+    } else if (isSpecialFile(path)) {
+        const dosfs::UniqueFd fd = openInPlace(path, interrupts);
+        writeInto(fd.get(), path, document, interrupts);
+    } else {
+        replaceWhole(path, document, interrupts);
     }
-    if (!file.commit())
-        cannotWrite(file);
 }
 
 } // namespace ledgra

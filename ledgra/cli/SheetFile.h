@@ -6,9 +6,15 @@ class InterruptSignals;
 struct CommandLineOptions;
 
 // --output: the sheets asked for in one PDF file, a sheet a page, on the paper asked for
-// (else the locale's) with no margins, in dots of the resolution asked for. The file is
-// written whole or not at all: an existing file is only ever replaced by a complete new one,
-// and a failure or a signal leaves no temporary file behind. Throws CommandFailure.
+// (else the locale's) with no margins, in dots of the resolution asked for.
+// Where it goes depends on what the name stands for:
+// - "-", /dev/stdout, /dev/fd/N: the descriptor the program was given, written into as it is
+//   (a pipe, a file opened for appending); never a terminal;
+// - an existing FIFO or device: written into, never replaced (a FIFO waits for its reader);
+// - a regular file or a new name: written whole or not at all; an existing file is only ever
+//   replaced by a complete new one, and a failure or a signal leaves it as it was, with no
+//   temporary file behind.
+// Throws CommandFailure.
 void writeSheetFile(const CommandLineOptions &options, InterruptSignals &interrupts);
 
 } // namespace ledgra

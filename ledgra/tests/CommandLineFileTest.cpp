@@ -1,6 +1,7 @@
-// The printer program's --output as a user runs it from a shell with no display: the PDF it
-// writes, read back page by page as a printer would see it; its refusals; and files that
-// cannot be written, which must leave nothing behind.
+// The printer program's command line as a user runs it from a shell with no display: the PDF
+// --output writes, read back page by page as a printer would see it, into files, pipes, FIFOs
+// and devices; its refusals; files that cannot be written, which must leave nothing behind;
+// and the command lines that must never reach the windowing toolkit's abort.
 #include "LedgraCommand.h"
 #include "PageReadback.h"
 #include "RuledPageCheck.h"
@@ -12,11 +13,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cmath>
+#include <thread>
 
 using namespace print::testing;
 using namespace ledgra::testing;
@@ -70,6 +77,28 @@ void writeFile(const QString &path, const QByteArray &contents)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(contents), contents.size());
+}
+
+// The kind of file at `path` (S_IFREG, S_IFIFO, ...), and its inode; {0, 0} when there is none.
+std::pair<mode_t, ino_t> fileKind(const QString &path)
+{
+    struct stat status{};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {0, 0};
+    return {status.st_mode & S_IFMT, status.st_ino};
+}
+
+// A signal sent as the program starts: blocked and raised in the child before it runs, so it
+// waits for the program to look, whatever the program is doing by then.
+void raiseAtStart(QProcess &process, int signal)
+{
+    process.setChildProcessModifier([signal] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, signal);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        raise(signal);
+    });
 }
 
 } // namespace
@@ -184,9 +213,20 @@ private slots:
         QTest::newRow("unknown paper")
             << output({"--paper", "A99"}) << QStringLiteral("--paper takes the name of a paper") << false;
         QTest::newRow("unknown option") << output({"--colour"}) << QStringLiteral("unknown option --colour") << true;
-        QTest::newRow("missing value") << output({"--sheets"}) << QStringLiteral("--sheets needs a value") << true;
+        QTest::newRow("missing value")
+            << output({"--sheets"}) << QStringLiteral("missing value after '--sheets'") << true;
         QTest::newRow("output without a file")
-            << arguments({"--output"}) << QStringLiteral("--output needs a value") << true;
+            << arguments({"--output"}) << QStringLiteral("missing value after '--output'") << true;
+        QTest::newRow("a file name alone")
+            << arguments({"FILE"}) << QStringLiteral("unexpected argument \"") << true;
+        QTest::newRow("a stray argument after --") << output({"--", "x.pdf"})
+                                                   << QStringLiteral("unexpected argument \"x.pdf\"") << true;
+        QTest::newRow("repeated option, one dash and two")
+            << output({"-sheets", "2", "--sheets=3"}) << QStringLiteral("--sheets is given more than once") << true;
+        QTest::newRow("repeated output") << output({"-output", "FILE"})
+                                         << QStringLiteral("--output is given more than once") << true;
+        QTest::newRow("the toolkit's option with ours")
+            << output({"-platform", "offscreen"}) << QStringLiteral("-platform is for the window") << true;
     }
 
     void badValuesAreRefusedAndNothingIsWritten()
@@ -207,20 +247,250 @@ private slots:
         QCOMPARE(entriesIn(dir_->path()), QStringList());
     }
 
-    void helpAndVersion()
+    // Command lines that once ended in the toolkit's abort (exit 134) with no display, and
+    // --help and --version in both spellings: each ends on its own, with its own exit code.
+    void neverTheToolkitsAbort_data()
+    {
+        QTest::addColumn<QStringList>("commandLine");
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, or none
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("standardOutput"); // what it begins with
+        QTest::addColumn<QString>("standardError");  // what a line of it begins with
+        const QString usage = QStringLiteral("Usage: ledgra");
+        const QString noDisplay = QStringLiteral("ledgra: no display for the window");
+        QTest::newRow("no arguments") << QStringList() << QString() << 1 << QString() << noDisplay;
+        QTest::newRow("-- alone") << arguments({"--"}) << QString() << 1 << QString() << noDisplay;
+        QTest::newRow("the toolkit's options only")
+            << arguments({"-style", "fusion", "-reverse"}) << QString() << 1 << QString() << noDisplay;
+        QTest::newRow("a platform that cannot start")
+            << QStringList() << QStringLiteral("no-such-platform") << 1 << QString()
+            << QStringLiteral("ledgra: the window could not open its display (QT_QPA_PLATFORM=no-such-platform)");
+        QTest::newRow("-h") << arguments({"-h"}) << QString() << 0 << usage << QString();
+        QTest::newRow("--help") << arguments({"--help"}) << QString() << 0 << usage << QString();
+        QTest::newRow("-v") << arguments({"-v"}) << QString() << 0 << QStringLiteral("ledgra 4.0\n") << QString();
+        QTest::newRow("--version")
+            << arguments({"--version"}) << QString() << 0 << QStringLiteral("ledgra 4.0\n") << QString();
+        QTest::newRow("a file name alone")
+            << arguments({"out.pdf"}) << QString() << 2 << QString() << QStringLiteral("Usage: ledgra");
+        QTest::newRow("-output") << arguments({"-output", "x.pdf"}) << QString() << 0 << QString() << QString();
+    }
+
+    void neverTheToolkitsAbort()
+    {
+        QFETCH(QStringList, commandLine);
+        QFETCH(QString, platform);
+        QFETCH(int, exitCode);
+        QFETCH(QString, standardOutput);
+        QFETCH(QString, standardError);
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        if (!platform.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        QProcess process;
+        prepareLedgra(process, commandLine, environment);
+        process.setWorkingDirectory(dir_->path());
+        process.start();
+        const CommandRun run = finishRun(process);
+        QVERIFY(run.finished);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.standardError)));
+        QVERIFY2(run.standardOutput.startsWith(standardOutput), qPrintable(run.standardOutput));
+        if (standardOutput.isEmpty())
+            QCOMPARE(run.standardOutput, QString());
+        if (standardError.isEmpty()) {
+            QCOMPARE(run.standardError, QString());
+        } else {
+            // A display that fails is told in one line of ours, which names the ways without
+            // one; the toolkit may say why above it.
+            const QStringList lines = run.standardError.split(u'\n');
+            const auto line = std::find_if(lines.begin(), lines.end(),
+                                           [&](const QString &l) { return l.startsWith(standardError); });
+            QVERIFY2(line != lines.end(), qPrintable(run.standardError));
+            if (exitCode == 1) {
+                QVERIFY2(line->contains(QStringLiteral("--output")) && line->contains(QStringLiteral("--print")),
+                         qPrintable(*line));
+                QCOMPARE(line + 2, lines.end()); // the last line, ended
+            }
+        }
+        if (commandLine.contains(QStringLiteral("-output"))) {
+            const QString fault = sheetsFault(path(QStringLiteral("x.pdf")), 1, pageSizeInPoints(path(QStringLiteral("x.pdf"))),
+                                              600, ScoreKind::Full, 2);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+    }
+
+    void helpNamesEveryOptionAndItsLimits()
     {
         const CommandRun help = runLedgra({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
-        QVERIFY2(help.standardOutput.startsWith(QStringLiteral("Usage: ledgra")), qPrintable(help.standardOutput));
-        for (const char *option : {"--output", "--print", "--sheets", "--short", "--stave-width", "--paper",
-                                   "--resolution", "--printer", "--copies", "--version"})
-            QVERIFY2(help.standardOutput.contains(QString::fromLatin1(option)), option);
-        QCOMPARE(help.standardError, QString());
+        for (const char *text : {"--output", "--print", "--sheets", "--short", "--stave-width", "--paper",
+                                 "--resolution", "--printer", "--copies", "-h, --help", "-v, --version",
+                                 "1 to 500", "1 to 10", "1 to 999", "72 to 4800", "\"--\""})
+            QVERIFY2(help.standardOutput.contains(QString::fromLatin1(text)), text);
+    }
 
-        const CommandRun version = runLedgra({QStringLiteral("--version")});
-        QCOMPARE(version.exitCode, 0);
-        QCOMPARE(version.standardOutput, QStringLiteral("ledgra 4.0\n"));
-        QCOMPARE(version.standardError, QString());
+    // The lowest and the highest value of every option of --output give the sheets asked for.
+    void lowestAndHighestValues_data()
+    {
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<int>("staveWidth");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<bool>("readBack"); // rasterised to check the lines; 4800 dpi is too large
+        QTest::newRow("lowest") << 1 << 1 << 72 << true;
+        QTest::newRow("highest") << 500 << 10 << 4800 << false;
+    }
+
+    void lowestAndHighestValues()
+    {
+        QFETCH(int, sheets);
+        QFETCH(int, staveWidth);
+        QFETCH(int, dpi);
+        QFETCH(bool, readBack);
+        const QString pdf = path(QStringLiteral("sheets.pdf"));
+        const CommandRun run = runLedgra({QStringLiteral("--output"), pdf, QStringLiteral("--paper"), QStringLiteral("A4"),
+                                          QStringLiteral("--sheets"), QString::number(sheets),
+                                          QStringLiteral("--stave-width"), QString::number(staveWidth),
+                                          QStringLiteral("--resolution"), QString::number(dpi)});
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
+        QCOMPARE(pageCount(pdf), sheets);
+        const QSizeF last = pageSizeInPoints(pdf, sheets);
+        QVERIFY2(std::abs(last.width() - kA4.width()) < 0.5 && std::abs(last.height() - kA4.height()) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2 pt").arg(last.width()).arg(last.height())));
+        if (readBack) {
+            const QString fault = sheetsFault(pdf, sheets, kA4, dpi, ScoreKind::Full, staveWidth);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+    }
+
+    // "-" and /dev/stdout write into the descriptor the program was given: a pipe gets the
+    // whole PDF, and a file opened for appending keeps what it held before.
+    void standardOutputIsWrittenInto_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("intoAFile");
+        QTest::newRow("- into a pipe") << QStringLiteral("-") << false;
+        QTest::newRow("/dev/stdout into a pipe") << QStringLiteral("/dev/stdout") << false;
+        QTest::newRow("- into a file opened for appending") << QStringLiteral("-") << true;
+        QTest::newRow("/dev/stdout into a file opened for appending") << QStringLiteral("/dev/stdout") << true;
+    }
+
+    void standardOutputIsWrittenInto()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, intoAFile);
+        const QString appended = path(QStringLiteral("appended"));
+        const QByteArray before("what the file held\n");
+        QProcess process;
+        prepareLedgra(process, {QStringLiteral("--output"), name, QStringLiteral("--sheets"), QStringLiteral("2")});
+        process.setWorkingDirectory(dir_->path());
+        if (intoAFile) {
+            writeFile(appended, before);
+            process.setStandardOutputFile(appended, QIODevice::Append);
+        }
+        const auto [kindBefore, inodeBefore] = fileKind(appended);
+        process.start();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QByteArray written = intoAFile ? contentsOf(appended) : process.readAllStandardOutput();
+        if (intoAFile) {
+            QVERIFY2(written.startsWith(before), written.left(40).constData());
+            QCOMPARE(fileKind(appended), std::make_pair(kindBefore, inodeBefore));
+            written.remove(0, before.size());
+        }
+        // Nothing else made: no file named "-", no temporary file.
+        QCOMPARE(entriesIn(dir_->path()), intoAFile ? QStringList{QStringLiteral("appended")} : QStringList());
+        const QString pdf = path(QStringLiteral("read.pdf"));
+        writeFile(pdf, written);
+        const QString fault = sheetsFault(pdf, 2, pageSizeInPoints(pdf), 600, ScoreKind::Full, 2);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // An existing FIFO is written into, for its reader, and stays a FIFO.
+    void fifoIsWrittenIntoForItsReader()
+    {
+        const QString fifo = path(QStringLiteral("sheets.fifo"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray received;
+        std::atomic<bool> programEnded = false;
+        // The reader opens after the program has started, so the program waits for it. It
+        // never blocks: a program that replaced the FIFO instead would leave it waiting.
+        std::thread reader([&fifo, &received, &programEnded] {
+            QThread::msleep(300);
+            const int fd = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            for (char buffer[65536]; fd >= 0;) {
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    received.append(buffer, n);
+                else if ((n == 0 && !received.isEmpty()) || programEnded || (n < 0 && errno != EAGAIN))
+                    break; // the writer closed it, or never came
+                else
+                    QThread::msleep(20);
+            }
+            if (fd >= 0)
+                close(fd);
+        });
+        const CommandRun run = runLedgra({QStringLiteral("--output"), fifo, QStringLiteral("--short")});
+        programEnded = true;
+        reader.join();
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
+        QCOMPARE(fileKind(fifo).first, mode_t(S_IFIFO));
+        QCOMPARE(entriesIn(dir_->path()), QStringList{QStringLiteral("sheets.fifo")});
+        const QString pdf = path(QStringLiteral("read.pdf"));
+        writeFile(pdf, received);
+        const QString fault = sheetsFault(pdf, 1, pageSizeInPoints(pdf), 600, ScoreKind::Short, 2);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // A FIFO nobody reads is waited on, and Ctrl+C ends the wait: nothing written, the FIFO kept.
+    void fifoWithoutAReaderStopsOnCtrlC()
+    {
+        const QString fifo = path(QStringLiteral("sheets.fifo"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QProcess process;
+        prepareLedgra(process, {QStringLiteral("--output"), fifo});
+        raiseAtStart(process, SIGINT);
+        process.start();
+        const CommandRun run = finishRun(process, 20000);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 128 + SIGINT);
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: stopped: nothing was written into %1\n").arg(fifo));
+        QCOMPARE(fileKind(fifo).first, mode_t(S_IFIFO));
+    }
+
+    // A device is written into and stays the device; as root this once replaced /dev/null with a
+    // regular file. Root gets a null device of its own in the test's folder, so that a program
+    // with that fault spoils no device of the machine; anyone else cannot replace /dev/null.
+    void deviceStaysADevice()
+    {
+        QString device = QStringLiteral("/dev/null");
+        if (geteuid() == 0) {
+            device = path(QStringLiteral("null"));
+            if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0
+                || QFile(device).open(QIODevice::WriteOnly) == false)
+                QSKIP("this machine lets root make no null device of its own");
+        }
+        const auto before = fileKind(device);
+        QCOMPARE(before.first, mode_t(S_IFCHR));
+        const CommandRun run = runLedgra({QStringLiteral("--output"), device, QStringLiteral("--sheets"), QStringLiteral("3")});
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
+        QCOMPARE(fileKind(device), before);
+    }
+
+    // A regular file is replaced by a new, complete one: one that shares its old contents (a
+    // hard link) keeps them, and no temporary file is left.
+    void regularFileIsReplacedWhole()
+    {
+        const QString pdf = path(QStringLiteral("sheets.pdf"));
+        const QString link = path(QStringLiteral("old-sheets.pdf"));
+        writeFile(pdf, "the old sheets");
+        QCOMPARE(::link(QFile::encodeName(pdf).constData(), QFile::encodeName(link).constData()), 0);
+        const CommandRun run = runLedgra({QStringLiteral("--output"), pdf, QStringLiteral("--sheets"), QStringLiteral("2")});
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
+        QCOMPARE(contentsOf(link), QByteArray("the old sheets"));
+        QCOMPARE(fileKind(pdf).first, mode_t(S_IFREG));
+        QCOMPARE(entriesIn(dir_->path()), (QStringList{QStringLiteral("old-sheets.pdf"), QStringLiteral("sheets.pdf")}));
+        const QString fault = sheetsFault(pdf, 2, pageSizeInPoints(pdf), 600, ScoreKind::Full, 2);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void unwritableOutputLeavesNoFile_data()
@@ -280,15 +550,8 @@ private slots:
         QProcess process;
         prepareLedgra(process, {QStringLiteral("--output"), pdf, QStringLiteral("--sheets"), QStringLiteral("500")});
         if (signalled) {
-            // The signal waits, blocked, for the program to look: it comes while the file is
-            // open, before its first page.
-            process.setChildProcessModifier([] {
-                sigset_t terminate;
-                sigemptyset(&terminate);
-                sigaddset(&terminate, SIGTERM);
-                sigprocmask(SIG_BLOCK, &terminate, nullptr);
-                raise(SIGTERM);
-            });
+            // It comes while the file is open, before its first page.
+            raiseAtStart(process, SIGTERM);
         } else {
             // 500 sheets take some hundred kilobytes.
             process.setChildProcessModifier([] {

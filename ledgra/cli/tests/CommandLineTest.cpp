@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -22,72 +23,188 @@ QStringList args(const std::vector<const char *> &list)
     return result;
 }
 
+std::string shown(const QStringList &arguments)
+{
+    return '[' + arguments.join(QStringLiteral("] [")).toStdString() + ']';
+}
+
 CommandLineOptions accepted(const QStringList &arguments)
 {
     const auto parsed = ledgra::parseCommandLine(arguments);
     if (const auto *error = std::get_if<CommandLineError>(&parsed))
-        ADD_FAILURE() << arguments.join(u' ').toStdString() << ": " << error->message.toStdString();
+        ADD_FAILURE() << shown(arguments) << ": " << error->message.toStdString();
     const auto *options = std::get_if<CommandLineOptions>(&parsed);
     return options ? *options : CommandLineOptions{};
 }
 
-TEST(CommandLineTest, WithoutOptionsOfOursTheWindowsOpen)
+TEST(CommandLineTest, OnlyTheToolkitsOptionsOpenTheWindows)
 {
-    // No arguments, and the toolkit's own options with one dash or two, stay with the windows.
+    // No arguments, and the toolkit's own options with one dash or two and their values, stay
+    // with the windows; a value that looks like an option of ours is still the toolkit's; "--"
+    // alone ends no options.
     for (const QStringList &arguments :
          {QStringList{}, args({"-platform", "wayland"}), args({"--platform=xcb"}),
-          args({"-display", ":1", "-reverse"})}) {
-        EXPECT_EQ(accepted(arguments).mode, CommandMode::Window) << arguments.join(u' ').toStdString();
+          args({"-display", ":1", "-reverse"}), args({"-style", "fusion", "-geometry", "300x200+0+0"}),
+          args({"-stylesheet=a.qss", "-qwindowtitle", "--output"}), args({"-platform"}), args({"--"})}) {
+        EXPECT_EQ(accepted(arguments).mode, CommandMode::Window) << shown(arguments);
     }
 }
 
-TEST(CommandLineTest, DefaultsOfEachMode)
+struct Accepted
 {
-    const CommandLineOptions file = accepted(args({"--output", "sheets.pdf"}));
-    EXPECT_EQ(file.mode, CommandMode::WriteFile);
-    EXPECT_EQ(file.outputFile, QStringLiteral("sheets.pdf"));
-    EXPECT_EQ(file.sheets, 1);
-    EXPECT_EQ(file.kind, ScoreKind::Full);
-    EXPECT_EQ(file.staveWidth, 2);
-    EXPECT_EQ(file.resolution, 600);
-    EXPECT_FALSE(file.paper.has_value());
+    const char *what;
+    std::vector<const char *> arguments;
+    CommandLineOptions expected;
+};
 
-    const CommandLineOptions print = accepted(args({"--print"}));
-    EXPECT_EQ(print.mode, CommandMode::Print);
-    EXPECT_TRUE(print.printer.isEmpty());
-    EXPECT_EQ(print.copies, 1);
-    EXPECT_EQ(print.sheets, 1);
+// The options a command line should give: those of `mode` with `change` made to them.
+template<typename Change>
+CommandLineOptions expect(CommandMode mode, Change change)
+{
+    CommandLineOptions options;
+    options.mode = mode;
+    change(options);
+    return options;
 }
 
-TEST(CommandLineTest, EveryOptionInBothSpellings)
+CommandLineOptions expect(CommandMode mode)
 {
-    const CommandLineOptions file = accepted(args({"--sheets", "3", "--short", "--stave-width=3",
-                                                   "--paper", "letter", "--resolution=400",
-                                                   "--output=out dir/a.pdf"}));
-    EXPECT_EQ(file.mode, CommandMode::WriteFile);
-    EXPECT_EQ(file.outputFile, QStringLiteral("out dir/a.pdf"));
-    EXPECT_EQ(file.sheets, 3);
-    EXPECT_EQ(file.kind, ScoreKind::Short);
-    EXPECT_EQ(file.staveWidth, 3);
-    EXPECT_EQ(file.resolution, 400);
-    ASSERT_TRUE(file.paper.has_value());
-    EXPECT_EQ(file.paper->id(), QPageSize::Letter);
-
-    const CommandLineOptions print = accepted(
-        args({"--print", "--printer=office", "--copies", "999", "--sheets=500", "--stave-width", "10"}));
-    EXPECT_EQ(print.mode, CommandMode::Print);
-    EXPECT_EQ(print.printer, QStringLiteral("office"));
-    EXPECT_EQ(print.copies, 999);
-    EXPECT_EQ(print.sheets, 500);
-    EXPECT_EQ(print.staveWidth, 10);
+    return expect(mode, [](CommandLineOptions &) {});
 }
 
-TEST(CommandLineTest, HelpAndVersionWin)
+CommandLineOptions file(const char *name)
 {
-    EXPECT_EQ(accepted(args({"--help"})).mode, CommandMode::ShowHelp);
-    EXPECT_EQ(accepted(args({"--output", "a.pdf", "--help"})).mode, CommandMode::ShowHelp);
-    EXPECT_EQ(accepted(args({"--version"})).mode, CommandMode::ShowVersion);
+    return expect(CommandMode::WriteFile, [name](CommandLineOptions &o) { o.outputFile = QString::fromUtf8(name); });
+}
+
+template<typename Change>
+CommandLineOptions file(const char *name, Change change)
+{
+    CommandLineOptions options = file(name);
+    change(options);
+    return options;
+}
+
+class CommandLineAcceptedTest : public ::testing::TestWithParam<Accepted>
+{
+};
+
+TEST_P(CommandLineAcceptedTest, GivesTheseOptions)
+{
+    const Accepted &a = GetParam();
+    const QStringList arguments = args(a.arguments);
+    const CommandLineOptions got = accepted(arguments);
+    const CommandLineOptions &want = a.expected;
+    const std::string context = std::string(a.what) + ": " + shown(arguments);
+    EXPECT_EQ(got.mode, want.mode) << context;
+    EXPECT_EQ(got.outputFile, want.outputFile) << context;
+    EXPECT_EQ(got.sheets, want.sheets) << context;
+    EXPECT_EQ(got.kind, want.kind) << context;
+    EXPECT_EQ(got.staveWidth, want.staveWidth) << context;
+    EXPECT_EQ(got.resolution, want.resolution) << context;
+    EXPECT_EQ(got.printer, want.printer) << context;
+    EXPECT_EQ(got.copies, want.copies) << context;
+    ASSERT_EQ(got.paper.has_value(), want.paper.has_value()) << context;
+    if (want.paper) {
+        EXPECT_EQ(got.paper->id(), want.paper->id()) << context;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, CommandLineAcceptedTest,
+    ::testing::Values(
+        Accepted{"defaults of --output: one full-score sheet, lines 2 wide, 600 dpi, the locale's paper",
+                 {"--output", "sheets.pdf"}, file("sheets.pdf")},
+        Accepted{"defaults of --print", {"--print"}, expect(CommandMode::Print)},
+        Accepted{"every option of --output, values after a space or =",
+                 {"--sheets", "3", "--short", "--stave-width=3", "--paper", "letter", "--resolution=400",
+                  "--output=out dir/a.pdf"},
+                 file("out dir/a.pdf", [](CommandLineOptions &o) {
+                     o.sheets = 3;
+                     o.kind = ScoreKind::Short;
+                     o.staveWidth = 3;
+                     o.paper = QPageSize(QPageSize::Letter);
+                     o.resolution = 400;
+                 })},
+        Accepted{"every option of --print", {"--print", "--printer=office/draft", "--copies", "7", "--short"},
+                 expect(CommandMode::Print, [](CommandLineOptions &o) {
+                     o.printer = QStringLiteral("office/draft");
+                     o.copies = 7;
+                     o.kind = ScoreKind::Short;
+                 })},
+        Accepted{"one dash, as the toolkit's options take",
+                 {"-output", "x.pdf", "-sheets=4", "-short", "-stave-width", "5", "-paper=A3", "-resolution", "300"},
+                 file("x.pdf", [](CommandLineOptions &o) {
+                     o.sheets = 4;
+                     o.kind = ScoreKind::Short;
+                     o.staveWidth = 5;
+                     o.paper = QPageSize(QPageSize::A3);
+                     o.resolution = 300;
+                 })},
+        Accepted{"one dash when printing", {"-print", "-printer", "office", "-copies=2"},
+                 expect(CommandMode::Print, [](CommandLineOptions &o) {
+                     o.printer = QStringLiteral("office");
+                     o.copies = 2;
+                 })},
+        Accepted{"- is standard output", {"--output", "-"}, file("-")},
+        Accepted{"a file name beginning with a dash, after a space", {"--output", "-x.pdf", "--sheets", "2"},
+                 file("-x.pdf", [](CommandLineOptions &o) { o.sheets = 2; })},
+        Accepted{"a file name beginning with dashes, after =", {"-output=--x.pdf"}, file("--x.pdf")},
+        Accepted{"-- ends the options", {"--output", "a.pdf", "--"}, file("a.pdf")},
+        Accepted{"-- after --print", {"--print", "--sheets", "2", "--"},
+                 expect(CommandMode::Print, [](CommandLineOptions &o) { o.sheets = 2; })}));
+
+INSTANTIATE_TEST_SUITE_P(
+    LowestAndHighestValues, CommandLineAcceptedTest,
+    ::testing::Values(
+        Accepted{"lowest of --output", {"--output", "a.pdf", "--sheets", "1", "--stave-width", "1", "--resolution", "72"},
+                 file("a.pdf", [](CommandLineOptions &o) {
+                     o.sheets = 1;
+                     o.staveWidth = 1;
+                     o.resolution = 72;
+                 })},
+        Accepted{"highest of --output",
+                 {"--output", "a.pdf", "--sheets", "500", "--stave-width", "10", "--resolution", "4800"},
+                 file("a.pdf", [](CommandLineOptions &o) {
+                     o.sheets = 500;
+                     o.staveWidth = 10;
+                     o.resolution = 4800;
+                 })},
+        Accepted{"lowest of --print", {"--print", "--copies", "1", "--sheets=1", "--stave-width=1"},
+                 expect(CommandMode::Print, [](CommandLineOptions &o) {
+                     o.copies = 1;
+                     o.sheets = 1;
+                     o.staveWidth = 1;
+                 })},
+        Accepted{"highest of --print", {"--print", "--copies", "999", "--sheets=500", "--stave-width", "10"},
+                 expect(CommandMode::Print, [](CommandLineOptions &o) {
+                     o.copies = 999;
+                     o.sheets = 500;
+                     o.staveWidth = 10;
+                 })},
+        Accepted{"leading zeros", {"--output", "a.pdf", "--sheets", "0500"},
+                 file("a.pdf", [](CommandLineOptions &o) { o.sheets = 500; })}));
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpAndVersion, CommandLineAcceptedTest,
+    ::testing::Values(Accepted{"-h", {"-h"}, expect(CommandMode::ShowHelp)},
+                      Accepted{"--help", {"--help"}, expect(CommandMode::ShowHelp)},
+                      Accepted{"help wins over a mode", {"--output", "a.pdf", "--help"}, expect(CommandMode::ShowHelp)},
+                      Accepted{"help wins over a value out of range", {"--sheets", "0", "-h"},
+                               expect(CommandMode::ShowHelp)},
+                      Accepted{"help twice", {"-h", "--help"}, expect(CommandMode::ShowHelp)},
+                      Accepted{"help wins over a repeated option", {"--print", "--print", "-h"},
+                               expect(CommandMode::ShowHelp)},
+                      Accepted{"-v", {"-v"}, expect(CommandMode::ShowVersion)},
+                      Accepted{"--version", {"--version"}, expect(CommandMode::ShowVersion)},
+                      Accepted{"help wins over version", {"--version", "--help"}, expect(CommandMode::ShowHelp)}));
+
+TEST(CommandLineTest, VersionAndUsageTellTheLimits)
+{
     EXPECT_EQ(ledgra::versionText(), QStringLiteral("ledgra 4.0\n"));
+    const QString usage = ledgra::usageText();
+    for (const char *range : {"1 to 500 (1)", "1 to 10 (2)", "72 to 4800 (600)", "1 to 999 (1)"})
+        EXPECT_TRUE(usage.contains(QString::fromLatin1(range))) << range << " missing in\n" << usage.toStdString();
 }
 
 struct Refusal
@@ -107,23 +224,24 @@ TEST_P(CommandLineRefusalTest, IsRefusedWithAMessage)
     const QStringList arguments = args(r.arguments);
     const auto parsed = ledgra::parseCommandLine(arguments);
     const auto *error = std::get_if<CommandLineError>(&parsed);
-    ASSERT_NE(error, nullptr) << arguments.join(u' ').toStdString();
-    EXPECT_TRUE(error->message.contains(QString::fromUtf8(r.message)))
-        << error->message.toStdString() << " lacks " << r.message;
-    EXPECT_EQ(error->showUsage, r.showsUsage) << arguments.join(u' ').toStdString();
+    ASSERT_NE(error, nullptr) << shown(arguments);
+    EXPECT_TRUE(error->message.startsWith(QString::fromUtf8(r.message)))
+        << error->message.toStdString() << " does not begin with " << r.message;
+    EXPECT_EQ(error->showUsage, r.showsUsage) << shown(arguments);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BadValues, CommandLineRefusalTest,
     ::testing::Values(
         // Each numeric option names itself and its range, for a value out of range or not a number.
-        Refusal{{"--output", "a.pdf", "--sheets", "0"}, "--sheets takes a whole number from 1 to 500", false},
+        Refusal{{"--output", "a.pdf", "--sheets", "0"}, "--sheets takes a whole number from 1 to 500, not \"0\"", false},
         Refusal{{"--output", "a.pdf", "--sheets", "501"}, "--sheets takes a whole number from 1 to 500", false},
         Refusal{{"--output", "a.pdf", "--sheets=-3"}, "--sheets takes a whole number from 1 to 500", false},
         Refusal{{"--output", "a.pdf", "--sheets", "2.5"}, "--sheets takes a whole number from 1 to 500", false},
         Refusal{{"--output", "a.pdf", "--sheets", " 3"}, "--sheets takes a whole number from 1 to 500", false},
         Refusal{{"--output", "a.pdf", "--sheets="}, "--sheets takes a whole number from 1 to 500", false},
         Refusal{{"--output", "a.pdf", "--sheets", "99999999999"}, "--sheets takes a whole number from 1 to 500", false},
+        Refusal{{"--output", "a.pdf", "-sheets", "600"}, "--sheets takes a whole number from 1 to 500", false},
         Refusal{{"--print", "--stave-width", "11"}, "--stave-width takes a whole number from 1 to 10", false},
         Refusal{{"--print", "--stave-width", "0"}, "--stave-width takes a whole number from 1 to 10", false},
         Refusal{{"--print", "--stave-width", "two"}, "--stave-width takes a whole number from 1 to 10", false},
@@ -138,21 +256,80 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     BadCommandLines, CommandLineRefusalTest,
     ::testing::Values(
-        // Unknown options, missing values and stray arguments: the message and the usage.
+        // Unknown options, as typed, and stray arguments: the message and the usage.
         Refusal{{"--bogus"}, "unknown option --bogus", true},
+        Refusal{{"-bogus=1"}, "unknown option -bogus", true},
         Refusal{{"--output", "a.pdf", "--sheet", "3"}, "unknown option --sheet", true},
-        Refusal{{"--output"}, "--output needs a value", true},
-        Refusal{{"--output="}, "--output needs a file name", true},
-        Refusal{{"--print", "--sheets"}, "--sheets needs a value", true},
-        Refusal{{"--print", "--printer="}, "--printer needs the name of a print queue", true},
-        Refusal{{"--print=yes"}, "--print takes no value", true},
+        Refusal{{"-hv"}, "unknown option -hv", true},
+        Refusal{{"out.pdf"}, "unexpected argument \"out.pdf\"", true},
         Refusal{{"--print", "sheets.pdf"}, "unexpected argument \"sheets.pdf\"", true},
-        Refusal{{"--output", "a.pdf", "-platform", "xcb"}, "unexpected argument \"-platform\"", true},
+        Refusal{{"--output", "a.pdf", "--", "--sheets", "3"}, "unexpected argument \"--sheets\"", true},
+        Refusal{{"-"}, "unexpected argument \"-\"", true},
+        // The toolkit's options go to the window alone.
+        Refusal{{"--output", "a.pdf", "-platform", "xcb"}, "-platform is for the window", true},
+        Refusal{{"-platform", "xcb", "out.pdf"}, "-platform is for the window", true},
+        // Missing and unwanted values.
+        Refusal{{"--output"}, "missing value after '--output'", true},
+        Refusal{{"-output"}, "missing value after '-output'", true},
+        Refusal{{"--output="}, "--output needs a file name", true},
+        Refusal{{"--output", "--"}, "--output needs a file name", true},
+        Refusal{{"--print", "--sheets"}, "missing value after '--sheets'", true},
+        Refusal{{"--print", "--printer="}, "--printer needs the name of a print queue", true},
+        Refusal{{"--print=yes"}, "unexpected value after '--print'", true},
+        // A repeated option, by its name, in any spelling.
+        Refusal{{"--output", "a.pdf", "--sheets", "2", "--sheets", "3"}, "--sheets is given more than once", true},
+        Refusal{{"--output", "a.pdf", "--output", "b.pdf"}, "--output is given more than once", true},
+        Refusal{{"--print", "-print"}, "--print is given more than once", true},
+        Refusal{{"--print", "-short", "--short"}, "--short is given more than once", true},
+        Refusal{{"--print", "--copies=2", "-copies", "2"}, "--copies is given more than once", true},
         // Options that need a mode, or belong to the other one.
         Refusal{{"--sheets", "3"}, "--sheets needs --output or --print", true},
         Refusal{{"--output", "a.pdf", "--print"}, "--output and --print cannot be used together", true},
         Refusal{{"--output", "a.pdf", "--copies", "2"}, "--copies goes with --print", true},
         Refusal{{"--print", "--paper", "A4"}, "--paper goes with --output", true},
         Refusal{{"--print", "--resolution", "300"}, "--resolution goes with --output", true}));
+
+struct DisplayCase
+{
+    const char *what;
+    std::vector<const char *> arguments;
+    std::vector<std::pair<const char *, const char *>> environment;
+    bool hasDisplay;
+};
+
+class WindowDisplayTest : public ::testing::TestWithParam<DisplayCase>
+{
+};
+
+TEST_P(WindowDisplayTest, WindowsHaveADisplay)
+{
+    const DisplayCase &c = GetParam();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/someone"));
+    for (const auto &[name, value] : c.environment)
+        environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    EXPECT_EQ(ledgra::windowsHaveADisplay(args(c.arguments), environment), c.hasDisplay) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowDisplayTest,
+    ::testing::Values(DisplayCase{"nothing", {}, {}, false},
+                      DisplayCase{"empty settings count as none", {}, {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, false},
+                      DisplayCase{"other toolkit options", {"-style", "fusion", "-reverse"}, {}, false},
+                      DisplayCase{"-platform without its value", {"-platform"}, {}, false},
+                      DisplayCase{"X display", {}, {{"DISPLAY", ":0"}}, true},
+                      DisplayCase{"Wayland display", {}, {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+                      DisplayCase{"platform named", {}, {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+                      DisplayCase{"-platform", {"-platform", "offscreen"}, {}, true},
+                      DisplayCase{"--platform=", {"--platform=offscreen"}, {}, true},
+                      DisplayCase{"-display", {"-reverse", "-display", ":1"}, {}, true}));
+
+TEST(CommandLineTest, NoDisplayIsOneLineThatNamesTheWaysWithoutOne)
+{
+    const QString text = ledgra::noDisplayText();
+    EXPECT_FALSE(text.contains(u'\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("--output")));
+    EXPECT_TRUE(text.contains(QStringLiteral("--print")));
+}
 
 } // namespace

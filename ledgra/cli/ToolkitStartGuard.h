@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace ledgra {
+
+// While it is armed, a fatal message of the windowing toolkit (it found no display or platform
+// it could open) ends the program with one line on standard error and exit code 1, instead of
+// the toolkit's abort and its advice to reinstall. Other messages go where they went before.
+// Meant to be armed only while the application object is made.
+class ToolkitStartGuard final
+{
+public:
+    ToolkitStartGuard();
+    ~ToolkitStartGuard();
+    ToolkitStartGuard(const ToolkitStartGuard &) = delete;
+    ToolkitStartGuard &operator=(const ToolkitStartGuard &) = delete;
+
+    // Puts the earlier message handler back.
+    void disarm();
+
+private:
+    bool m_armed = true;
+};
+
+} // namespace ledgra
