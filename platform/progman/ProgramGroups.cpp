@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -49,10 +48,11 @@ QString unusableArguments(const Command &command)
 
 } // namespace
 
-ProgramGroups::ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem,
+ProgramGroups::ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem, LauncherIcons icons,
                              std::unique_ptr<AppFolders> folders)
     : m_store(std::move(store))
     , m_fileSystem(std::move(fileSystem))
+    , m_icons(std::move(icons))
     , m_folders(std::move(folders))
 {
 }
@@ -135,8 +135,8 @@ QString ProgramGroups::showGroup(const QString &conversation, const QString &gro
 }
 
 // AddItem(cmdline[,title,...]): the command line names one file by its full DOS path. A program
-// runs; any other file opens with the user's application for it. Icon, position and the rest are
-// not used.
+// runs; any other file opens with the user's application for it. The launcher shows the file's own
+// icon; the command's icon, position and the rest are not used.
 QString ProgramGroups::addItem(const QString &conversation, const QStringList &arguments)
 {
     const std::optional<QString> group = currentGroup(conversation);
@@ -161,13 +161,9 @@ QString ProgramGroups::addItem(const QString &conversation, const QStringList &a
     MenuItem item;
     item.title = arguments.size() > 1 && !arguments.at(1).isEmpty() ? arguments.at(1)
                                                                      : baseTitle(dosPath);
-    if (isProgramFile(hostPath)) {
-        item.command = QStringList{hostPath};
-        item.icon = QStringLiteral("application-x-executable");
-    } else {
-        item.command = QStringList{QStringLiteral("xdg-open"), hostPath};
-        item.icon = QMimeDatabase().mimeTypeForFile(file).iconName();
-    }
+    const bool program = isProgramFile(hostPath);
+    item.command = program ? QStringList{hostPath} : QStringList{QStringLiteral("xdg-open"), hostPath};
+    item.icon = m_icons.iconFor(hostPath, program);
     QString error = m_store.writeItem(*group, item);
     if (error.isEmpty())
         updateFolder(*group);

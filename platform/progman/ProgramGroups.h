@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "Command.h"
+#include "LauncherIcons.h"
 #include "MenuStore.h"
 
 #include <DosFileSystem.h>
@@ -27,12 +28,13 @@ namespace progman {
 //
 // Given app folders (GNOME's application grid reads no menu files), each group is also a folder
 // there with the group's items, made or updated by CreateGroup and AddItem and removed by
-// DeleteGroup. The menu entries come first: a folder that cannot be written is logged as a
-// warning and leaves the command carried out.
+// DeleteGroup. The menu entries come first, so that no desktop shows a launcher outside its group:
+// AddItem writes the folder after the launcher, DeleteGroup removes it after the launchers. A
+// folder that cannot be written is logged as a warning and leaves the command carried out.
 class ProgramGroups final
 {
 public:
-    explicit ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem,
+    explicit ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem, LauncherIcons icons,
                            std::unique_ptr<AppFolders> folders = nullptr);
 
     // A command text of a conversation as it came over the bus: ends at its first zero byte.
@@ -54,6 +56,7 @@ private:
 
     MenuStore m_store;
     dosfs::DosFileSystem m_fileSystem;
+    LauncherIcons m_icons;
     std::unique_ptr<AppFolders> m_folders; // null: no app folders on this desktop
     QHash<QString, QString> m_currentGroups; // by conversation
 };

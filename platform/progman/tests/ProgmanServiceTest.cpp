@@ -251,7 +251,7 @@ void ProgmanServiceTest::aClientThatLeavesIsForgottenAfterItsLastCommand()
     progman::ProgramGroups groups(
         progman::MenuStore(progman::MenuDirectories::under(menus.filePath(QStringLiteral("data")),
                                                            menus.filePath(QStringLiteral("config")))),
-        dosfs::DosFileSystem());
+        dosfs::DosFileSystem(), progman::LauncherIcons::forUser());
     progman::ProgmanService object(groups);
     const QString service = QStringLiteral("ProgmanUnderTest");
     const QString topic = QStringLiteral("Topic");
