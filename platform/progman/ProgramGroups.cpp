@@ -49,12 +49,21 @@ QString unusableArguments(const Command &command)
 } // namespace
 
 ProgramGroups::ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem, LauncherIcons icons,
-                             std::unique_ptr<AppFolders> folders)
+                             std::unique_ptr<AppFolders> folders,
+                             std::chrono::milliseconds folderDelay)
     : m_store(std::move(store))
     , m_fileSystem(std::move(fileSystem))
     , m_icons(std::move(icons))
     , m_folders(std::move(folders))
 {
+    m_folderTimer.setSingleShot(true);
+    m_folderTimer.setInterval(folderDelay);
+    QObject::connect(&m_folderTimer, &QTimer::timeout, [this] { removeDeletedFolders(); });
+}
+
+ProgramGroups::~ProgramGroups()
+{
+    removeDeletedFolders();
 }
 
 bool ProgramGroups::execute(const QString &conversation, const QByteArray &bytes)
@@ -181,16 +190,27 @@ QString ProgramGroups::deleteGroup(const QString &group)
         return m_store.menuFile(current.value()) == removed;
     });
     if (m_folders) {
-        if (const QString folderError = m_folders->remove(m_store.groupId(group)); !folderError.isEmpty())
-            qCWarning(lcProgman) << "removed the menu of" << group << "but not its app folder -" << folderError;
+        m_deletedFolders.insert(m_store.groupId(group));
+        m_folderTimer.start();
     }
     return {};
+}
+
+void ProgramGroups::removeDeletedFolders()
+{
+    m_folderTimer.stop();
+    for (const QString &id : std::as_const(m_deletedFolders)) {
+        if (const QString error = m_folders->remove(id); !error.isEmpty())
+            qCWarning(lcProgman) << "removed the menu" << id << "but not its app folder -" << error;
+    }
+    m_deletedFolders.clear();
 }
 
 void ProgramGroups::updateFolder(const QString &group)
 {
     if (!m_folders)
         return;
+    m_deletedFolders.remove(m_store.groupId(group));
     const QString error = m_folders->write(m_store.groupId(group), group, m_store.desktopIds(group));
     if (!error.isEmpty())
         qCWarning(lcProgman) << "wrote the menu of" << group << "but not its app folder -" << error;

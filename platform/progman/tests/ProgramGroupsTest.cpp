@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -328,6 +329,7 @@ private slots:
     void aFailedMenuWriteKeepsTheOldMenu();
     void gnomeAppFolderFollowsTheGroup();
     void noLauncherIsWrittenOrLeftOutsideItsGroup();
+    void aFolderWaitingForRemovalGoesOnlyWithItsGroup();
     void launcherIconsAreTheFilesOwn_data();
     void launcherIconsAreTheFilesOwn();
 };
@@ -777,14 +779,16 @@ void ProgramGroupsTest::gnomeAppFolderFollowsTheGroup()
 // Each launcher goes into place before the submenu's menu file and the app folder name it, and is
 // removed before either stops naming it: a desktop that reads the menu or the folder while the
 // service works sees the launcher in its group or not at all, never loose among all applications.
+// The folder goes a while after its launchers, once GNOME Shell has read the applications again.
 void ProgramGroupsTest::noLauncherIsWrittenOrLeftOutsideItsGroup()
 {
     Fixture f;
     f.makeTarget(QStringLiteral("Ledgra"));
     ChangeLog log(progman::MenuDirectories::under(f.data, f.config));
+    const std::chrono::milliseconds folderDelay(300);
     progman::ProgramGroups service(f.store(),
                                    dosfs::DosFileSystem(f.home.toStdString(), f.home.toStdString()),
-                                   f.icons(), std::make_unique<LoggedAppFolders>(log));
+                                   f.icons(), std::make_unique<LoggedAppFolders>(log), folderDelay);
     const QString group = QStringLiteral("ledgra-progman-ledgra");
     const QString menu = u'+' + group + QLatin1String(".menu");
 
@@ -804,12 +808,43 @@ void ProgramGroupsTest::noLauncherIsWrittenOrLeftOutsideItsGroup()
     }
     QCOMPARE(log.changes(), expected);
 
+    QElapsedTimer sinceDelete;
+    sinceDelete.start();
     QVERIFY(service.execute(kClient, "[DeleteGroup(Ledgra)]"));
     for (const QString &launcher : std::as_const(launchers))
         expected << u'-' + launcher;
-    expected << u'-' + group + QLatin1String(".menu") << u'-' + group + QLatin1String(".directory")
-             << QStringLiteral("folder %1 removed").arg(group);
+    expected << u'-' + group + QLatin1String(".menu") << u'-' + group + QLatin1String(".directory");
     QCOMPARE(log.changes(), expected);
+    expected << QStringLiteral("folder %1 removed").arg(group);
+    QTRY_COMPARE(log.changes(), expected);
+    QVERIFY(sinceDelete.elapsed() >= folderDelay.count());
+}
+
+// A group deleted and made again before its folder went keeps the new folder, then and when the
+// service ends; a deleted group's folder that is still waiting goes when the service ends.
+void ProgramGroupsTest::aFolderWaitingForRemovalGoesOnlyWithItsGroup()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    ChangeLog log(progman::MenuDirectories::under(f.data, f.config));
+    const QString made = QStringLiteral("folder ledgra-progman-ledgra []");
+    const QString removed = QStringLiteral("folder ledgra-progman-other removed");
+    {
+        progman::ProgramGroups service(f.store(),
+                                       dosfs::DosFileSystem(f.home.toStdString(), f.home.toStdString()),
+                                       f.icons(), std::make_unique<LoggedAppFolders>(log),
+                                       std::chrono::milliseconds(100));
+        QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)][DeleteGroup(Ledgra)][CreateGroup(Ledgra)]"));
+        QVERIFY(service.execute(kClient, "[CreateGroup(Other)][DeleteGroup(Other)]"));
+        QTest::qWait(50);
+        QCOMPARE(log.changes().filter(QStringLiteral("removed")), QStringList{});
+        QTest::qWait(300); // the delay is over
+        QCOMPARE(log.changes().filter(QStringLiteral("removed")), QStringList{removed});
+        QVERIFY(service.execute(kClient, "[CreateGroup(Other)][DeleteGroup(Other)]"));
+    }
+    const QStringList changes = log.changes();
+    QCOMPARE(changes.filter(QStringLiteral("removed")), (QStringList{removed, removed}));
+    QCOMPARE(changes.filter(QStringLiteral("folder ledgra-progman-ledgra")), (QStringList{made, made}));
 }
 
 void ProgramGroupsTest::launcherIconsAreTheFilesOwn_data()
