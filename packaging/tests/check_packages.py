@@ -67,7 +67,7 @@ PACKAGE_FILES = {
 # the printer opens libcups at run time, the service's entries run xdg-open.
 PROGRAMS = {"ledgra": "usr/bin/ledgra", "ledgra-progman": "usr/libexec/ledgra-progman"}
 CONTROL = {
-    "ledgra": {"Section": "sound", "Recommends": "cups, cups-client", "Multi-Arch": "",
+    "ledgra": {"Section": "sound", "Recommends": "cups, cups-client", "Multi-Arch": "no",
                "extra_depends": ["libcups2 (>= 2.0.2)"]},
     "ledgra-progman": {"Section": "utils", "Recommends": "", "Multi-Arch": "foreign",
                        "extra_depends": ["dbus-session-bus", "xdg-utils"]},
