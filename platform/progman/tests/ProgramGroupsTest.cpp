@@ -219,7 +219,8 @@ public:
         for (const QString &dir : {directories.applications, directories.directories,
                                    directories.mergedMenus}) {
             QDir().mkpath(dir);
-            ::inotify_add_watch(m_fd.get(), QFile::encodeName(dir).constData(), IN_CREATE | IN_MOVED_TO | IN_DELETE);
+            ::inotify_add_watch(m_fd.get(), QFile::encodeName(dir).constData(),
+                                IN_CREATE | IN_MOVED_TO | IN_DELETE);
         }
     }
     void note(const QString &change)
