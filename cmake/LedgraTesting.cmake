@@ -23,6 +23,11 @@ function(ledgra_add_qtest name)
     LABELS "${ARG_LABELS}")
 endfunction()
 
+# The package build's tests are GoogleTest programs alone; what follows is for the others.
+if(LEDGRA_PACKAGES_ONLY)
+  return()
+endif()
+
 # ledgra_add_atspi_test(NAME SCRIPT ARGS...): a Python script that reads a program through the
 # accessibility bus (AT-SPI), as a screen reader does, run under a private session bus. pyatspi
 # comes from Debian's package, so the script runs on Debian's own interpreter; the shared session

@@ -56,6 +56,11 @@ install(FILES ${packaging_bin}/ledgra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/m
 install(FILES ${packaging_bin}/ledgra-progman.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
         COMPONENT progman)
 
+# The archive and its distribution folder are no part of the Debian packages.
+if(LEDGRA_PACKAGES_ONLY)
+  return()
+endif()
+
 # The archive's folder is build/dist as it is, compressed files and permissions included.
 set(LEDGRA_DIST_ARCHIVE_NAME Ledgra-${PROJECT_VERSION}-dist)
 install(DIRECTORY ${LEDGRA_DIST_DIR}/ DESTINATION ${LEDGRA_DIST_ARCHIVE_NAME} USE_SOURCE_PERMISSIONS

@@ -63,13 +63,20 @@ PACKAGE_FILES = {
         "usr/share/doc/ledgra-progman/changelog.Debian.gz",
     ],
 }
-# Where each package puts its program, and what its control fields must say beyond dpkg-shlibdeps.
+# Where each package puts its program, and what its control fields must say beyond dpkg-shlibdeps:
+# the printer opens libcups at run time, the service's entries run xdg-open.
 PROGRAMS = {"ledgra": "usr/bin/ledgra", "ledgra-progman": "usr/libexec/ledgra-progman"}
 CONTROL = {
-    "ledgra": {"Section": "sound", "Recommends": "cups, cups-client", "extra_depends": ["libcups2"]},
-    "ledgra-progman": {"Section": "utils", "Recommends": "xdg-utils",
-                       "extra_depends": ["dbus-session-bus"]},
+    "ledgra": {"Section": "sound", "Recommends": "cups, cups-client", "Multi-Arch": "no",
+               "extra_depends": ["libcups2 (>= 2.0.2)"]},
+    "ledgra-progman": {"Section": "utils", "Recommends": "", "Multi-Arch": "foreign",
+                       "extra_depends": ["dbus-session-bus", "xdg-utils"]},
 }
+# The only tests the package build compiles and runs: those that need neither a print scheduler, a
+# display nor a session bus, by the folder of their sources.
+PACKAGE_BUILD_TESTS = {"sheet_layout_test": "ledgra/layout/tests", "dosfs_tests": "platform/dosfs/tests",
+                       "lzexpand_tests": "platform/lzexpand/tests",
+                       "ledgra_command_line_test": "ledgra/cli/tests"}
 # What every compiler call of a product build must carry.
 HARDENING_COMPILE_FLAGS = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fcf-protection"]
 
@@ -174,7 +181,8 @@ def build_dependencies(control):
 
 def debian_build(source_dir, out_dir):
     """`dpkg-buildpackage -us -uc -b` in a copy of the source tree below OUT_DIR, where it leaves
-    the packages, the .changes and its log; every compiler call of it hardened, none for a test.
+    the packages, the .changes and its log; every compiler call of it hardened, none for the
+    installer, a benchmark or a test other than PACKAGE_BUILD_TESTS, which it runs and passes.
     First, that scripts/packages.txt lists every build dependency: this machine may have one
     installed by hand, a fresh one has only what that list names."""
     with open(os.path.join(source_dir, "scripts/packages.txt"), encoding="utf-8") as file:
@@ -209,9 +217,15 @@ def debian_build(source_dir, out_dir):
     compiles = compile_commands(lines)
     check_hardened_commands(compiles, "the package build")
     # Objects are named relative to the build folder, after their source folders.
-    tests = [line for line in compiles if re.search(r"\s-o\s(\S*/)?(tests|bench)/", line)]
-    expect(not tests, f"the package build compiles tests or benchmarks: {tests[:1]}")
-    expect(not any(line.startswith("Test project ") for line in lines), "the package build ran ctest")
+    objects = [re.search(r"\s-o\s(\S+)", line).group(1) for line in compiles]
+    unshipped = [name for name in objects
+                 if re.match(r"(install|bench|tests)/", name)
+                 or ("/tests/" in name and not name.startswith(tuple(PACKAGE_BUILD_TESTS.values())))]
+    expect(not unshipped, f"the package build compiles what the packages do not ship: {unshipped[:3]}")
+    ran = dict(re.findall(r"Test\s+#\d+: (\S+) \.+\s*(\S+)", "\n".join(lines)))
+    print(f"the package build's tests: {ran}")
+    expect(ran == {name: "Passed" for name in PACKAGE_BUILD_TESTS},
+           f"the package build ran {ran}, not {sorted(PACKAGE_BUILD_TESTS)} passing")
 
 
 def changes_path(deb_dir):
@@ -266,10 +280,10 @@ def check_hardened_commands(commands, what):
 
 
 def licence_of(copyright_path):
-    """The text of the one License paragraph of a machine-readable copyright file."""
+    """The text of the product's licence (License: Ledgra) in a machine-readable copyright file."""
     with open(copyright_path, encoding="utf-8") as file:
         text = file.read()
-    body = re.search(r"^License: \S+\n((?: .*\n?)+)", text, re.M)
+    body = re.search(r"^License: Ledgra\n((?: .*\n?)+)", text, re.M)
     expect(body, f"no licence text in {copyright_path}")
     return [" " if line == " ." else line[1:] for line in body.group(1).splitlines()]
 
@@ -288,7 +302,8 @@ def validate(deb_dir, licence):
             for name in files:
                 expect(os.path.isfile(os.path.join(root, name)), f"{package} lacks /{name}")
             for field, want in (("Version", DEBIAN_VERSION), ("Section", CONTROL[package]["Section"]),
-                                ("Recommends", CONTROL[package]["Recommends"])):
+                                ("Recommends", CONTROL[package]["Recommends"]),
+                                ("Multi-Arch", CONTROL[package]["Multi-Arch"])):
                 got = control_field(deb, field)
                 expect(got == want, f"{package}: {field} is {got!r}, not {want!r}")
         share = os.path.join(root, "usr/share")

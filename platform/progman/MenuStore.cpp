@@ -16,8 +16,6 @@
 namespace progman {
 namespace {
 
-const QString kPrefix = QStringLiteral("ledgra-progman-");
-
 // The file-name form of a group name or title: case folded, a-z and 0-9 kept, every other UTF-8
 // byte written as "_" and two hex digits. It never holds '-', which separates group and item.
 QString fileKey(const QString &name)
@@ -89,7 +87,7 @@ QString MenuStore::itemFile(const QString &group, const QString &title) const
 
 QString MenuStore::groupId(const QString &group) const
 {
-    return kPrefix + fileKey(group);
+    return QLatin1String(kFilePrefix) + fileKey(group);
 }
 
 bool MenuStore::groupExists(const QString &group) const
@@ -175,11 +173,13 @@ QString MenuStore::removeGroup(const QString &group) const
 {
     if (!groupExists(group))
         return QStringLiteral("no group \"%1\"").arg(group);
-    // The .menu file first: without it the submenu is gone even if a later removal fails.
-    QStringList paths{menuFile(group)};
+    // The launchers first, while the submenu still holds them; the .menu file then ends the
+    // submenu, and its .directory file goes last. A removal that fails leaves the group in the
+    // menu with what is left of it.
+    QStringList paths;
     for (const QString &item : desktopIds(group))
         paths.append(m_directories.applications + u'/' + item);
-    paths.append(directoryFile(group));
+    paths << menuFile(group) << directoryFile(group);
     for (const QString &path : std::as_const(paths)) {
         if (QFileInfo::exists(path) && !QFile::remove(path))
             return QStringLiteral("cannot remove %1").arg(path);

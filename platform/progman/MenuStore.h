@@ -23,6 +23,8 @@ class MenuStore final
 {
 public:
     static constexpr char kItemCategory[] = "X-Ledgra-Progman";
+    // Every file this store writes has a name that begins so.
+    static constexpr char kFilePrefix[] = "ledgra-progman-";
 
     explicit MenuStore(MenuDirectories directories);
 
@@ -31,7 +33,8 @@ public:
     QString writeGroup(const QString &group) const;
     // Adds the item to an existing group, replacing the group's item of the same title.
     QString writeItem(const QString &group, const MenuItem &item) const;
-    // Removes the submenu and its items.
+    // Removes the group's items, then its submenu: a menu never includes an entry that is gone,
+    // and no entry outlives the submenu that holds it, to stand loose in the menu's catch-all.
     QString removeGroup(const QString &group) const;
 
     // The files of a group, for tests and for a look on disk.

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -49,12 +48,22 @@ QString unusableArguments(const Command &command)
 
 } // namespace
 
-ProgramGroups::ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem,
-                             std::unique_ptr<AppFolders> folders)
+ProgramGroups::ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem, LauncherIcons icons,
+                             std::unique_ptr<AppFolders> folders,
+                             std::chrono::milliseconds folderDelay)
     : m_store(std::move(store))
     , m_fileSystem(std::move(fileSystem))
+    , m_icons(std::move(icons))
     , m_folders(std::move(folders))
 {
+    m_folderTimer.setSingleShot(true);
+    m_folderTimer.setInterval(folderDelay);
+    QObject::connect(&m_folderTimer, &QTimer::timeout, [this] { removeDeletedFolders(); });
+}
+
+ProgramGroups::~ProgramGroups()
+{
+    removeDeletedFolders();
 }
 
 bool ProgramGroups::execute(const QString &conversation, const QByteArray &bytes)
@@ -135,8 +144,8 @@ QString ProgramGroups::showGroup(const QString &conversation, const QString &gro
 }
 
 // AddItem(cmdline[,title,...]): the command line names one file by its full DOS path. A program
-// runs; any other file opens with the user's application for it. Icon, position and the rest are
-// not used.
+// runs; any other file opens with the user's application for it. The launcher shows the file's own
+// icon; the command's icon, position and the rest are not used.
 QString ProgramGroups::addItem(const QString &conversation, const QStringList &arguments)
 {
     const std::optional<QString> group = currentGroup(conversation);
@@ -161,13 +170,9 @@ QString ProgramGroups::addItem(const QString &conversation, const QStringList &a
     MenuItem item;
     item.title = arguments.size() > 1 && !arguments.at(1).isEmpty() ? arguments.at(1)
                                                                      : baseTitle(dosPath);
-    if (isProgramFile(hostPath)) {
-        item.command = QStringList{hostPath};
-        item.icon = QStringLiteral("application-x-executable");
-    } else {
-        item.command = QStringList{QStringLiteral("xdg-open"), hostPath};
-        item.icon = QMimeDatabase().mimeTypeForFile(file).iconName();
-    }
+    const bool program = isProgramFile(hostPath);
+    item.command = program ? QStringList{hostPath} : QStringList{QStringLiteral("xdg-open"), hostPath};
+    item.icon = m_icons.iconFor(hostPath, program);
     QString error = m_store.writeItem(*group, item);
     if (error.isEmpty())
         updateFolder(*group);
@@ -185,16 +190,27 @@ QString ProgramGroups::deleteGroup(const QString &group)
         return m_store.menuFile(current.value()) == removed;
     });
     if (m_folders) {
-        if (const QString folderError = m_folders->remove(m_store.groupId(group)); !folderError.isEmpty())
-            qCWarning(lcProgman) << "removed the menu of" << group << "but not its app folder -" << folderError;
+        m_deletedFolders.insert(m_store.groupId(group));
+        m_folderTimer.start();
     }
     return {};
+}
+
+void ProgramGroups::removeDeletedFolders()
+{
+    m_folderTimer.stop();
+    for (const QString &id : std::as_const(m_deletedFolders)) {
+        if (const QString error = m_folders->remove(id); !error.isEmpty())
+            qCWarning(lcProgman) << "removed the menu" << id << "but not its app folder -" << error;
+    }
+    m_deletedFolders.clear();
 }
 
 void ProgramGroups::updateFolder(const QString &group)
 {
     if (!m_folders)
         return;
+    m_deletedFolders.remove(m_store.groupId(group));
     const QString error = m_folders->write(m_store.groupId(group), group, m_store.desktopIds(group));
     if (!error.isEmpty())
         qCWarning(lcProgman) << "wrote the menu of" << group << "but not its app folder -" << error;

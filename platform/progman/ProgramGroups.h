@@ -2,13 +2,18 @@
 
 #include "AppFolders.h"
 #include "Command.h"
+#include "LauncherIcons.h"
 #include "MenuStore.h"
 
 #include <DosFileSystem.h>
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QTimer>
+
+#include <chrono>
 
 #include <memory>
 #include <optional>
@@ -27,13 +32,25 @@ namespace progman {
 //
 // Given app folders (GNOME's application grid reads no menu files), each group is also a folder
 // there with the group's items, made or updated by CreateGroup and AddItem and removed by
-// DeleteGroup. The menu entries come first: a folder that cannot be written is logged as a
-// warning and leaves the command carried out.
+// DeleteGroup. The menu entries come first, so that no desktop shows a launcher outside its group:
+// AddItem writes the folder after the launcher, DeleteGroup removes it after the launchers. A
+// folder that cannot be written is logged as a warning and leaves the command carried out.
+//
+// A deleted group's folder goes folderDelay after its launchers: GNOME Shell reads app folders as
+// soon as they change but the installed applications only some seconds after their files do (5 s
+// in GNOME 43), so a folder removed with its launchers would leave them loose in the grid until
+// then. Folders still waiting are removed when the object goes; a group made again keeps its own.
 class ProgramGroups final
 {
 public:
-    explicit ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem,
-                           std::unique_ptr<AppFolders> folders = nullptr);
+    static constexpr std::chrono::milliseconds kFolderDelay{10000};
+
+    explicit ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem, LauncherIcons icons,
+                           std::unique_ptr<AppFolders> folders = nullptr,
+                           std::chrono::milliseconds folderDelay = kFolderDelay);
+    ~ProgramGroups();
+    ProgramGroups(const ProgramGroups &) = delete;
+    ProgramGroups &operator=(const ProgramGroups &) = delete;
 
     // A command text of a conversation as it came over the bus: ends at its first zero byte.
     bool execute(const QString &conversation, const QByteArray &text);
@@ -51,10 +68,14 @@ private:
     QString addItem(const QString &conversation, const QStringList &arguments);
     QString deleteGroup(const QString &group);
     void updateFolder(const QString &group);
+    void removeDeletedFolders();
 
     MenuStore m_store;
     dosfs::DosFileSystem m_fileSystem;
+    LauncherIcons m_icons;
     std::unique_ptr<AppFolders> m_folders; // null: no app folders on this desktop
+    QSet<QString> m_deletedFolders;         // ids of folders whose launchers are gone
+    QTimer m_folderTimer;                   // removes them
     QHash<QString, QString> m_currentGroups; // by conversation
 };
 

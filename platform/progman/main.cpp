@@ -2,6 +2,7 @@
 // it turns program-group commands into the user's desktop menu entries.
 #include "BusAddress.h"
 #include "GSettingsAppFolders.h"
+#include "LauncherIcons.h"
 #include "MenuDirectories.h"
 #include "ProgmanService.h"
 #include "ShellLink.h"
@@ -58,7 +59,8 @@ int main(int argc, char **argv)
         return 1;
     }
     progman::ProgramGroups groups(progman::MenuStore(progman::MenuDirectories::forUser()),
-                                  dosfs::DosFileSystem(), progman::GSettingsAppFolders::create());
+                                  dosfs::DosFileSystem(), progman::LauncherIcons::forUser(),
+                                  progman::GSettingsAppFolders::create());
     progman::ProgmanService service(groups);
     if (!service.watchDepartures(bus)) {
         std::fprintf(stderr, "ledgra-progman: cannot follow clients on the bus\n");

@@ -251,7 +251,7 @@ void ProgmanServiceTest::aClientThatLeavesIsForgottenAfterItsLastCommand()
     progman::ProgramGroups groups(
         progman::MenuStore(progman::MenuDirectories::under(menus.filePath(QStringLiteral("data")),
                                                            menus.filePath(QStringLiteral("config")))),
-        dosfs::DosFileSystem());
+        dosfs::DosFileSystem(), progman::LauncherIcons::forUser());
     progman::ProgmanService object(groups);
     const QString service = QStringLiteral("ProgmanUnderTest");
     const QString topic = QStringLiteral("Topic");
@@ -294,8 +294,8 @@ void ProgmanServiceTest::aClientThatLeavesIsForgottenAfterItsLastCommand()
 }
 
 // On GNOME (its schemas installed) the group is one app folder holding exactly the entries
-// written, also after a second installation, and none after DeleteGroup; a folder of the user's
-// own stays as it was. Without GNOME's schemas (the second run of this test) nothing is written to
+// written, also after a second installation, and none a while after DeleteGroup; a folder of the
+// user's own stays as it was. Without GNOME's schemas (the second run of this test) nothing is written to
 // the settings at all.
 void ProgmanServiceTest::installationsKeepOneGnomeAppFolder()
 {
@@ -320,7 +320,11 @@ void ProgmanServiceTest::installationsKeepOneGnomeAppFolder()
     converse({"[DeleteGroup(Ledgra)]\r\n"});
     QTRY_VERIFY(!store.groupExists(QStringLiteral("Ledgra")));
     if (gnomeSchemas()) {
-        QTRY_VERIFY2(!folderChildren().contains(ours), qPrintable(folderChildren()));
+        // The folder outlasts its entries, until GNOME Shell has read the applications again.
+        QVERIFY2(folderChildren().contains(ours), qPrintable(folderChildren()));
+        const auto wait = 2 * progman::ProgramGroups::kFolderDelay;
+        QTRY_VERIFY2_WITH_TIMEOUT(!folderChildren().contains(ours), qPrintable(folderChildren()),
+                                  static_cast<int>(wait.count()));
         QVERIFY(folderChildren().startsWith(QLatin1String("['Mine'")));
         QCOMPARE(folderKey(ours, QStringLiteral("apps")), QStringLiteral("@as []"));
         QCOMPARE(folderKey(ours, QStringLiteral("name")), QStringLiteral("''"));

@@ -1,8 +1,11 @@
 #include "GSettingsAppFolders.h"
 #include "ProgramGroups.h"
 
+#include <UniqueFd.h>
+
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +18,9 @@
 
 #include <csignal>
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +64,12 @@ public:
     {
         return progman::MenuStore(progman::MenuDirectories::under(data, config));
     }
+    // Programs' own desktop entries and icons are looked for in this fixture's data directory and
+    // in the system's.
+    progman::LauncherIcons icons() const
+    {
+        return progman::LauncherIcons({data, QStringLiteral("/usr/share")});
+    }
     // The service's working directory is the home directory (C:\), where the installed
     // directories are: a relative command line would name an installed file if it were resolved.
     // GNOME's app folders go to the key file that GSETTINGS_BACKEND=keyfile reads with the
@@ -66,7 +77,7 @@ public:
     progman::ProgramGroups service() const
     {
         return progman::ProgramGroups(
-            store(), dosfs::DosFileSystem(home.toStdString(), home.toStdString()),
+            store(), dosfs::DosFileSystem(home.toStdString(), home.toStdString()), icons(),
             progman::GSettingsAppFolders::create(settingsHome + QLatin1String("/glib-2.0/settings/keyfile")));
     }
 
@@ -195,6 +206,107 @@ public:
     QString settingsHome;
 };
 
+// The order in which the service changes the menu files and the app folder, as one timeline: menu
+// files put into place ("+name": linked in new, or renamed over an old one) and removed ("-name")
+// in the three menu directories, as inotify saw them, and the folder's writes and removals as the
+// service asked for them. Temporary files are left out.
+class ChangeLog final
+{
+public:
+    explicit ChangeLog(const progman::MenuDirectories &directories)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString &dir : {directories.applications, directories.directories,
+                                   directories.mergedMenus}) {
+            QDir().mkpath(dir);
+            ::inotify_add_watch(m_fd.get(), QFile::encodeName(dir).constData(),
+                                IN_CREATE | IN_MOVED_TO | IN_DELETE);
+        }
+    }
+    void note(const QString &change)
+    {
+        drain();
+        m_changes.append(change);
+    }
+    QStringList changes()
+    {
+        drain();
+        return m_changes;
+    }
+
+private:
+    // The file events so far, in the order the kernel queued them.
+    void drain()
+    {
+        alignas(inotify_event) char buffer[8192];
+        ssize_t got = 0;
+        while ((got = ::read(m_fd.get(), buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                const QString name = QFile::decodeName(event->name);
+                if (kMenuFile.match(name).hasMatch())
+                    m_changes.append((event->mask & IN_DELETE ? u'-' : u'+') + name);
+            }
+        }
+    }
+
+    const QRegularExpression kMenuFile{QStringLiteral("\\.(desktop|menu|directory)$")};
+    dosfs::UniqueFd m_fd;
+    QStringList m_changes;
+};
+
+// App folders that write nothing but note each change in the timeline.
+class LoggedAppFolders final : public progman::AppFolders
+{
+public:
+    explicit LoggedAppFolders(ChangeLog &log) : m_log(log) {}
+    QString write(const QString &id, const QString &, const QStringList &apps) override
+    {
+        m_log.note(QStringLiteral("folder %1 [%2]").arg(id, apps.join(u' ')));
+        return {};
+    }
+    QString remove(const QString &id) override
+    {
+        m_log.note(QStringLiteral("folder %1 removed").arg(id));
+        return {};
+    }
+
+private:
+    ChangeLog &m_log;
+};
+
+// Where an icon of that name is drawn: the first file of that name, whatever its extension, below
+// the Adwaita or hicolor theme of the system or of a data directory of the test.
+QString themeFileOf(const QString &icon, const QStringList &dataDirs)
+{
+    for (const QString &dataDir : dataDirs) {
+        for (const char *theme : {"Adwaita", "hicolor"}) {
+            QDirIterator it(dataDir + QLatin1String("/icons/") + QLatin1String(theme), QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo file(it.next());
+                if (file.completeBaseName() == icon)
+                    return file.filePath();
+            }
+        }
+    }
+    return {};
+}
+
+// The value of a key of a desktop entry written by the service.
+QString entryKey(const QString &path, const QByteArray &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no file %1)").arg(path);
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return {};
+}
+
 } // namespace
 
 class ProgramGroupsTest final : public QObject
@@ -217,6 +329,10 @@ private slots:
     void deletingAGroupEndsItForEveryConversation();
     void aFailedMenuWriteKeepsTheOldMenu();
     void gnomeAppFolderFollowsTheGroup();
+    void noLauncherIsWrittenOrLeftOutsideItsGroup();
+    void aFolderWaitingForRemovalGoesOnlyWithItsGroup();
+    void launcherIconsAreTheFilesOwn_data();
+    void launcherIconsAreTheFilesOwn();
 };
 
 void ProgramGroupsTest::menuReaderShowsTheGroup_data()
@@ -659,6 +775,152 @@ void ProgramGroupsTest::gnomeAppFolderFollowsTheGroup()
     ownFolderKept();
     // Nothing of it is left in the settings (the key file may keep an empty group).
     QCOMPARE(f.settingsKeys(QStringLiteral("org/gnome/desktop/app-folders/folders/") + ours), QStringList{});
+}
+
+// Each launcher goes into place before the submenu's menu file and the app folder name it, and is
+// removed before either stops naming it: a desktop that reads the menu or the folder while the
+// service works sees the launcher in its group or not at all, never loose among all applications.
+// The folder goes a while after its launchers, once GNOME Shell has read the applications again.
+void ProgramGroupsTest::noLauncherIsWrittenOrLeftOutsideItsGroup()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    ChangeLog log(progman::MenuDirectories::under(f.data, f.config));
+    const std::chrono::milliseconds folderDelay(300);
+    progman::ProgramGroups service(f.store(),
+                                   dosfs::DosFileSystem(f.home.toStdString(), f.home.toStdString()),
+                                   f.icons(), std::make_unique<LoggedAppFolders>(log), folderDelay);
+    const QString group = QStringLiteral("ledgra-progman-ledgra");
+    const QString menu = u'+' + group + QLatin1String(".menu");
+
+    QStringList expected{u'+' + group + QLatin1String(".directory"), menu,
+                         QStringLiteral("folder %1 []").arg(group)};
+    QStringList launchers;
+    const QList<QByteArray> commands = Fixture::installCommands(QStringLiteral("Ledgra"));
+    QVERIFY(service.execute(kClient, commands.first()));
+    for (qsizetype i = 1; i < commands.size(); ++i) { // an AddItem for each of kItems
+        QVERIFY(service.execute(kClient, commands.at(i)));
+        const QString added = QFileInfo(f.store().itemFile(QStringLiteral("Ledgra"),
+                                                           QLatin1String(kItems[i - 1].title)))
+                                  .fileName();
+        launchers.append(added);
+        launchers.sort();
+        expected << u'+' + added << menu << QStringLiteral("folder %1 [%2]").arg(group, launchers.join(u' '));
+    }
+    QCOMPARE(log.changes(), expected);
+
+    QElapsedTimer sinceDelete;
+    sinceDelete.start();
+    QVERIFY(service.execute(kClient, "[DeleteGroup(Ledgra)]"));
+    for (const QString &launcher : std::as_const(launchers))
+        expected << u'-' + launcher;
+    expected << u'-' + group + QLatin1String(".menu") << u'-' + group + QLatin1String(".directory");
+    QCOMPARE(log.changes(), expected);
+    expected << QStringLiteral("folder %1 removed").arg(group);
+    QTRY_COMPARE(log.changes(), expected);
+    QVERIFY(sinceDelete.elapsed() >= folderDelay.count());
+}
+
+// A group deleted and made again before its folder went keeps the new folder, then and when the
+// service ends; a deleted group's folder that is still waiting goes when the service ends.
+void ProgramGroupsTest::aFolderWaitingForRemovalGoesOnlyWithItsGroup()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    ChangeLog log(progman::MenuDirectories::under(f.data, f.config));
+    const QString made = QStringLiteral("folder ledgra-progman-ledgra []");
+    const QString removed = QStringLiteral("folder ledgra-progman-other removed");
+    {
+        progman::ProgramGroups service(f.store(),
+                                       dosfs::DosFileSystem(f.home.toStdString(), f.home.toStdString()),
+                                       f.icons(), std::make_unique<LoggedAppFolders>(log),
+                                       std::chrono::milliseconds(100));
+        QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)][DeleteGroup(Ledgra)][CreateGroup(Ledgra)]"));
+        QVERIFY(service.execute(kClient, "[CreateGroup(Other)][DeleteGroup(Other)]"));
+        QTest::qWait(50);
+        QCOMPARE(log.changes().filter(QStringLiteral("removed")), QStringList{});
+        QTest::qWait(300); // the delay is over
+        QCOMPARE(log.changes().filter(QStringLiteral("removed")), QStringList{removed});
+        QVERIFY(service.execute(kClient, "[CreateGroup(Other)][DeleteGroup(Other)]"));
+    }
+    const QStringList changes = log.changes();
+    QCOMPARE(changes.filter(QStringLiteral("removed")), (QStringList{removed, removed}));
+    QCOMPARE(changes.filter(QStringLiteral("folder ledgra-progman-ledgra")), (QStringList{made, made}));
+}
+
+void ProgramGroupsTest::launcherIconsAreTheFilesOwn_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content"); // "ELF": a copy of a real program
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<bool>("ownEntry"); // an installed desktop entry runs this very file
+    QTest::addColumn<QString>("icon");
+
+    // text/plain is "text-plain", which the themes lack: its generic name.
+    QTest::newRow("text") << "Readme.txt" << QByteArray("text\n") << false << false << "text-x-generic";
+    QTest::newRow("text of no known extension") << "File_id.diz" << QByteArray("text\n") << false
+                                                << false << "text-x-generic";
+    // A DOS program's name on a script: "application-x-ms-dos-executable" is in neither theme.
+    QTest::newRow("script named .exe") << "Ledgra.exe" << QByteArray("#!/bin/sh\n") << true << false
+                                       << "application-x-executable";
+    // Read by its content as a shared library, as every position-independent program is.
+    QTest::newRow("ELF program") << "tool" << QByteArray("ELF") << true << false
+                                 << "application-x-executable";
+    QTest::newRow("PDF") << "Score.pdf" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << false
+                         << false << "x-office-document";
+    QTest::newRow("image") << "Cover.png" << QByteArray("\x89PNG\r\n\x1a\n") << false << false
+                           << "image-x-generic";
+    QTest::newRow("unknown data") << "Data.bin" << QByteArray("\x01\x02\x00\xff", 4) << false << false
+                                  << "application-x-generic";
+    QTest::newRow("program with its own entry") << "Ledgra.exe" << QByteArray("#!/bin/sh\n") << true
+                                                 << true << "ledgra-test-own-icon";
+    // An entry of a file that is opened, not run, is no program's icon.
+    QTest::newRow("text with an entry running it") << "Readme.txt" << QByteArray("text\n") << false
+                                                    << true << "text-x-generic";
+}
+
+// The icon of each written launcher is the expected one, and an installed theme draws it.
+void ProgramGroupsTest::launcherIconsAreTheFilesOwn()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, executable);
+    QFETCH(bool, ownEntry);
+    QFETCH(QString, icon);
+    Fixture f;
+    const QString target = f.home + QLatin1String("/Files");
+    QVERIFY(QDir().mkpath(target));
+    const QString path = target + u'/' + fileName;
+    if (content == "ELF") {
+        QVERIFY(QFile::copy(QStringLiteral("/bin/true"), path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner
+                                            | (executable ? QFile::ExeOwner : QFile::Permissions())));
+    if (ownEntry) {
+        // As a package installs a program: its entry, and its icon in the hicolor theme.
+        QVERIFY(QDir().mkpath(f.data + QLatin1String("/applications/vendor")));
+        QFile entry(f.data + QLatin1String("/applications/vendor/own-tool.desktop"));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Own\nIcon=ledgra-test-own-icon\nExec=\""
+                    + QFile::encodeName(path) + "\" --flag %f\n");
+        const QString iconDir = f.data + QLatin1String("/icons/hicolor/48x48/apps");
+        QVERIFY(QDir().mkpath(iconDir));
+        QFile iconFile(iconDir + QLatin1String("/ledgra-test-own-icon.png"));
+        QVERIFY(iconFile.open(QIODevice::WriteOnly));
+        iconFile.write("\x89PNG\r\n\x1a\n");
+    }
+
+    progman::ProgramGroups service = f.service();
+    QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)]"));
+    QVERIFY(service.execute(kClient, QStringLiteral("[AddItem(\"C:\\Files\\%1\",Item)]").arg(fileName).toUtf8()));
+    const QString written = entryKey(f.store().itemFile(QStringLiteral("Ledgra"), QStringLiteral("Item")), "Icon");
+    QCOMPARE(written, icon);
+    QVERIFY2(!themeFileOf(written, {QStringLiteral("/usr/share"), f.data}).isEmpty(),
+             qPrintable(written + QLatin1String(" is in neither the Adwaita nor the hicolor theme")));
 }
 
 QTEST_GUILESS_MAIN(ProgramGroupsTest)
