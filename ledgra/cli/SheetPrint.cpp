@@ -8,6 +8,7 @@
 #include "PrintWorker.h"
 #include "SheetDocument.h"
 #include "SheetSender.h"
+#include "TtyLoginPrompt.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ public:
         , m_interrupts(interrupts)
         , m_signalNotifier(interrupts.descriptor(), QSocketNotifier::Read)
     {
+        m_worker.setLoginPrompt(std::make_shared<TtyLoginPrompt>());
         // Only to wake the waits below; they look at the signal themselves.
         QObject::connect(&m_signalNotifier, &QSocketNotifier::activated, &m_context,
                          [this] { m_interrupts.received(); });

@@ -6,6 +6,7 @@
 #include "SheetPdf.h"
 #include "SheetSender.h"
 #include "SystemPrintService.h"
+#include "WindowLoginPrompt.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ private:
 CupsPrintService::CupsPrintService(std::chrono::milliseconds deadline)
     : m_worker(deadline)
 {
+    m_worker.setLoginPrompt(std::make_shared<WindowLoginPrompt>(m_context));
     if (QCoreApplication::instance())
         m_quitWatch = std::make_unique<QuitWatch>(*this);
 }

@@ -4,6 +4,7 @@
 #include "PrintChoices.h"
 #include "PrintError.h"
 #include "SchedulerConnection.h"
+#include "SchedulerLogin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,10 @@ namespace {
 
 constexpr const char *kNotAnswering = "The print spooler does not answer";
 constexpr const char *kClosed = "The print spooler closed the connection";
+// Logins sent for one request before it is refused for good: each one the user gives goes out
+// twice (libcups sends a refused one once more), and libcups' own (local certificate,
+// Kerberos) come first.
+constexpr int kLoginResends = 3 * 2 + 2;
 
 // "queue/instance" names the queue and a set of saved options; requests go to the queue.
 QByteArray queueOf(const QByteArray &destination)
@@ -28,12 +33,15 @@ struct IppDelete
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
-// The printer's URI as the scheduler knows it; the queue's name is escaped.
+// The printer's URI as the scheduler knows it, on the server's host (localhost for its local
+// socket); the queue's name is escaped.
 QByteArray printerUri(const CupsLibrary &cups, const QByteArray &queue)
 {
+    const char *server = cups.cupsServer();
     char uri[1024];
-    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
-                          cups.ippPort(), "/printers/%s", queue.constData());
+    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr,
+                          server[0] == '/' ? "localhost" : server, cups.ippPort(), "/printers/%s",
+                          queue.constData());
     return uri;
 }
 
@@ -60,7 +68,17 @@ std::optional<Dots> dotsOf(const CupsLibrary &cups, ipp_attribute_t *attribute, 
 CupsScheduler::CupsScheduler(std::chrono::milliseconds deadline, const StopSignal &stop)
     : m_deadline(deadline)
     , m_stop(stop)
+    , m_login(std::make_unique<SchedulerLogin>(stop))
 {
+    m_login->setAnswered([this] {
+        if (m_connection)
+            m_connection->restartDeadline();
+    });
+}
+
+void CupsScheduler::setLoginPrompt(LoginPrompt *prompt)
+{
+    m_login->setPrompt(prompt);
 }
 
 CupsScheduler::~CupsScheduler()
@@ -115,6 +133,8 @@ ipp_t *CupsScheduler::answer(http_t *http, Body body)
         // What is left of a refusal is read away; a broken connection is dropped anyway.
         if (status != HTTP_STATUS_ERROR)
             lib.httpFlush(http);
+        if (status == HTTP_STATUS_UNAUTHORIZED && m_connection->cut() == SchedulerConnection::Cut::None)
+            throw Unauthorized{};
         notTaken(status);
     }
     QByteArray bytes;
@@ -140,14 +160,32 @@ ipp_t *CupsScheduler::answer(http_t *http, Body body)
     return parsed.release();
 }
 
+template <typename Send>
+ipp_t *CupsScheduler::withLogin(http_t *http, const char *resource, Send send)
+{
+    // A refusal for want of a login means the scheduler did nothing: sending the request
+    // again is safe even for a job or a sheet. libcups answers one it reads itself.
+    for (int resend = 0;; ++resend) {
+        try {
+            return send();
+        } catch (const Unauthorized &) {
+            if (resend == kLoginResends)
+                notTaken(HTTP_STATUS_UNAUTHORIZED);
+            m_login->authenticate(http, resource);
+        }
+    }
+}
+
 ipp_t *CupsScheduler::exchange(http_t *http, ipp_t *ask, const char *resource)
 {
     const CupsLibrary &lib = *m_cups;
     const Ipp request(ask, IppDelete{lib});
-    const http_status_t status = lib.cupsSendRequest(http, ask, resource, lib.ippLength(ask));
-    if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
-        notTaken(status);
-    return answer(http, Body::Sized);
+    return withLogin(http, resource, [&] {
+        const http_status_t status = lib.cupsSendRequest(http, ask, resource, lib.ippLength(ask));
+        if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
+            notTaken(status);
+        return answer(http, Body::Sized);
+    });
 }
 
 // The scheduler took no request: the connection failed or was cut, or it refused at the HTTP level.
@@ -184,6 +222,7 @@ auto CupsScheduler::request(Resend resend, Request request)
             m_connection = std::make_unique<SchedulerConnection>(cups(), m_deadline, m_stop);
         SchedulerConnection &connection = *m_connection;
         connection.beginRequest();
+        const SchedulerLogin::Scope login(*m_login, *m_cups);
         try {
             auto result = request(connection.http());
             // A call may shrug off a request that was cut (cupsGetDests2 does, for the
@@ -191,7 +230,11 @@ auto CupsScheduler::request(Resend resend, Request request)
             if (connection.cut() != SchedulerConnection::Cut::None)
                 throw TransportFailure{};
             return result;
+        } catch (const PrintError &) {
+            m_login->throwIfRefused();
+            throw;
         } catch (const TransportFailure &) {
+            m_login->throwIfRefused();
             const SchedulerConnection::Cut cut = connection.cut();
             const bool reused = connection.reused();
             m_connection.reset();
@@ -331,13 +374,18 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
 void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteArrayView pdf)
 {
     const QByteArray queue = queueOf(destination);
+    const QByteArray resource = "/printers/" + queue;
     request(Resend::Never, [&](http_t *http) {
         const CupsLibrary &lib = *m_cups;
-        if (lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1)
-                != HTTP_STATUS_CONTINUE
-            || lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE)
-            failed();
-        const Ipp answer(this->answer(http, Body::Chunked), IppDelete{lib});
+        const Ipp answer(withLogin(http, resource.constData(), [&] {
+                             if (lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1)
+                                     != HTTP_STATUS_CONTINUE
+                                 || lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size()))
+                                        != HTTP_STATUS_CONTINUE)
+                                 failed();
+                             return this->answer(http, Body::Chunked);
+                         }),
+                         IppDelete{lib});
         if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
             refusedIn(answer.get(), "The printer refused the sheet");
         return 0;

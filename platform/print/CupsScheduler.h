@@ -15,7 +15,9 @@ struct _ipp_s;
 namespace print {
 
 class CupsLibrary;
+class LoginPrompt;
 class SchedulerConnection;
+class SchedulerLogin;
 
 // Every request the printer program makes to the CUPS scheduler, on connections of its own
 // (see SchedulerConnection), each with its own deadline. Meant for the print worker's thread
@@ -46,8 +48,16 @@ public:
     void sendDocument(const QByteArray &destination, int job, QByteArrayView pdf);
     void cancelJob(const QByteArray &destination, int job);
 
+    // Who is asked when the print server wants a login (see SchedulerLogin); called on the
+    // print thread. nullptr (the default): nobody, and such a request fails saying so.
+    void setLoginPrompt(LoginPrompt *prompt);
+
 private:
     struct TransportFailure
+    {
+    };
+    // The scheduler refused a request for want of a login (HTTP 401), and did nothing.
+    struct Unauthorized
     {
     };
     // Whether a request may be sent again after its connection failed before the answer came.
@@ -61,6 +71,9 @@ private:
     // Sends `ask` (and frees it) and returns the answer, to be freed by the caller.
     _ipp_s *exchange(_http_s *http, _ipp_s *ask, const char *resource);
     _ipp_s *answer(_http_s *http, Body body);
+    // The answer `send` reads, sent again with a login for as long as the scheduler asks for one.
+    template <typename Send>
+    _ipp_s *withLogin(_http_s *http, const char *resource, Send send);
     [[noreturn]] void notTaken(int httpStatus) const;
     [[noreturn]] void refusedIn(_ipp_s *answer, const QByteArray &prefix) const;
     const CupsLibrary &cups();
@@ -70,6 +83,7 @@ private:
     std::chrono::milliseconds m_deadline;
     const StopSignal &m_stop;
     std::unique_ptr<CupsLibrary> m_cups;
+    std::unique_ptr<SchedulerLogin> m_login;
     std::unique_ptr<SchedulerConnection> m_connection; // after the library, so it goes first
 };
 

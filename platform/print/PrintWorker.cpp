@@ -1,5 +1,7 @@
 #include "PrintWorker.h"
 
+#include "LoginPrompt.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -17,10 +19,12 @@ constexpr std::chrono::milliseconds kJoinBound{150};
 
 struct PrintWorker::Shared
 {
-    explicit Shared(std::chrono::milliseconds deadline)
+    Shared(std::chrono::milliseconds deadline, std::shared_ptr<LoginPrompt> prompt)
         : stop(kQuitGrace)
         , scheduler(deadline, stop)
+        , loginPrompt(std::move(prompt))
     {
+        scheduler.setLoginPrompt(loginPrompt.get());
     }
 
     std::mutex mutex;
@@ -30,6 +34,7 @@ struct PrintWorker::Shared
     bool finished = false;
     StopSignal stop;
     CupsScheduler scheduler; // used on the worker's thread only
+    std::shared_ptr<LoginPrompt> loginPrompt; // set before the thread starts
 
     void serve()
     {
@@ -72,6 +77,12 @@ PrintWorker::~PrintWorker()
     }
 }
 
+void PrintWorker::setLoginPrompt(std::shared_ptr<LoginPrompt> prompt)
+{
+    Q_ASSERT(!m_shared); // the scheduler takes it as the thread starts
+    m_loginPrompt = std::move(prompt);
+}
+
 void PrintWorker::quit()
 {
     if (m_shared)
@@ -95,7 +106,7 @@ void PrintWorker::stop()
 void PrintWorker::enqueue(std::function<void(CupsScheduler &)> task)
 {
     if (!m_shared) {
-        m_shared = std::make_shared<Shared>(m_deadline);
+        m_shared = std::make_shared<Shared>(m_deadline, m_loginPrompt);
         std::thread([shared = m_shared] { shared->serve(); }).detach();
     }
     const std::lock_guard lock(m_shared->mutex);

@@ -16,6 +16,8 @@
 
 namespace print {
 
+class LoginPrompt;
+
 // What a task on the print worker came to: its value, or the message of its failure. A task
 // may leave work to be done on the worker right after its outcome has been handed on.
 template <typename T>
@@ -75,6 +77,10 @@ public:
         });
     }
 
+    // Who is asked when the print server wants a login (see CupsScheduler::setLoginPrompt);
+    // kept for as long as the worker's thread runs. Set before the first task.
+    void setLoginPrompt(std::shared_ptr<LoginPrompt> prompt);
+
     // From now on every request may wait only the quit grace for its answer.
     void quit();
     // Gives up every request at once, and every task not yet begun.
@@ -87,6 +93,7 @@ private:
     void enqueue(std::function<void(CupsScheduler &)> task);
 
     std::chrono::milliseconds m_deadline;
+    std::shared_ptr<LoginPrompt> m_loginPrompt;
     std::shared_ptr<Shared> m_shared; // also held by the thread, which may outlive this
 };
 

@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -43,6 +44,12 @@ void SchedulerConnection::beginRequest()
     ++m_requests;
 }
 
+void SchedulerConnection::restartDeadline()
+{
+    m_requestStart = StopSignal::Clock::now();
+    m_quietSince = std::time(nullptr);
+}
+
 bool SchedulerConnection::closedByScheduler() const
 {
     // The descriptor libcups uses now, asked only whether the other end has hung up.
@@ -69,7 +76,8 @@ int SchedulerConnection::stillWaiting(_http_s *http, void *connection)
     // Some libcups calls make more than one request (cupsGetDests2 asks for the printers and
     // then the default one): what counts is the time without an answer, libcups' own time of
     // the connection's last activity, in whole seconds.
-    const auto silent = std::chrono::seconds(std::time(nullptr) - self->m_cups.httpGetActivity(http));
+    const auto lastActivity = std::max<long long>(self->m_cups.httpGetActivity(http), self->m_quietSince);
+    const auto silent = std::chrono::seconds(std::time(nullptr) - lastActivity);
     if (now - self->m_requestStart >= self->m_deadline && silent >= self->m_deadline) {
         self->m_cut = Cut::Deadline;
         return 0;

@@ -32,6 +32,9 @@ public:
 
     // Starts the deadline of the next request.
     void beginRequest();
+    // Starts the deadline of the request under way again: the user has answered a login
+    // prompt, and the wait for the scheduler begins now.
+    void restartDeadline();
     // Whether, and why, the request under way was given up.
     Cut cut() const { return m_cut; }
     // Whether a request had been made on the connection before the one under way.
@@ -48,6 +51,7 @@ private:
     const StopSignal &m_stop;
     _http_s *m_http = nullptr;
     StopSignal::Clock::time_point m_requestStart;
+    long long m_quietSince = 0; // libcups' activity time counts from here at the earliest
     Cut m_cut = Cut::None;
     int m_requests = 0;
 };
