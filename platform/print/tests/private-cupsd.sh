@@ -59,7 +59,7 @@ fi
 
 stop   # a scheduler left over from an interrupted run
 rm -rf "$dir"
-mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log}
+mkdir -p "$dir"/{etc/ppd,etc/ssl,spool/tmp,cache,state,log}
 
 # Filters run as an unprivileged user when the scheduler runs as root; otherwise as ourselves.
 if [ "$(id -u)" -eq 0 ]; then
