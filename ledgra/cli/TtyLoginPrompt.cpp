@@ -32,7 +32,7 @@ public:
     ~EchoOff()
     {
         if (m_saved)
-            tcsetattr(m_terminal, TCSAFLUSH, &m_settings);
+            tcsetattr(m_terminal, TCSANOW, &m_settings);
     }
     EchoOff(const EchoOff &) = delete;
     EchoOff &operator=(const EchoOff &) = delete;
@@ -86,10 +86,10 @@ std::optional<print::Login> TtyLoginPrompt::ask(const print::LoginQuestion &ques
     if (question.lastWasWrong)
         text += "The password was not accepted.\n";
     text += "Password for " + question.user.toUtf8() + " on " + question.server.toUtf8() + "? ";
+    // Echo off before the question, so that nothing typed once it shows is echoed or lost.
+    const EchoOff echoOff(m_terminal.get());
     if (!say(text))
         return std::nullopt;
-
-    const EchoOff echoOff(m_terminal.get());
     std::string line;
     for (;;) {
         if (print::loginGivenUp(stop)) {
