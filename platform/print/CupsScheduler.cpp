@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace print {
 namespace {
@@ -18,6 +19,10 @@ constexpr const char *kClosed = "The print spooler closed the connection";
 // twice (libcups sends a refused one once more), and libcups' own (local certificate,
 // Kerberos) come first.
 constexpr int kLoginResends = 3 * 2 + 2;
+// A network printer's temporary queue is stopped until the scheduler has asked the printer
+// what it can do: asked again this often, for this long at most.
+constexpr std::chrono::milliseconds kQueueSetUpPoll{250};
+constexpr std::chrono::seconds kQueueSetUpTime{30};
 
 // "queue/instance" names the queue and a set of saved options; requests go to the queue.
 QByteArray queueOf(const QByteArray &destination)
@@ -251,6 +256,53 @@ auto CupsScheduler::request(Resend resend, Request request)
     }
 }
 
+void CupsScheduler::setUpNetworkPrinter(const QByteArray &destination)
+{
+    const auto found = m_networkPrinters.find(queueOf(destination));
+    if (found == m_networkPrinters.end())
+        return;
+    const NetworkPrinter printer = found->second;
+    const auto start = StopSignal::Clock::now();
+    try {
+        QByteArray uri;
+        // Each request with its deadline, made afresh if it is sent again; the answer's status
+        // message says why not.
+        const auto ask = [this, &uri](auto makeRequest) {
+            return this->request(Resend::Allowed, [this, &makeRequest, &uri](http_t *http) {
+                const CupsLibrary &lib = *m_cups;
+                const Ipp answer(exchange(http, makeRequest(), "/"), IppDelete{lib});
+                if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING) {
+                    ipp_attribute_t *message = lib.ippFindAttribute(answer.get(), "status-message", IPP_TAG_TEXT);
+                    const char *text = message ? lib.ippGetString(message, 0, nullptr) : nullptr;
+                    throw PrintError(text ? text : lib.ippErrorString(lib.ippGetStatusCode(answer.get())));
+                }
+                if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "printer-uri-supported", IPP_TAG_URI))
+                    uri = lib.ippGetString(a, 0, nullptr);
+                return printerStateIn(lib, answer.get());
+            });
+        };
+        int state = ask([this, &printer] { return temporaryQueueRequest(*m_cups, printer); });
+        if (uri.isEmpty())
+            throw PrintError("the print spooler made no queue for it");
+        while (state == IPP_PSTATE_STOPPED) {
+            if (StopSignal::Clock::now() - start >= kQueueSetUpTime)
+                throw PrintError("it did not become ready within " + std::to_string(kQueueSetUpTime.count()) + " s");
+            for (const auto until = StopSignal::Clock::now() + kQueueSetUpPoll; StopSignal::Clock::now() < until;) {
+                if (m_stop.stopped() || m_stop.allGivenUpBy())
+                    throw PrintError(kPrintingStopped);
+                std::this_thread::sleep_for(kQueueSetUpPoll / 5);
+            }
+            state = ask([this, &uri] { return queueStateRequest(*m_cups, uri); });
+        }
+    } catch (const PrintError &error) {
+        if (std::strcmp(error.what(), kPrintingStopped) == 0)
+            throw;
+        throw PrintError("The network printer " + printer.name.toStdString() + " cannot be set up ("
+                         + error.what() + ")");
+    }
+    m_networkPrinters.erase(printer.name);
+}
+
 std::vector<Destination> CupsScheduler::destinations()
 {
     return request(Resend::Allowed, [this](http_t *http) {
@@ -265,6 +317,8 @@ std::vector<Destination> CupsScheduler::destinations()
             if (dest.instance)
                 destination.name += '/' + QByteArray(dest.instance);
             destination.isDefault = dest.is_default != 0;
+            if (const auto printer = networkPrinterOf(lib, dest))
+                m_networkPrinters[destination.name] = *printer;
             for (int o = 0; o < dest.num_options; ++o)
                 destination.options.emplace_back(dest.options[o].name, dest.options[o].value);
             list.push_back(std::move(destination));
@@ -282,6 +336,7 @@ std::vector<Destination> CupsScheduler::destinations()
 
 PrinterDetails CupsScheduler::details(const QByteArray &destination)
 {
+    setUpNetworkPrinter(destination);
     const QByteArray queue = queueOf(destination);
     return request(Resend::Allowed, [this, &queue, &destination](http_t *http) {
         const CupsLibrary &lib = *m_cups;
@@ -343,6 +398,7 @@ PrinterDetails CupsScheduler::details(const QByteArray &destination)
 
 int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &options)
 {
+    setUpNetworkPrinter(destination);
     const QByteArray queue = queueOf(destination);
     std::vector<cups_option_t> cupsOptions;
     cupsOptions.reserve(options.size());

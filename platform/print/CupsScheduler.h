@@ -1,11 +1,13 @@
 #pragma once
 
+#include "NetworkPrinter.h"
 #include "PrinterDetails.h"
 #include "StopSignal.h"
 
 #include <QByteArrayView>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,7 +40,9 @@ public:
     CupsScheduler &operator=(const CupsScheduler &) = delete;
 
     // The printers and their instances, with the user's saved options. Empty only when the
-    // scheduler answered and has none.
+    // scheduler answered and has none. Printers libcups finds on the network without a queue
+    // are among them: asked about or printed to, each first gets a temporary queue of the
+    // scheduler's (see NetworkPrinter), or fails naming it.
     std::vector<Destination> destinations();
     // What the printer of `destination` ("queue" or "queue/instance") offers.
     PrinterDetails details(const QByteArray &destination);
@@ -74,6 +78,7 @@ private:
     // The answer `send` reads, sent again with a login for as long as the scheduler asks for one.
     template <typename Send>
     _ipp_s *withLogin(_http_s *http, const char *resource, Send send);
+    void setUpNetworkPrinter(const QByteArray &destination);
     [[noreturn]] void notTaken(int httpStatus) const;
     [[noreturn]] void refusedIn(_ipp_s *answer, const QByteArray &prefix) const;
     const CupsLibrary &cups();
@@ -84,6 +89,7 @@ private:
     const StopSignal &m_stop;
     std::unique_ptr<CupsLibrary> m_cups;
     std::unique_ptr<SchedulerLogin> m_login;
+    std::map<QByteArray, NetworkPrinter> m_networkPrinters; // listed, with no queue set up yet
     std::unique_ptr<SchedulerConnection> m_connection; // after the library, so it goes first
 };
 
