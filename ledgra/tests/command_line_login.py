@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """`ledgra --print` to a print server that asks for a login (the private scheduler of the login
-fixture, over TCP and over TLS): the password asked for on the terminal, never echoed, asked
-again when wrong; end of input and Ctrl+C at the question; and no terminal at all, where the
-command fails at once naming the server and CUPS_USER. The terminal is a pseudo-terminal.
+fixture, over TCP and over TLS, named wherever libcups looks): the password asked for on the
+terminal, never echoed, asked again when wrong; end of input and Ctrl+C at the question; and no
+terminal at all, where the command fails at once naming the server and CUPS_USER. The terminal
+is a pseudo-terminal.
 
 usage: command_line_login.py PATH_TO_LEDGRA   (environment: the login fixture's, from ctest)
 """
 
 import glob
 import os
+import tempfile
 import pty
 import select
 import signal
@@ -29,12 +31,14 @@ def scheduler_dir():
     return os.environ["LEDGRA_CUPSD_DIR"]
 
 
-def jobs_on_queue():
-    """How many jobs the login queue has had, asked on the scheduler's own socket."""
+def jobs_on_queue(queue=QUEUE):
+    """How many jobs `queue` has had, asked on the scheduler's own socket."""
     env = dict(os.environ, CUPS_SERVER=os.path.join(scheduler_dir(), "cups.sock"))
-    out = subprocess.run(["lpstat", "-W", "all", "-o", QUEUE], env=env, check=True,
+    # Every job, not the queue's: naming the queue would have lpstat list the printers, which
+    # needs the login.
+    out = subprocess.run(["lpstat", "-W", "all", "-o"], env=env, check=True,
                          capture_output=True, text=True).stdout
-    return len(out.splitlines())
+    return sum(line.startswith(queue + "-") for line in out.splitlines())
 
 
 class Terminal:
@@ -148,6 +152,28 @@ class CommandLineLoginTest(unittest.TestCase):
         self.assertIn("The print server localhost:%s needs the password of user ledgra-tester" % port, error)
         self.assertIn("CUPS_USER", error)
         self.assertLess(time.monotonic() - started, 10)
+
+    def test_server_named_where_libcups_looks(self):
+        """The user's ~/.cups/client.conf, CUPS_SERVER, and the system's client.conf (here the
+        one under CUPS_SERVERROOT) each name the server; printing there asks for the login."""
+        port = open(os.path.join(scheduler_dir(), "port")).read().strip()
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        os.makedirs(os.path.join(home.name, ".cups"))
+        with open(os.path.join(home.name, ".cups", "client.conf"), "w") as conf:
+            conf.write("ServerName localhost:%s\n" % port)
+        nowhere = os.path.join(home.name, "no-settings")
+        for name, environment in [
+                ("~/.cups/client.conf", dict(HOME=home.name, CUPS_SERVERROOT=nowhere)),
+                ("CUPS_SERVER", dict(CUPS_SERVER="localhost:%s" % port, CUPS_SERVERROOT=nowhere)),
+                ("the system's client.conf", {})]:
+            with self.subTest(name):
+                before = jobs_on_queue("ledgra-600")
+                run = self.run_on_terminal(["--print", "--printer", "ledgra-600"], **environment)
+                self.assertTrue(run.read_until("Password for ledgra-tester on localhost:%s? " % port), run.output)
+                run.type(os.environ["LEDGRA_LOGIN_PASSWORD"] + "\n")
+                self.assertEqual(run.wait(), 0, run.output)
+                self.assertEqual(jobs_on_queue("ledgra-600"), before + 1)
 
     def test_over_tls_as_client_conf_asks(self):
         # The scheduler makes its certificate at its first TLS connection: none before.

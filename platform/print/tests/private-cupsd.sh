@@ -12,7 +12,8 @@
 #
 # A print server that asks for a login, when LEDGRA_CUPSD_LOGIN=USER:PASSWORD is set: the
 # scheduler also listens on localhost over TCP (on a free port, written to DIR/port), and the
-# queue ledgra-login asks for a login (Basic) for every operation. The user exists only for the
+# queue ledgra-login asks for a login (Basic) for every operation, and so does the list of
+# printers. The user exists only for the
 # scheduler: it runs in a mount namespace of its own, where a copy of the passwd and shadow
 # files with the user added, and a PAM service of pam_unix alone, are mounted over the
 # system's (Debian's scheduler checks passwords through PAM only). Needs root. Client
@@ -93,12 +94,20 @@ CONF
 login=${LEDGRA_CUPSD_LOGIN:-}
 listen_tcp=
 auth_type=None
+list_limit=
 if [ -n "$login" ]; then
   [ "$(id -u)" -eq 0 ] || { echo "private-cupsd.sh: a login needs root (mount namespace)" >&2; exit 1; }
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   echo "$port" >"$dir/port"
   listen_tcp="Listen 127.0.0.1:$port"
   auth_type=Basic
+  # The list of printers too, as on servers where everything needs a login.
+  list_limit='  <Limit CUPS-Get-Printers>
+    AuthType Basic
+    Require valid-user
+    Order deny,allow
+    Allow all
+  </Limit>'
   login_user=${login%%:*}
   login_password=${login#*:}
   cp /etc/passwd "$dir/etc/passwd"
@@ -133,6 +142,7 @@ JobRetryLimit 0
   Allow all
 </Location>
 <Policy default>
+$list_limit
   <Limit All>
     Order deny,allow
     Allow all
