@@ -1,6 +1,7 @@
 #include "CupsScheduler.h"
 
 #include "CupsLibrary.h"
+#include "LoginPrompt.h"
 #include "PrintChoices.h"
 #include "PrintError.h"
 #include "SchedulerConnection.h"
@@ -18,7 +19,7 @@ constexpr const char *kClosed = "The print spooler closed the connection";
 // Logins sent for one request before it is refused for good: each one the user gives goes out
 // twice (libcups sends a refused one once more), and libcups' own (local certificate,
 // Kerberos) come first.
-constexpr int kLoginResends = 3 * 2 + 2;
+constexpr int kLoginResends = kLoginAttempts * 2 + 2;
 // A network printer's temporary queue is stopped until the scheduler has asked the printer
 // what it can do: asked again this often, for this long at most.
 constexpr std::chrono::milliseconds kQueueSetUpPoll{250};
