@@ -3,12 +3,16 @@
 // IPP Everywhere queue. What the printer itself receives is read back: each sheet a page ruled
 // where the layout puts the lines, in the printer's own dots (600 dpi, US Letter less 1/4"
 // margins, its defaults).
+#include "CupsJobs.h"
 #include "LedgraCommand.h"
 #include "RuledPageCheck.h"
 #include "SheetLayout.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace print::testing;
 using namespace ledgra::testing;
@@ -69,6 +73,22 @@ private slots:
             const QString fault = ruledPageFault(document, kPrinterDpi, kPrintable, layout, 2);
             QVERIFY2(fault.isEmpty(), qPrintable(document + QStringLiteral(": ") + fault));
         }
+    }
+
+    // Still advertised but answering nothing, the printer never gets its temporary queue
+    // ready: the run ends naming it, with no job left behind.
+    void aPrinterThatCannotBeSetUpIsToldByName()
+    {
+        const QString printer = qEnvironmentVariable("LEDGRA_GONE_PRINTER");
+        QVERIFY(::kill(qEnvironmentVariableIntValue("LEDGRA_GONE_PRINTER_PID"), SIGSTOP) == 0);
+        const int before = lastJobId();
+        const CommandRun run = runLedgra({QStringLiteral("--print"), QStringLiteral("--printer"), printer}, environmentWithoutDisplay());
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 1);
+        const QRegularExpression told(QStringLiteral("^ledgra: The network printer %1 cannot be set up \\(.+\\); no sheet was sent\n$")
+                                          .arg(QRegularExpression::escape(printer)));
+        QVERIFY2(told.match(run.standardError).hasMatch(), qPrintable(run.standardError));
+        QCOMPARE(lastJobId(), before);
     }
 };
 

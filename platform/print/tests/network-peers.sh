@@ -8,7 +8,8 @@
 # namespace, whatever COMMAND does.
 #   network-peers.sh DIR PPD_DIR COMMAND [ARGS...]
 # COMMAND's environment: CUPS_SERVER and LEDGRA_CUPSD_DIR (the scheduler), LEDGRA_PRINTED
-# (the printer's documents), LEDGRA_NETWORK_PRINTER (its name as libcups lists it).
+# (the printer's documents), LEDGRA_NETWORK_PRINTER (its name as libcups lists it), and
+# LEDGRA_GONE_PRINTER and LEDGRA_GONE_PRINTER_PID: a second such printer, for a test to stop.
 set -euo pipefail
 
 dir=${1:?usage: network-peers.sh DIR PPD_DIR COMMAND [ARGS...]}
@@ -68,6 +69,10 @@ for _ in $(seq 50); do [ -S /run/avahi-daemon/socket ] && break; sleep 0.1; done
 printer_port=8632
 ippeveprinter -p "$printer_port" -s 6000 -f application/pdf -k -d "$dir/printed" "Ledgra Net Printer" \
   >"$dir/ippeveprinter.log" 2>&1 &
+# A second one, for a test to stop (SIGSTOP): still advertised, it answers nothing.
+ippeveprinter -p "$((printer_port + 1))" -s 6000 -f application/pdf -d "$dir/printed" "Ledgra Gone Printer" \
+  >"$dir/gone-printer.log" 2>&1 &
+gone_printer_pid=$!
 "$here/private-cupsd.sh" start "$dir/cupsd" "$ppd_dir"
 export CUPS_SERVER=$dir/cupsd/cups.sock
 trap '"$here/private-cupsd.sh" stop "$dir/cupsd"' EXIT
@@ -77,5 +82,6 @@ for _ in $(seq 100); do
 done
 lpadmin -p ledgra-everywhere -v "ipp://localhost:$printer_port/ipp/print" -m everywhere -E
 
-export LEDGRA_CUPSD_DIR=$dir/cupsd LEDGRA_PRINTED=$dir/printed LEDGRA_NETWORK_PRINTER=Ledgra_Net_Printer
+export LEDGRA_CUPSD_DIR=$dir/cupsd LEDGRA_PRINTED=$dir/printed LEDGRA_NETWORK_PRINTER=Ledgra_Net_Printer \
+  LEDGRA_GONE_PRINTER=Ledgra_Gone_Printer LEDGRA_GONE_PRINTER_PID=$gone_printer_pid
 "$@"
