@@ -5,6 +5,7 @@
 #include "InterruptSignals.h"
 #include "PrintRun.h"
 #include "SheetLayout.h"
+#include "TtyLoginPrompt.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -22,7 +23,7 @@ public:
     SheetPrint(const CommandLineOptions &options, InterruptSignals &interrupts)
         : m_options(options)
         , m_interrupts(interrupts)
-        , m_thread(print::PrintRun::Timing{})
+        , m_thread(print::PrintRun::Timing{}, std::make_shared<TtyLoginPrompt>())
         , m_signals(interrupts.descriptor(), QSocketNotifier::Read)
     {
         print::PrintRun *run = &m_thread.run();

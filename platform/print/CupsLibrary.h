@@ -82,6 +82,10 @@ public:
     LEDGRA_CUPS_FUNCTION(cupsWriteRequestData);
     LEDGRA_CUPS_FUNCTION(cupsCancelJob2);
     LEDGRA_CUPS_FUNCTION(pwgMediaForPWG);
+    // Logins (SchedulerLogin).
+    LEDGRA_CUPS_FUNCTION(cupsSetPasswordCB2);
+    LEDGRA_CUPS_FUNCTION(cupsDoAuthentication);
+    LEDGRA_CUPS_FUNCTION(cupsSetUser);
 #undef LEDGRA_CUPS_FUNCTION
 };
 

@@ -3,6 +3,7 @@
 #include "PrintDialog.h"
 #include "PrintError.h"
 #include "SystemPrintService.h"
+#include "WindowLoginPrompt.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,6 +17,7 @@ constexpr const char *kInProgress = "Printing in progress";
 
 CupsPrintService::CupsPrintService(PrintRun::Timing timing)
     : m_timing(timing)
+    , m_loginPrompt(std::make_shared<WindowLoginPrompt>(*this))
 {
     // Qt's quit() sends QEvent::Quit to the application object: a run is stopped first.
     if (QCoreApplication::instance())
@@ -62,7 +64,7 @@ void CupsPrintService::showPrintDialog(QWidget *parent)
         m_dialog->activateWindow();
         return;
     }
-    m_dialogRun = std::make_unique<PrintThread>(m_timing);
+    m_dialogRun = std::make_unique<PrintThread>(m_timing, m_loginPrompt);
     m_dialogDetails.clear();
     PrintRun *run = &m_dialogRun->run();
     auto *dialog = new PrintDialog(parent);

@@ -13,6 +13,7 @@
 
 namespace print {
 
+class LoginPrompt;
 class PrintDialog;
 
 // The print service over the system's CUPS printers: a thin adapter of the six operations over
@@ -58,6 +59,8 @@ private:
     bool running() const { return static_cast<bool>(m_run); }
 
     PrintRun::Timing m_timing;
+    // Asks for a print server's login in a dialog of ours, for every run.
+    std::shared_ptr<LoginPrompt> m_loginPrompt;
 
     // The open dialog and the run that answers it; the run prints once the dialog is confirmed.
     QPointer<PrintDialog> m_dialog;

@@ -1,12 +1,15 @@
 #include "CupsScheduler.h"
 
 #include "CupsLibrary.h"
+#include "LoginPrompt.h"
 #include "PrintChoices.h"
 #include "PrintError.h"
 #include "SchedulerConnection.h"
+#include "SchedulerLogin.h"
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace print {
 namespace {
@@ -25,6 +28,15 @@ bool serverUnavailable(int httpStatus)
     return httpStatus == HTTP_STATUS_SERVICE_UNAVAILABLE || httpStatus == HTTP_STATUS_SERVER_ERROR;
 }
 
+// Logins sent for one request before it is refused for good: each one the user gives goes out
+// twice (libcups sends a refused one once more), and libcups' own (local certificate,
+// Kerberos) come first.
+constexpr int kLoginResends = kLoginAttempts * 2 + 2;
+// A network printer's temporary queue is stopped until the scheduler has asked the printer
+// what it can do: asked again this often, for this long at most.
+constexpr std::chrono::milliseconds kQueueSetUpPoll{250};
+constexpr std::chrono::seconds kQueueSetUpTime{30};
+
 // "queue/instance" names the queue and a set of saved options; requests go to the queue.
 QByteArray queueOf(const QByteArray &destination)
 {
@@ -39,12 +51,15 @@ struct IppDelete
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
-// The printer's URI as the scheduler knows it; the queue's name is escaped.
+// The printer's URI as the scheduler knows it, on the server's host (localhost for its local
+// socket); the queue's name is escaped.
 QByteArray printerUri(const CupsLibrary &cups, const QByteArray &queue)
 {
+    const char *server = cups.cupsServer();
     char uri[1024];
-    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
-                          cups.ippPort(), "/printers/%s", queue.constData());
+    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr,
+                          server[0] == '/' ? "localhost" : server, cups.ippPort(), "/printers/%s",
+                          queue.constData());
     return uri;
 }
 
@@ -99,7 +114,17 @@ std::optional<PrinterState> stateIn(const CupsLibrary &cups, ipp_t *answer)
 CupsScheduler::CupsScheduler(std::chrono::milliseconds deadline, StopSignal &stop)
     : m_deadline(deadline)
     , m_stop(stop)
+    , m_login(std::make_unique<SchedulerLogin>(stop))
 {
+    m_login->setAnswered([this] {
+        if (m_connection)
+            m_connection->restartDeadline();
+    });
+}
+
+void CupsScheduler::setLoginPrompt(LoginPrompt *prompt)
+{
+    m_login->setPrompt(prompt);
 }
 
 CupsScheduler::~CupsScheduler()
@@ -150,6 +175,8 @@ ipp_t *CupsScheduler::answer(http_t *http, Body body)
         // What is left of a refusal is read away; a broken connection is dropped anyway.
         if (status != HTTP_STATUS_ERROR)
             lib.httpFlush(http);
+        if (status == HTTP_STATUS_UNAUTHORIZED && m_connection->cut() == SchedulerConnection::Cut::None)
+            throw Unauthorized{};
         notTaken(status);
     }
     QByteArray bytes;
@@ -178,14 +205,32 @@ ipp_t *CupsScheduler::answer(http_t *http, Body body)
     return parsed.release();
 }
 
+template <typename Send>
+ipp_t *CupsScheduler::withLogin(http_t *http, const char *resource, Send send)
+{
+    // A refusal for want of a login means the scheduler did nothing: sending the request
+    // again is safe even for a job or a sheet. libcups answers one it reads itself.
+    for (int resend = 0;; ++resend) {
+        try {
+            return send();
+        } catch (const Unauthorized &) {
+            if (resend == kLoginResends)
+                notTaken(HTTP_STATUS_UNAUTHORIZED);
+            m_login->authenticate(http, resource);
+        }
+    }
+}
+
 ipp_t *CupsScheduler::exchange(http_t *http, ipp_t *ask, const char *resource)
 {
     const CupsLibrary &lib = *m_cups;
     const Ipp request(ask, IppDelete{lib});
-    const http_status_t status = lib.cupsSendRequest(http, ask, resource, lib.ippLength(ask));
-    if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
-        notTaken(status);
-    return answer(http, Body::Sized);
+    return withLogin(http, resource, [&] {
+        const http_status_t status = lib.cupsSendRequest(http, ask, resource, lib.ippLength(ask));
+        if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
+            notTaken(status);
+        return answer(http, Body::Sized);
+    });
 }
 
 // The scheduler took no request: the connection failed or was cut, the scheduler cannot serve
@@ -246,6 +291,7 @@ auto CupsScheduler::request(Resend resend, Request request, int requests)
             connection.beginRequest(*m_cleanupLimit, SchedulerConnection::Stop::OnlyWhenAbandoned, requests);
         else
             connection.beginRequest(Clock::time_point::max(), SchedulerConnection::Stop::AtLimit, requests);
+        const SchedulerLogin::Scope login(*m_login, *m_cups);
         try {
             auto result = request(connection.http());
             // A call may shrug off a request that was cut (cupsGetDests2 does, for the
@@ -253,7 +299,11 @@ auto CupsScheduler::request(Resend resend, Request request, int requests)
             if (connection.lastCut() != SchedulerConnection::Cut::None)
                 throw TransportFailure{};
             return result;
+        } catch (const PrintError &) {
+            m_login->throwIfRefused();
+            throw;
         } catch (const TransportFailure &) {
+            m_login->throwIfRefused();
             const SchedulerConnection::Cut cut = connection.lastCut();
             m_connection.reset();
             constexpr auto noAnswer = PrintError::Cause::NoAnswer;
@@ -291,6 +341,53 @@ QByteArray CupsScheduler::rejectionReason(const QByteArray &queue)
     }
 }
 
+void CupsScheduler::setUpNetworkPrinter(const QByteArray &destination)
+{
+    const auto found = m_networkPrinters.find(queueOf(destination));
+    if (found == m_networkPrinters.end())
+        return;
+    const NetworkPrinter printer = found->second;
+    const auto start = StopSignal::Clock::now();
+    try {
+        QByteArray uri;
+        // Each request with its deadline, made afresh if it is sent again; the answer's status
+        // message says why not.
+        const auto ask = [this, &uri](auto makeRequest) {
+            return this->request(Resend::Allowed, [this, &makeRequest, &uri](http_t *http) {
+                const CupsLibrary &lib = *m_cups;
+                const Ipp answer(exchange(http, makeRequest(), "/"), IppDelete{lib});
+                if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING) {
+                    ipp_attribute_t *message = lib.ippFindAttribute(answer.get(), "status-message", IPP_TAG_TEXT);
+                    const char *text = message ? lib.ippGetString(message, 0, nullptr) : nullptr;
+                    throw PrintError(text ? text : lib.ippErrorString(lib.ippGetStatusCode(answer.get())));
+                }
+                if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "printer-uri-supported", IPP_TAG_URI))
+                    uri = lib.ippGetString(a, 0, nullptr);
+                return printerStateIn(lib, answer.get());
+            });
+        };
+        int state = ask([this, &printer] { return temporaryQueueRequest(*m_cups, printer); });
+        if (uri.isEmpty())
+            throw PrintError("the print spooler made no queue for it");
+        while (state == IPP_PSTATE_STOPPED) {
+            if (StopSignal::Clock::now() - start >= kQueueSetUpTime)
+                throw PrintError("it did not become ready within " + std::to_string(kQueueSetUpTime.count()) + " s");
+            for (const auto until = StopSignal::Clock::now() + kQueueSetUpPoll; StopSignal::Clock::now() < until;) {
+                if (m_stop.stopRequested())
+                    throw PrintError(kPrintingStopped);
+                std::this_thread::sleep_for(kQueueSetUpPoll / 5);
+            }
+            state = ask([this, &uri] { return queueStateRequest(*m_cups, uri); });
+        }
+    } catch (const PrintError &error) {
+        if (std::strcmp(error.what(), kPrintingStopped) == 0)
+            throw;
+        throw PrintError("The network printer " + printer.name.toStdString() + " cannot be set up ("
+                         + error.what() + ")");
+    }
+    m_networkPrinters.erase(printer.name);
+}
+
 std::vector<Destination> CupsScheduler::destinations()
 {
     // cupsGetDests2 asks for the printers, then for the default one.
@@ -305,6 +402,8 @@ std::vector<Destination> CupsScheduler::destinations()
             QByteArray name = dest.name;
             if (dest.instance)
                 name += '/' + QByteArray(dest.instance);
+            if (const auto printer = networkPrinterOf(lib, dest))
+                m_networkPrinters[name] = *printer;
             JobOptions options;
             for (int o = 0; o < dest.num_options; ++o)
                 options.emplace_back(dest.options[o].name, dest.options[o].value);
@@ -324,6 +423,7 @@ std::vector<Destination> CupsScheduler::destinations()
 
 PrinterDetails CupsScheduler::details(const QByteArray &destination)
 {
+    setUpNetworkPrinter(destination);
     const QByteArray queue = queueOf(destination);
     return request(Resend::Allowed, [this, &queue, &destination](http_t *http) {
         const CupsLibrary &lib = *m_cups;
@@ -392,6 +492,7 @@ PrinterDetails CupsScheduler::details(const QByteArray &destination)
 
 int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &options)
 {
+    setUpNetworkPrinter(destination);
     const QByteArray queue = queueOf(destination);
     std::vector<cups_option_t> cupsOptions;
     cupsOptions.reserve(options.size());
@@ -441,17 +542,22 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
 void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteArrayView pdf)
 {
     const QByteArray queue = queueOf(destination);
+    const QByteArray resource = "/printers/" + queue;
     request(Resend::Never, [&](http_t *http) {
         const CupsLibrary &lib = *m_cups;
-        const http_status_t started =
-            lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1);
-        if (started != HTTP_STATUS_CONTINUE)
-            notTaken(started);
-        m_connection->beginSending();
-        const http_status_t written = lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size()));
-        if (written != HTTP_STATUS_CONTINUE)
-            notTaken(written);
-        const Ipp answer(this->answer(http, Body::Chunked), IppDelete{lib});
+        const Ipp answer(withLogin(http, resource.constData(), [&] {
+                             const http_status_t started =
+                                 lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1);
+                             if (started != HTTP_STATUS_CONTINUE)
+                                 notTaken(started);
+                             m_connection->beginSending();
+                             const http_status_t written =
+                                 lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size()));
+                             if (written != HTTP_STATUS_CONTINUE)
+                                 notTaken(written);
+                             return this->answer(http, Body::Chunked);
+                         }),
+                         IppDelete{lib});
         if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
             refusedIn(answer.get(), "The printer " + destination + " refused the sheet");
         return 0;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "NetworkPrinter.h"
 #include "PrinterDetails.h"
 #include "StopSignal.h"
 
 #include <QByteArrayView>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,7 +18,9 @@ struct _ipp_s;
 namespace print {
 
 class CupsLibrary;
+class LoginPrompt;
 class SchedulerConnection;
+class SchedulerLogin;
 
 // Every request the printer program makes to the CUPS scheduler, on connections of its own
 // (see SchedulerConnection), each with its own deadline. Meant for the print worker's thread
@@ -49,7 +53,9 @@ public:
     void clearCleanupLimit() { m_cleanupLimit.reset(); }
 
     // The printers and their instances, with the user's saved options. Empty only when the
-    // scheduler answered and has none.
+    // scheduler answered and has none. Printers libcups finds on the network without a queue
+    // are among them: asked about or printed to, each first gets a temporary queue of the
+    // scheduler's (see NetworkPrinter), or fails naming it.
     std::vector<Destination> destinations();
     // What the printer of `destination` ("queue" or "queue/instance") offers.
     PrinterDetails details(const QByteArray &destination);
@@ -66,8 +72,16 @@ public:
     // hearing of them.
     std::vector<int> unheardJobs(const QByteArray &destination, int after, long since);
 
+    // Who is asked when the print server wants a login (see SchedulerLogin); called on the
+    // print thread. nullptr (the default): nobody, and such a request fails saying so.
+    void setLoginPrompt(LoginPrompt *prompt);
+
 private:
     struct TransportFailure
+    {
+    };
+    // The scheduler refused a request for want of a login (HTTP 401), and did nothing.
+    struct Unauthorized
     {
     };
     // Whether a request may be sent again after its connection failed before the answer came.
@@ -83,6 +97,10 @@ private:
     // Sends `ask` (and frees it) and returns the answer, to be freed by the caller.
     _ipp_s *exchange(_http_s *http, _ipp_s *ask, const char *resource);
     _ipp_s *answer(_http_s *http, Body body);
+    // The answer `send` reads, sent again with a login for as long as the scheduler asks for one.
+    template <typename Send>
+    _ipp_s *withLogin(_http_s *http, const char *resource, Send send);
+    void setUpNetworkPrinter(const QByteArray &destination);
     [[noreturn]] void notTaken(int httpStatus) const;
     [[noreturn]] void refusedIn(_ipp_s *answer, const QByteArray &what) const;
     QByteArray statusMessageOf(_ipp_s *answer) const;
@@ -94,6 +112,8 @@ private:
     StopSignal &m_stop;
     std::optional<Clock::time_point> m_cleanupLimit;
     std::unique_ptr<CupsLibrary> m_cups;
+    std::unique_ptr<SchedulerLogin> m_login;
+    std::map<QByteArray, NetworkPrinter> m_networkPrinters; // listed, with no queue set up yet
     std::unique_ptr<SchedulerConnection> m_connection; // after the library, so it goes first
 };
 

@@ -1,6 +1,7 @@
 #include "PrintRun.h"
 
 #include "LocalePaper.h"
+#include "LoginPrompt.h"
 #include "PrintError.h"
 #include "SheetPdf.h"
 
@@ -51,8 +52,9 @@ QString RunResult::message() const
     return text;
 }
 
-PrintRun::PrintRun(Timing timing)
+PrintRun::PrintRun(Timing timing, std::shared_ptr<LoginPrompt> login)
     : m_timing(timing)
+    , m_login(std::move(login))
 {
 }
 
@@ -60,8 +62,10 @@ PrintRun::~PrintRun() = default;
 
 CupsScheduler &PrintRun::scheduler()
 {
-    if (!m_scheduler)
+    if (!m_scheduler) {
         m_scheduler = std::make_unique<CupsScheduler>(m_timing.deadline, m_stop);
+        m_scheduler->setLoginPrompt(m_login.get());
+    }
     return *m_scheduler;
 }
 
@@ -345,9 +349,9 @@ void PrintRun::finish()
     emit finished(result);
 }
 
-PrintThread::PrintThread(PrintRun::Timing timing)
+PrintThread::PrintThread(PrintRun::Timing timing, std::shared_ptr<LoginPrompt> login)
     : m_thread(new QThread)
-    , m_run(new PrintRun(timing))
+    , m_run(new PrintRun(timing, std::move(login)))
 {
     m_thread->setObjectName(QStringLiteral("print"));
     m_run->moveToThread(m_thread);

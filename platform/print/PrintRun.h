@@ -22,6 +22,8 @@
 
 namespace print {
 
+class LoginPrompt;
+
 // One ruled line of a sheet as the program drew it, with the pen it was drawn with.
 struct DrawnLine
 {
@@ -96,7 +98,8 @@ public:
     // Sheets taken and not yet sent: the one going out, and the next one drawn meanwhile.
     static constexpr int kSheetsAhead = 2;
 
-    explicit PrintRun(Timing timing);
+    // `login`: asked when a print server wants a login; none: such a request fails, saying so.
+    PrintRun(Timing timing, std::shared_ptr<LoginPrompt> login);
     ~PrintRun() override;
     PrintRun(const PrintRun &) = delete;
     PrintRun &operator=(const PrintRun &) = delete;
@@ -149,6 +152,7 @@ private:
     void stopRequested();
 
     Timing m_timing;
+    std::shared_ptr<LoginPrompt> m_login;
     StopSignal m_stop;
     std::unique_ptr<CupsScheduler> m_scheduler;
 
@@ -185,7 +189,7 @@ private:
 class PrintThread final
 {
 public:
-    explicit PrintThread(PrintRun::Timing timing);
+    explicit PrintThread(PrintRun::Timing timing, std::shared_ptr<LoginPrompt> login = {});
     ~PrintThread();
     PrintThread(const PrintThread &) = delete;
     PrintThread &operator=(const PrintThread &) = delete;

@@ -59,6 +59,11 @@ void SchedulerConnection::beginWaiting()
     m_due = std::min(Clock::now() + m_deadline, m_limit);
 }
 
+void SchedulerConnection::restartDeadline()
+{
+    m_due = std::min(Clock::now() + m_deadline, m_limit);
+}
+
 SchedulerConnection::Cut SchedulerConnection::cut()
 {
     return check(Clock::now());

@@ -47,6 +47,8 @@ public:
     void beginSending();
     // The body is out; the answer is due a deadline from now.
     void beginWaiting();
+    // The user has answered a login prompt: the wait for the scheduler begins again now.
+    void restartDeadline();
     // Whether, and why, the request under way was given up. Also gives it up when it is due,
     // for read loops of our own whose bytes keep coming.
     Cut cut();

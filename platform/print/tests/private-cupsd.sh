@@ -13,6 +13,16 @@
 # ledgra-many (500 papers, each of its own size, from a PPD made here);
 # and the instances ledgra-600/fine, saved with Resolution=1200dpi, and ledgra-600/duplex,
 # saved with sides=two-sided-long-edge and number-up=2, in DIR/client/lpoptions.
+#
+# A print server that asks for a login, when LEDGRA_CUPSD_LOGIN=USER:PASSWORD is set: the
+# scheduler also listens on localhost over TCP (on a free port, written to DIR/port), and the
+# queue ledgra-login asks for a login (Basic) for every operation, and so does the list of
+# printers. The user exists only for the
+# scheduler: it runs in a mount namespace of its own, where a copy of the passwd and shadow
+# files with the user added, and a PAM service of pam_unix alone, are mounted over the
+# system's (Debian's scheduler checks passwords through PAM only). Needs root. Client
+# settings for it: DIR/client-tcp/client.conf names the server, DIR/client-tls/client.conf
+# names it with Encryption Required (TLS, with the scheduler's self-signed certificate).
 set -euo pipefail
 
 action=${1:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
@@ -54,7 +64,7 @@ fi
 
 stop   # a scheduler left over from an interrupted run
 rm -rf "$dir"
-mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log}
+mkdir -p "$dir"/{etc/ppd,etc/ssl,spool/tmp,cache,state,log}
 
 # Filters run as an unprivileged user when the scheduler runs as root; otherwise as ourselves.
 if [ "$(id -u)" -eq 0 ]; then
@@ -85,13 +95,45 @@ Group $run_group
 SystemGroup root $(id -gn)
 CONF
 
+login=${LEDGRA_CUPSD_LOGIN:-}
+listen_tcp=
+auth_type=None
+list_limit=
+if [ -n "$login" ]; then
+  [ "$(id -u)" -eq 0 ] || { echo "private-cupsd.sh: a login needs root (mount namespace)" >&2; exit 1; }
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  echo "$port" >"$dir/port"
+  listen_tcp="Listen 127.0.0.1:$port"
+  auth_type=Basic
+  # The list of printers too, as on servers where everything needs a login.
+  list_limit='  <Limit CUPS-Get-Printers>
+    AuthType Basic
+    Require valid-user
+    Order deny,allow
+    Allow all
+  </Limit>'
+  login_user=${login%%:*}
+  login_password=${login#*:}
+  cp /etc/passwd "$dir/etc/passwd"
+  cp /etc/shadow "$dir/etc/shadow"
+  chmod 0640 "$dir/etc/shadow"
+  echo "$login_user:x:61000:61000:Ledgra test user:/nonexistent:/usr/sbin/nologin" >>"$dir/etc/passwd"
+  echo "$login_user:$(openssl passwd -6 "$login_password"):19000:0:99999:7:::" >>"$dir/etc/shadow"
+  # nodelay: a wrong password is answered at once.
+  printf 'auth required pam_unix.so nodelay\naccount required pam_permit.so\nsession required pam_permit.so\n' \
+    >"$dir/etc/pam.cups"
+fi
+
 cat >"$dir/etc/cupsd.conf" <<CONF
 Listen $socket
+$listen_tcp
+ServerAlias *
+DefaultEncryption IfRequested
 LogLevel warn
 Timeout $timeout
 Browsing No
 WebInterface No
-DefaultAuthType None
+DefaultAuthType $auth_type
 PreserveJobFiles Yes
 PreserveJobHistory Yes
 MaxJobs 5000
@@ -104,15 +146,34 @@ JobRetryLimit 0
   Allow all
 </Location>
 <Policy default>
+$list_limit
   <Limit All>
+    Order deny,allow
+    Allow all
+  </Limit>
+</Policy>
+<Policy login>
+  <Limit All>
+    AuthType Basic
+    Require valid-user
     Order deny,allow
     Allow all
   </Limit>
 </Policy>
 CONF
 
-setsid "$cupsd" -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
-  </dev/null >"$dir/log/cupsd.out" 2>&1 &
+if [ -n "$login" ]; then
+  # The mounts end with the scheduler's namespace; exec keeps the pid the scheduler's.
+  setsid unshare --mount --propagation private -- sh -c '
+    mount --bind "$1/etc/passwd" /etc/passwd &&
+    mount --bind "$1/etc/shadow" /etc/shadow &&
+    mount --bind "$1/etc/pam.cups" /etc/pam.d/cups &&
+    exec "$2" -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"' sh "$dir" "$cupsd" \
+    </dev/null >"$dir/log/cupsd.out" 2>&1 &
+else
+  setsid "$cupsd" -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
+    </dev/null >"$dir/log/cupsd.out" 2>&1 &
+fi
 echo $! >"$dir/cupsd.pid"
 # Leave no scheduler behind when setting it up fails.
 trap '[ $? -eq 0 ] || stop' EXIT
@@ -192,4 +253,12 @@ cat >"$dir/client/lpoptions" <<OPTIONS
 Dest ledgra-600/fine Resolution=1200dpi
 Dest ledgra-600/duplex sides=two-sided-long-edge number-up=2
 OPTIONS
+if [ -n "$login" ]; then
+  lpadmin -p ledgra-login -v file:///dev/null -P "$ppd_dir/ledgra-600dpi.ppd" -o printer-op-policy=login -E
+  for kind in tcp tls; do
+    mkdir -p "$dir/client-$kind"
+    echo "ServerName localhost:$port" >"$dir/client-$kind/client.conf"
+  done
+  echo "Encryption Required" >>"$dir/client-tls/client.conf"
+fi
 echo "private-cupsd.sh: scheduler up on $socket"

@@ -1,0 +1,96 @@
+// `ledgra --print` to an IPP Everywhere printer (ippeveprinter) among network peers of the
+// test's own (network-peers.sh): found over DNS-SD with no queue, and added as an
+// IPP Everywhere queue. What the printer itself receives is read back: each sheet a page ruled
+// where the layout puts the lines, in the printer's own dots (600 dpi, US Letter less 1/4"
+// margins, its defaults).
+#include "CupsJobs.h"
+#include "LedgraCommand.h"
+#include "RuledPageCheck.h"
+#include "SheetLayout.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace print::testing;
+using namespace ledgra::testing;
+
+namespace {
+
+constexpr int kPrinterDpi = 600;
+const QRect kPrintable(150, 150, 4800, 6300);
+
+QStringList printedDocuments()
+{
+    const QDir printed(qEnvironmentVariable("LEDGRA_PRINTED"));
+    QStringList documents;
+    for (const QString &name : printed.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        documents.append(printed.filePath(name));
+    return documents;
+}
+
+} // namespace
+
+class NetworkPrinterTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("LEDGRA_PRINTED"))
+            QFAIL("run through ctest: network-peers.sh starts the peers and sets the environment");
+    }
+
+    void threeSheetsArriveRuledAtThePrintersResolution_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("found over DNS-SD, with no queue") << qEnvironmentVariable("LEDGRA_NETWORK_PRINTER");
+        QTest::newRow("an IPP Everywhere queue") << QStringLiteral("ledgra-everywhere");
+    }
+
+    void threeSheetsArriveRuledAtThePrintersResolution()
+    {
+        QFETCH(QString, printer);
+        const QStringList before = printedDocuments();
+        const CommandRun run = runLedgra({QStringLiteral("--print"), QStringLiteral("--printer"), printer,
+                                          QStringLiteral("--sheets"), QStringLiteral("3")});
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: 3 sheets were sent to %1\n").arg(printer));
+
+        QStringList arrived;
+        QTest::qWaitFor([&] {
+            arrived = printedDocuments();
+            for (const QString &document : before)
+                arrived.removeOne(document);
+            return arrived.size() >= 3;
+        }, 90000);
+        QCOMPARE(arrived.size(), 3);
+        const auto layout = ledgra::sheetLayout(kPrintable.width(), kPrintable.height(), ledgra::ScoreKind::Full);
+        for (const QString &document : arrived) {
+            const QString fault = ruledPageFault(document, kPrinterDpi, kPrintable, layout, 2);
+            QVERIFY2(fault.isEmpty(), qPrintable(document + QStringLiteral(": ") + fault));
+        }
+    }
+
+    // Still advertised but answering nothing, the printer never gets its temporary queue
+    // ready: the run ends naming it, with no job left behind.
+    void aPrinterThatCannotBeSetUpIsToldByName()
+    {
+        const QString printer = qEnvironmentVariable("LEDGRA_GONE_PRINTER");
+        QVERIFY(::kill(qEnvironmentVariableIntValue("LEDGRA_GONE_PRINTER_PID"), SIGSTOP) == 0);
+        const int before = lastJobId();
+        const CommandRun run = runLedgra({QStringLiteral("--print"), QStringLiteral("--printer"), printer}, environmentWithoutDisplay());
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 1);
+        const QRegularExpression told(QStringLiteral("^ledgra: The network printer %1 cannot be set up \\(.+\\); no sheet was sent\n$")
+                                          .arg(QRegularExpression::escape(printer)));
+        QVERIFY2(told.match(run.standardError).hasMatch(), qPrintable(run.standardError));
+        QCOMPARE(lastJobId(), before);
+    }
+};
+
+QTEST_MAIN(NetworkPrinterTest)
+#include "NetworkPrinterTest.moc"
