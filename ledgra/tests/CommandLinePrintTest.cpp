@@ -3,6 +3,7 @@
 // failures, a signal during a run, and a scheduler that never answers.
 #include "CupsJobs.h"
 #include "LedgraCommand.h"
+#include "PrintError.h"
 #include "RuledPageCheck.h"
 #include "SheetLayout.h"
 #include "StandInScheduler.h"
@@ -144,9 +145,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("a queue that refuses jobs")
             << arguments({"--printer", "ledgra-reject", "--sheets", "2"}) << 1
-            << QStringLiteral("ledgra: The printer refused the job (.*not accepting jobs.*); no sheet was sent\n");
+            << QStringLiteral("ledgra: The printer ledgra-reject does not accept jobs: Out of paper; no sheet was sent\n");
         QTest::newRow("a printer that does not exist")
-            << arguments({"--printer", "ledgra-none"}) << 1 << QStringLiteral("ledgra: There is no printer ledgra-none\n");
+            << arguments({"--printer", "ledgra-none"}) << 1
+            << QStringLiteral("ledgra: There is no printer ledgra-none; lpstat -e lists the printers there are\n");
         QTest::newRow("copies out of range") << arguments({"--copies", "0"}) << 2
                                              << QStringLiteral("ledgra: --copies takes a whole number from 1 to 999, .*\n");
     }
@@ -219,7 +221,8 @@ private slots:
     }
 
     // A scheduler that takes the connection and never answers: the command ends with a message
-    // once the request's 10 s have gone, or within the worker's grace of a signal.
+    // once the request's 10 s have gone, or once a signal has waited its 3 s for the request
+    // under way (libcups may add a second of its own, looking for printers on the network).
     void silentSchedulerEndsTheCommand_data()
     {
         QTest::addColumn<int>("signalAfterMs");
@@ -227,8 +230,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("earliestMs");
         QTest::addColumn<int>("latestMs");
-        QTest::newRow("no signal") << 0 << 1 << QStringLiteral("The print spooler does not answer") << 10000 << 15000;
-        QTest::newRow("SIGTERM after 1 s") << 1000 << 128 + SIGTERM << QStringLiteral("Printing was stopped") << 1000 << 2500;
+        QTest::newRow("no signal") << 0 << 1 << QString::fromLatin1(print::kNotAnswering) << 10000 << 15000;
+        QTest::newRow("SIGTERM after 1 s") << 1000 << 128 + SIGTERM << QString::fromLatin1(print::kPrintingStopped)
+                                          << 3900 << 6000;
     }
 
     void silentSchedulerEndsTheCommand()
@@ -259,7 +263,7 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, exitCode);
-        QCOMPARE(run.standardError, QStringLiteral("ledgra: %1; no sheet was sent\n").arg(message));
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: %1\n").arg(message));
         QVERIFY2(elapsed >= earliestMs && elapsed < latestMs, qPrintable(QString::number(elapsed)));
         QVERIFY(silent.requests() >= 1);
     }

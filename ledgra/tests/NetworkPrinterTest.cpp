@@ -85,7 +85,7 @@ private slots:
         const CommandRun run = runLedgra({QStringLiteral("--print"), QStringLiteral("--printer"), printer}, environmentWithoutDisplay());
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 1);
-        const QRegularExpression told(QStringLiteral("^ledgra: The network printer %1 cannot be set up \\(.+\\); no sheet was sent\n$")
+        const QRegularExpression told(QStringLiteral("^ledgra: The network printer %1 cannot be set up \\(.+\\)\n$")
                                           .arg(QRegularExpression::escape(printer)));
         QVERIFY2(told.match(run.standardError).hasMatch(), qPrintable(run.standardError));
         QCOMPARE(lastJobId(), before);

@@ -10,6 +10,8 @@
 #include "MessageBoxRecorder.h"
 #include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
+#include "PrintError.h"
+#include "PrintRun.h"
 #include "StandInScheduler.h"
 #include "Startup.h"
 #include "SystemPrintService.h"
@@ -30,13 +32,16 @@ using ledgra::Form1;
 namespace {
 
 constexpr std::chrono::milliseconds kDeadline{1000};
+// Short here too: how long Quit waits for the request under way, and how long a failed run
+// tries to learn what became of a job that went unanswered.
+constexpr print::PrintRun::Timing kTiming{kDeadline, std::chrono::milliseconds(3000), std::chrono::milliseconds(3000)};
 constexpr int kJobCanceled = 7;
 constexpr int kJobCompleted = 9;
 
 // Sheets a message says went out; 0 when it says nothing of sheets.
 int sheetsSentIn(const QString &message)
 {
-    const auto match = QRegularExpression(QStringLiteral("; (no|1|\\d+) sheets? (was|were) sent\\.$")).match(message);
+    const auto match = QRegularExpression(QStringLiteral("; (no|1|\\d+) sheets? (was|were) sent[;.]")).match(message);
     if (!match.hasMatch() || match.captured(1) == QLatin1String("no"))
         return 0;
     return match.captured(1).toInt();
@@ -88,7 +93,7 @@ private:
             : standIn(path, scheduler, StandInScheduler::Behaviour{answered})
         {
             qputenv("CUPS_SERVER", path);
-            windows.emplace(640, print::makeSystemPrintService({kDeadline}));
+            windows.emplace(640, print::makeSystemPrintService(kTiming));
             Form1->Label2->setText(QStringLiteral("2"));
             answer = answerNextPrintDialog([](print::PrintDialog &dialog) {
                 waitForProperties(dialog);
@@ -121,11 +126,15 @@ private slots:
         {
             Session session(standInPath_, scheduler_, INT_MAX);
             delete session.answer;
-            answerNextPrintDialog([](print::PrintDialog &dialog) {
+            bool answered = false;
+            answerNextPrintDialog([&answered](print::PrintDialog &dialog) {
                 waitForProperties(dialog);
+                answered = true;
                 dialog.reject();
             });
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+            QTRY_VERIFY(answered);
+            QTest::qWait(200);
             dialogRequests_ = session.standIn.requests();
         }
         // Two requests for each sheet: its job, and its document.
@@ -142,6 +151,10 @@ private slots:
             QTest::addRow("silent from request %d", answered + 1) << answered;
     }
 
+    // The scheduler falls silent at one request and comes back once the program has given it
+    // up. Where a question went unanswered, it is asked again and the print goes through;
+    // otherwise the message comes within the deadlines and says how many sheets went out.
+    // Either way every job is printed, and counted, or cancelled: none is left waiting.
     void silenceAtAnyRequestEndsInAMessage()
     {
         QFETCH(int, answered);
@@ -150,21 +163,19 @@ private slots:
         const Liveness liveness;
         QElapsedTimer clock;
         clock.start();
+        QTimer revive;
+        revive.setSingleShot(true);
+        connect(&revive, &QTimer::timeout, [&session] { session.standIn.revive(); });
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (session.standIn.requests() > answered && !revive.isActive()) {
+                revive.start(int(kDeadline.count()) + 300);
+                poll.stop();
+            }
+        });
+        poll.start(5);
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        // The last sheet may still be on its way when the command returns.
-        QTRY_VERIFY_WITH_TIMEOUT(!session.boxes.boxes().isEmpty(), 10000);
-        const qint64 reportedAfter = clock.elapsed();
-        session.standIn.revive();
 
-        QCOMPARE(session.boxes.boxes().size(), 1);
-        const QString message = session.boxes.boxes().front().text;
-        QVERIFY2(message.startsWith(QStringLiteral("The print spooler does not answer")), qPrintable(message));
-        // Each request waits its deadline at most, and libcups up to a second more before
-        // it looks; the dialog may wait once for the details and once more for the run.
-        QVERIFY2(reportedAfter < 3 * (kDeadline.count() + 1000), qPrintable(QString::number(reportedAfter)));
-        QVERIFY2(liveness.longestGapMs() < 500, qPrintable(QString::number(liveness.longestGapMs())));
-
-        // Every job is either printed, and counted in the message, or cancelled.
         std::vector<CupsJob> jobs;
         const auto settled = [&] {
             jobs = jobsAfter(before);
@@ -172,29 +183,48 @@ private slots:
                 return job.state == kJobCompleted || job.state == kJobCanceled;
             });
         };
+        const auto printed = [&] {
+            return int(std::count_if(jobs.begin(), jobs.end(),
+                                     [](const CupsJob &job) { return job.state == kJobCompleted; }));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!session.boxes.boxes().isEmpty() || (settled() && printed() == 2), 15000);
+        const qint64 endedAfter = clock.elapsed();
+        QVERIFY2(liveness.longestGapMs() < 500, qPrintable(QString::number(liveness.longestGapMs())));
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
-        const auto printed = std::count_if(jobs.begin(), jobs.end(),
-                                           [](const CupsJob &job) { return job.state == kJobCompleted; });
-        QCOMPARE(int(printed), sheetsSentIn(message));
+        if (session.boxes.boxes().isEmpty()) {
+            QCOMPARE(printed(), 2);
+            return;
+        }
+        QCOMPARE(session.boxes.boxes().size(), 1);
+        const QString message = session.boxes.boxes().front().text;
+        QVERIFY2(message.startsWith(QString::fromLatin1(print::kNotAnswering)), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("may still be waiting")), qPrintable(message));
+        // Each request waits its deadline at most, the dialog once for the details and once
+        // more for the run; and a cleanup its own time.
+        QVERIFY2(endedAfter < 3 * kDeadline.count() + 3000 + 1000, qPrintable(QString::number(endedAfter)));
+        QCOMPARE(printed(), sheetsSentIn(message));
     }
 
-    // Quit while the program waits for an answer ends it, windows and print service gone,
-    // within a second.
+    // Quit while the program waits for an answer ends it, windows and print service gone:
+    // within a second while only the dialog waits; after the 3 s a run waits for the request
+    // under way (and its cleanup) when a sheet is unanswered.
     void quitEndsTheProgramWhateverWaits_data()
     {
         QTest::addColumn<int>("answered");
         QTest::addColumn<bool>("closeBox");
-        QTest::newRow("dialog open, printer list unanswered") << 0 << false;
-        QTest::newRow("dialog open, details unanswered") << dialogRequests_ - 1 << false;
-        QTest::newRow("a sheet's document unanswered in the run") << printRequests_ - 3 << false;
-        QTest::newRow("the last sheet unanswered after the command") << printRequests_ - 2 << false;
-        QTest::newRow("close box, a sheet's document unanswered") << printRequests_ - 3 << true;
+        QTest::addColumn<int>("boundMs");
+        QTest::newRow("dialog open, printer list unanswered") << 0 << false << 1000;
+        QTest::newRow("dialog open, details unanswered") << dialogRequests_ - 1 << false << 1000;
+        QTest::newRow("a sheet's document unanswered in the run") << printRequests_ - 3 << false << 3600;
+        QTest::newRow("the last sheet unanswered after the command") << printRequests_ - 2 << false << 3600;
+        QTest::newRow("close box, a sheet's document unanswered") << printRequests_ - 3 << true << 3600;
     }
 
     void quitEndsTheProgramWhateverWaits()
     {
         QFETCH(int, answered);
         QFETCH(bool, closeBox);
+        QFETCH(int, boundMs);
         auto session = std::make_unique<Session>(standInPath_, scheduler_, answered);
         if (answered < dialogRequests_)
             delete session->answer; // the dialog stays open
@@ -223,7 +253,7 @@ private slots:
         QCOMPARE(QApplication::exec(), 0);
         session.reset();
         QVERIFY(clock.isValid());
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < boundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 };
 

@@ -45,8 +45,10 @@ QString RunResult::message() const
             return sent;
         return sent + QStringLiteral("; the printer is paused: the sheets wait in its queue until it is resumed");
     }
-    QString text = stoppedRunMessage(failure.isEmpty() ? QString::fromLatin1(kPrintingStopped) : failure,
-                                     sheetsSent);
+    const QString reason = failure.isEmpty() ? QString::fromLatin1(kPrintingStopped) : failure;
+    if (!started)
+        return reason;
+    QString text = stoppedRunMessage(reason, sheetsSent);
     if (sheetMayBeWaiting)
         text += QStringLiteral("; one more sheet may still be waiting in the queue of %1").arg(name);
     return text;
@@ -181,6 +183,7 @@ void PrintRun::start(const RunSettings &settings)
         finish();
         return;
     }
+    m_started = true;
     emit ready(m_printable);
     for (int i = 0; i < kSheetsAhead && m_phase == Phase::Printing; ++i)
         emit wantsSheet();
@@ -346,6 +349,7 @@ void PrintRun::finish()
     result.stopped = m_failure.isEmpty() && m_stop.stopRequested();
     result.sheetMayBeWaiting = m_sheetMayBeWaiting;
     result.printerPaused = m_printerPaused;
+    result.started = m_started;
     emit finished(result);
 }
 

@@ -55,6 +55,8 @@ struct RunResult
     QString failure;
     // Ended by stop() or abandon() rather than by its last sheet or a failure.
     bool stopped = false;
+    // The printer was chosen and set up: sheets could be sent (the count is worth telling).
+    bool started = false;
     // A sheet whose fate could not be learnt (the scheduler stopped answering) may still be
     // waiting in the queue.
     bool sheetMayBeWaiting = false;
@@ -179,6 +181,7 @@ private:
     QString m_failure;
     bool m_sheetMayBeWaiting = false;
     bool m_printerPaused = false;
+    bool m_started = false;
 };
 
 // Owns a PrintRun and the thread it lives on. Going away, it abandons the run and lets the

@@ -43,7 +43,9 @@ void SchedulerConnection::beginRequest(Clock::time_point limit, Stop stop, int r
     m_limit = limit;
     m_stopRule = stop;
     m_sending = false;
-    m_due = std::min(Clock::now() + m_deadline * requests, m_limit);
+    m_start = Clock::now();
+    m_requestsInCall = requests;
+    m_due = std::min(m_start + m_deadline * requests, m_limit);
     m_cut = Cut::None;
     ++m_requests;
 }
@@ -78,15 +80,19 @@ SchedulerConnection::Cut SchedulerConnection::check(Clock::time_point now)
     if (m_stopRule == Stop::AtLimit ? m_stop.cutsShort(now) : m_stop.abandoned()) {
         m_cut = Cut::Stopped;
     } else if (m_sending) {
-        // An upload is given up only when the scheduler takes nothing for a whole deadline
-        // (libcups' time of the connection's last activity, in whole seconds).
-        const auto silent = std::chrono::seconds(std::time(nullptr) - m_cups.httpGetActivity(m_http));
-        if (silent >= m_deadline || now >= m_limit)
+        // An upload is given up only when the scheduler takes nothing for a whole deadline.
+        if (silence() >= m_deadline || now >= m_limit)
             m_cut = Cut::Deadline;
-    } else if (now >= m_due) {
+    } else if (now >= m_due || (m_requestsInCall > 1 && now - m_start >= m_deadline && silence() >= m_deadline)) {
         m_cut = Cut::Deadline;
     }
     return m_cut;
+}
+
+std::chrono::seconds SchedulerConnection::silence() const
+{
+    // libcups' time of the connection's last activity, in whole seconds.
+    return std::chrono::seconds(std::time(nullptr) - m_cups.httpGetActivity(m_http));
 }
 
 bool SchedulerConnection::closedByScheduler() const

@@ -40,7 +40,8 @@ public:
     enum class Stop { AtLimit, OnlyWhenAbandoned };
     // Starts the next request; its answer is due a deadline from now, and never after `limit`.
     // A call of libcups' that makes several requests in a row (the printer list, then the
-    // default printer) has a deadline for each.
+    // default printer) is given up once the scheduler has been silent for a deadline, and at
+    // the latest after a deadline for each request, however it trickles.
     void beginRequest(Clock::time_point limit = Clock::time_point::max(), Stop stop = Stop::AtLimit,
                       int requests = 1);
     // The request's body goes out from now on.
@@ -62,12 +63,15 @@ public:
 private:
     static int stillWaiting(_http_s *http, void *connection);
     Cut check(Clock::time_point now);
+    std::chrono::seconds silence() const;
 
     const CupsLibrary &m_cups;
     std::chrono::milliseconds m_deadline;
     StopSignal &m_stop;
     _http_s *m_http = nullptr;
+    Clock::time_point m_start;
     Clock::time_point m_due;
+    int m_requestsInCall = 1;
     Clock::time_point m_limit = Clock::time_point::max();
     Stop m_stopRule = Stop::AtLimit;
     bool m_sending = false;
