@@ -163,7 +163,6 @@ ipp_t *CupsScheduler::answer(http_t *http, Body body)
     const CupsLibrary &lib = *m_cups;
     if (body == Body::Chunked && lib.httpWrite2(http, "", 0) < 0)
         throw TransportFailure{};
-    m_connection->beginWaiting();
     http_status_t status = HTTP_STATUS_CONTINUE;
     while (status == HTTP_STATUS_CONTINUE) {
         // A scheduler that trickles its answer never lets libcups' wait run out.
@@ -555,6 +554,8 @@ void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteAr
                                  lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size()));
                              if (written != HTTP_STATUS_CONTINUE)
                                  notTaken(written);
+                             // The sheet is out: its answer is due a deadline from now.
+                             m_connection->beginWaiting();
                              return this->answer(http, Body::Chunked);
                          }),
                          IppDelete{lib});

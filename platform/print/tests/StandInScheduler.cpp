@@ -145,6 +145,7 @@ struct StandInScheduler::Connection
     std::string toClient;
     Clock::time_point sendAt;
     bool hangUpHalfway = false; // the answer to the request seen last is cut off halfway
+    int lastRequest = 0;        // the number of the request seen last
     bool refused = false;       // answered by the stand-in: nothing more is passed on
     bool clientGone = false;    // kept only to deliver what was kept back, once revived
     std::string trickling;      // answer bytes still to be sent a byte at a time
@@ -164,7 +165,7 @@ StandInScheduler::StandInScheduler(const QByteArray &path, const QByteArray &ups
     : m_path(path)
     , m_upstream(upstream)
     , m_behaviour{{behaviour.answered}, behaviour.delay, behaviour.bodyDelay, behaviour.slowPath,
-                  behaviour.trickle, behaviour.hangUpAt, behaviour.refuseAt, behaviour.refusal,
+                  behaviour.trickle, behaviour.trickleFrom, behaviour.hangUpAt, behaviour.refuseAt, behaviour.refusal,
                   behaviour.deliverLate}
 {
     sockaddr_un address;
@@ -207,6 +208,12 @@ void StandInScheduler::wake()
 {
     const char byte = 0;
     [[maybe_unused]] const auto written = ::write(m_wakeWrite, &byte, 1);
+}
+
+QByteArrayList StandInScheduler::requestLines() const
+{
+    const std::lock_guard lock(m_linesMutex);
+    return m_lines;
 }
 
 void StandInScheduler::revive()
@@ -280,6 +287,7 @@ void StandInScheduler::serve()
                     std::size_t passed = c.silenced ? 0 : data.size();
                     for (std::size_t start : c.framing.feed(data)) {
                         const int number = ++m_requests;
+                        c.lastRequest = number;
                         if (c.silenced)
                             continue;
                         if (number == m_behaviour.hangUpAt)
@@ -305,6 +313,11 @@ void StandInScheduler::serve()
                         closed = true;
                     }
                     c.keptBack += c.refused ? std::string() : data.substr(passed);
+                    {
+                        const std::lock_guard lock(m_linesMutex);
+                        while (m_lines.size() < m_requests)
+                            m_lines.append(QByteArray::fromStdString(c.framing.requestLine()));
+                    }
                     c.slowAnswer = m_behaviour.bodyDelay.count() > 0
                                    && c.framing.requestLine().find(" " + m_behaviour.slowPath.toStdString()) != std::string::npos;
                 }
@@ -324,7 +337,7 @@ void StandInScheduler::serve()
                         closed = true;
                         answer.clear();
                     }
-                    if (m_behaviour.trickle.count() > 0) {
+                    if (m_behaviour.trickle.count() > 0 && c.lastRequest >= m_behaviour.trickleFrom) {
                         c.trickling += answer;
                         answer.clear();
                     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <mutex>
 #include <thread>
 
 namespace print::testing {
@@ -20,7 +22,8 @@ namespace print::testing {
 // document) come in two parts, as from a scheduler under load: the header at once, the body
 // `bodyDelay` later.
 //
-// More ways to misbehave: with `trickle`, every answer comes a byte at a time, `trickle` apart;
+// More ways to misbehave: with `trickle`, every answer from request `trickleFrom` on comes a
+// byte at a time, `trickle` apart;
 // request number `hangUpAt` (from 1) gets half its answer and then the connection is closed;
 // request number `refuseAt` is answered by the stand-in itself with the HTTP status `refusal`
 // (and the connection closed), never reaching the scheduler. With `deliverLate`, requests kept
@@ -36,6 +39,7 @@ public:
         std::chrono::milliseconds bodyDelay{0};
         QByteArray slowPath = "/printers/";
         std::chrono::milliseconds trickle{0};
+        int trickleFrom = 1; // the first request whose answer trickles
         int hangUpAt = 0;
         int refuseAt = 0;
         int refusal = 0;
@@ -50,6 +54,8 @@ public:
     bool listening() const { return m_listener >= 0; }
     // Requests seen so far, those kept back included.
     int requests() const { return m_requests; }
+    // The first line of each request seen ("POST /printers/q HTTP/1.1"), for a test's messages.
+    QByteArrayList requestLines() const;
     // From now on every request goes through, those kept back first.
     void revive();
     // From now on no request is answered.
@@ -69,6 +75,7 @@ private:
         std::chrono::milliseconds bodyDelay;
         QByteArray slowPath;
         std::chrono::milliseconds trickle;
+        int trickleFrom;
         int hangUpAt;
         int refuseAt;
         int refusal;
@@ -78,6 +85,8 @@ private:
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     std::atomic<int> m_requests{0};
+    mutable std::mutex m_linesMutex;
+    QByteArrayList m_lines;
     std::atomic<bool> m_revived{false};
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;

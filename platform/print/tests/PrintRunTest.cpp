@@ -1,0 +1,307 @@
+// The print run on its own, against stand-ins in front of the private scheduler that misbehave
+// in the ways print servers do: answers delayed, trickled, refused at the HTTP level, hung up
+// halfway, or held back while the scheduler is stopped. Whatever happens, the run ends in time,
+// says what happened in plain words, and leaves no job behind waiting for its sheet; the count
+// it tells is the count of sheets that reached the scheduler.
+#include "CupsJobs.h"
+#include "PrintError.h"
+#include "PrintRun.h"
+#include "StandInScheduler.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+#include <optional>
+
+using namespace print::testing;
+using namespace std::chrono_literals;
+using print::PrintRun;
+using print::RunResult;
+
+namespace {
+
+constexpr int kJobHeld = 4;
+constexpr int kJobCanceled = 7;
+constexpr int kJobCompleted = 9;
+
+// A run of `sheets` sheets on ledgra-600, a sheet handed over whenever the run asks for one.
+class Run final
+{
+public:
+    Run(PrintRun::Timing timing, int sheets)
+        : m_thread(timing)
+        , m_sheets(sheets)
+    {
+        PrintRun *run = &m_thread.run();
+        QObject::connect(run, &PrintRun::wantsSheet, &m_context, [this, run] {
+            if (m_handedOver >= m_sheets)
+                return;
+            const print::Sheet sheet{{QPoint(10, 100), QPoint(500, 100), 2}};
+            QMetaObject::invokeMethod(run, [run, sheet] { run->addSheet(sheet); }, Qt::QueuedConnection);
+            if (++m_handedOver == m_sheets)
+                QMetaObject::invokeMethod(run, &PrintRun::endSheets, Qt::QueuedConnection);
+        });
+        QObject::connect(run, &PrintRun::sheetSent, &m_context, [this](int sent) { m_sent = sent; });
+        QObject::connect(run, &PrintRun::ready, &m_context, [this] { m_readySeen = true; });
+        QObject::connect(run, &PrintRun::finished, &m_context, [this](const RunResult &result) { m_result = result; });
+        const print::RunSettings settings{"ledgra-600", 1, std::nullopt};
+        QMetaObject::invokeMethod(run, [run, settings] { run->start(settings); }, Qt::QueuedConnection);
+    }
+
+    PrintRun &run() { return m_thread.run(); }
+    // Once the run is ready, before it takes its first sheet (so before its first job).
+    bool readySeen() const { return m_readySeen; }
+    int sent() const { return m_sent; }
+    const std::optional<RunResult> &result() const { return m_result; }
+    bool waitForResult(int ms) { return QTest::qWaitFor([this] { return m_result.has_value(); }, ms); }
+
+private:
+    print::PrintThread m_thread;
+    QObject m_context;
+    int m_sheets;
+    int m_handedOver = 0;
+    int m_sent = 0;
+    bool m_readySeen = false;
+    std::optional<RunResult> m_result;
+};
+
+bool hasDocument(const CupsJob &job)
+{
+    return QFile::exists(job.document);
+}
+
+// Waits until no job after `before` is pending or held any longer, or 20 s have gone.
+std::vector<CupsJob> settledJobs(int before)
+{
+    std::vector<CupsJob> jobs;
+    // What is still moving after 20 s is judged as it stands.
+    [[maybe_unused]] const bool settled = QTest::qWaitFor([&] {
+        jobs = jobsAfter(before);
+        return std::all_of(jobs.begin(), jobs.end(), [](const CupsJob &job) {
+            return job.state == kJobCompleted || job.state == kJobCanceled || job.state == kJobHeld;
+        });
+    }, 20000);
+    QTest::qWait(300);
+    return jobsAfter(before);
+}
+
+// No job is left waiting for its sheet, and the count told is the count of sheets the
+// scheduler has.
+QString leftBehind(const std::vector<CupsJob> &jobs, int told)
+{
+    int documents = 0;
+    for (const CupsJob &job : jobs) {
+        if (hasDocument(job))
+            ++documents;
+        else if (job.state != kJobCanceled)
+            return QStringLiteral("job %1 is left in state %2 without its sheet").arg(job.id).arg(job.state);
+    }
+    if (documents != told)
+        return QStringLiteral("%1 sheets reached the scheduler, %2 were told").arg(documents).arg(told);
+    return {};
+}
+
+} // namespace
+
+class PrintRunTest final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QByteArray scheduler_;
+    QByteArray standInPath_;
+    // The requests of a run before its first job: the printer list (libcups makes more than
+    // one), then the printer's details.
+    int kRequestsBeforeTheFirstJob = 0;
+
+    void useStandIn() { qputenv("CUPS_SERVER", standInPath_); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR"), "run through ctest: the private scheduler's fixture sets the environment");
+        scheduler_ = qgetenv("CUPS_SERVER");
+        standInPath_ = qgetenv("LEDGRA_CUPSD_DIR") + "/run-stand-in.sock";
+        // libcups keeps the server it first used for the test's own requests: the scheduler
+        // itself, never a stand-in.
+        lastJobId();
+    }
+
+    void cleanup() { qputenv("CUPS_SERVER", scheduler_); }
+
+    // The whole conversation of a run of 2 sheets: the requests before the first job, then a
+    // job and its document for each sheet.
+    void aRunIsTheRequestsThisTestCounts()
+    {
+        const int before = lastJobId();
+        StandInScheduler standIn(standInPath_, scheduler_, {});
+        useStandIn();
+        Run run({}, 2);
+        // Counted as the run is ready: it makes no job before it has been handed a sheet.
+        QVERIFY(QTest::qWaitFor([&] { return run.readySeen(); }, 30000));
+        kRequestsBeforeTheFirstJob = standIn.requests();
+        qInfo("%d requests before the first job", kRequestsBeforeTheFirstJob);
+        QVERIFY(run.waitForResult(30000));
+        QVERIFY2(run.result()->succeeded(), qPrintable(run.result()->message()));
+        QCOMPARE(run.result()->message(), QStringLiteral("2 sheets were sent to ledgra-600"));
+        QVERIFY2(standIn.requests() == kRequestsBeforeTheFirstJob + 4, standIn.requestLines().join('\n').constData());
+        QCOMPARE(leftBehind(settledJobs(before), 2), QString());
+    }
+
+    // A scheduler that answers every request after 0.3 s, and a stop (Quit, Ctrl+C) at many
+    // points of a run: the request under way is waited for, whatever it left unfinished is
+    // cancelled, and the count told is the sheets the scheduler holds.
+    void stopAtAnyPointLeavesNoJobBehind_data()
+    {
+        QTest::addColumn<int>("stopAfterMs");
+        for (int ms : {0, 150, 450, 750, 1050, 1350, 1650, 2100, 2700})
+            QTest::addRow("stopped after %d ms", ms) << ms;
+    }
+
+    void stopAtAnyPointLeavesNoJobBehind()
+    {
+        QFETCH(int, stopAfterMs);
+        const int before = lastJobId();
+        StandInScheduler slow(standInPath_, scheduler_, {INT_MAX, 300ms});
+        useStandIn();
+        Run run({}, 50);
+        QTest::qWait(stopAfterMs);
+        QElapsedTimer clock;
+        clock.start();
+        run.run().stop();
+        QVERIFY(run.waitForResult(10000));
+        // The request under way (0.3 s) and the cleanup, well within the 3 s a stop may wait.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        const RunResult &result = *run.result();
+        QVERIFY(result.stopped);
+        QVERIFY(!result.sheetMayBeWaiting);
+        QVERIFY(result.sheetsSent < 50);
+        QCOMPARE(leftBehind(settledJobs(before), result.sheetsSent), QString());
+    }
+
+    // The scheduler stops while a job is being created (the request is held back and reaches
+    // it only when it runs again, after the program has given up): the job it then makes is
+    // found and cancelled once it answers.
+    void aJobCreatedWhileTheSchedulerWasStoppedIsCancelled()
+    {
+        const int before = lastJobId();
+        StandInScheduler stopped(standInPath_, scheduler_,
+                                 {.answered = kRequestsBeforeTheFirstJob, .deliverLate = true});
+        useStandIn();
+        Run run({1000ms, 3000ms, 5000ms}, 3);
+        // Runs again once the program has given the job up.
+        QVERIFY(QTest::qWaitFor([&] { return stopped.requests() > kRequestsBeforeTheFirstJob; }, 10000));
+        QTest::qWait(1500);
+        stopped.revive();
+        QVERIFY(run.waitForResult(15000));
+        const RunResult &result = *run.result();
+        QVERIFY2(result.message() == QString::fromLatin1(print::kNotAnswering) + QStringLiteral("; no sheet was sent"),
+                 qPrintable(result.message() + u'\n' + QString::fromLatin1(stopped.requestLines().join('\n'))));
+        const auto jobs = settledJobs(before);
+        QCOMPARE(jobs.size(), std::size_t(1));
+        QCOMPARE(jobs.front().state, kJobCanceled);
+    }
+
+    // The scheduler never answers again: the message says a sheet may still be waiting.
+    void aSchedulerThatNeverAnswersAgainIsSaidToMayHoldASheet()
+    {
+        StandInScheduler silent(standInPath_, scheduler_, {.answered = kRequestsBeforeTheFirstJob + 2});
+        useStandIn();
+        Run run({1000ms, 3000ms, 2000ms}, 3);
+        QVERIFY(run.waitForResult(15000));
+        QCOMPARE(run.result()->message(),
+                 QString::fromLatin1(print::kNotAnswering)
+                     + QStringLiteral("; 1 sheet was sent; one more sheet may still be waiting in the queue of ledgra-600"));
+        silent.revive();
+    }
+
+    // A scheduler that sends its answer a byte every 0.5 s, from the first request or from the
+    // printer's details on: the request is given up its deadline after it began (the printer
+    // list, two requests in one call of libcups', after two).
+    void aTricklingAnswerIsGivenUpInTime_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("boundMs");
+        // libcups may wait a second of its own for a "100 Continue" before it asks again.
+        QTest::newRow("the printer list") << 1 << 2 * 2000 + 3000;
+        QTest::newRow("the printer's details") << kRequestsBeforeTheFirstJob << 2000 + 3000;
+    }
+
+    void aTricklingAnswerIsGivenUpInTime()
+    {
+        QFETCH(int, from);
+        QFETCH(int, boundMs);
+        StandInScheduler trickling(standInPath_, scheduler_, {.trickle = 500ms, .trickleFrom = from});
+        useStandIn();
+        QElapsedTimer clock;
+        clock.start();
+        Run run({2000ms, 3000ms, 2000ms}, 1);
+        QVERIFY(run.waitForResult(30000));
+        QVERIFY2(clock.elapsed() < boundMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(run.result()->message(), QString::fromLatin1(print::kNotAnswering));
+    }
+
+    // Refusals at the HTTP level are told as what they are, and leave no job.
+    void httpRefusalsAreToldAsWhatTheyAre_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const int job = kRequestsBeforeTheFirstJob + 1;
+        QTest::newRow("413 for a sheet") << job + 1 << 413
+            << "The print spooler refused the sheet as too large (HTTP 413 Request Entity Too Large); its "
+               "administrator can raise its request size limit; no sheet was sent";
+        QTest::newRow("503 for a job") << job << 503
+            << "The print spooler is not available now (HTTP 503 Service Unavailable); try again later; no sheet was sent";
+        QTest::newRow("500 for a job") << job << 500
+            << "The print spooler is not available now (HTTP 500 Internal Server Error); try again later; no sheet was sent";
+        QTest::newRow("503 for the printer's details") << job - 1 << 503
+            << "The print spooler is not available now (HTTP 503 Service Unavailable); try again later";
+    }
+
+    void httpRefusalsAreToldAsWhatTheyAre()
+    {
+        QFETCH(int, request);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const int before = lastJobId();
+        StandInScheduler refusing(standInPath_, scheduler_, {.refuseAt = request, .refusal = status});
+        useStandIn();
+        Run run({}, 2);
+        QVERIFY(run.waitForResult(30000));
+        QCOMPARE(run.result()->message(), message);
+        QCOMPARE(leftBehind(settledJobs(before), 0), QString());
+    }
+
+    // A connection hung up halfway through an answer: the printer list is asked again and the
+    // run goes through; a sheet's document is not sent again, the run says so, and its job is
+    // counted if the sheet got in, else cancelled.
+    void aHangUpHalfwayIsToldOrAskedAgain_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("the printer list") << 1 << true;
+        QTest::newRow("the printer's details") << kRequestsBeforeTheFirstJob << true;
+        QTest::newRow("a sheet's document") << kRequestsBeforeTheFirstJob + 2 << false;
+    }
+
+    void aHangUpHalfwayIsToldOrAskedAgain()
+    {
+        QFETCH(int, request);
+        QFETCH(bool, succeeds);
+        const int before = lastJobId();
+        StandInScheduler hangingUp(standInPath_, scheduler_, {.hangUpAt = request});
+        useStandIn();
+        Run run({}, 2);
+        QVERIFY(run.waitForResult(30000));
+        const RunResult &result = *run.result();
+        QCOMPARE(result.succeeded(), succeeds);
+        if (!succeeds)
+            QVERIFY2(result.message().startsWith(QString::fromLatin1(print::kConnectionClosed)), qPrintable(result.message()));
+        QCOMPARE(leftBehind(settledJobs(before), result.sheetsSent), QString());
+    }
+};
+
+QTEST_MAIN(PrintRunTest)
+#include "PrintRunTest.moc"
