@@ -53,6 +53,7 @@ public:
             left.printer = m_options.printer.toUtf8();
             left.sheetsSent = m_sent;
             left.stopped = true;
+            left.started = !m_sheet.empty();
             left.sheetMayBeWaiting = true;
             m_result = left;
         }

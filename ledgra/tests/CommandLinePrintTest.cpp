@@ -191,6 +191,37 @@ private slots:
         const auto jobs = settledJobsAfter(before);
         QCOMPARE(completed(jobs), sent);
         QVERIFY2(int(jobs.size()) <= sent + 1, qPrintable(QString::number(jobs.size())));
+        // A job the signal left without its sheet was cancelled, not left waiting.
+        constexpr int kCanceled = 7;
+        constexpr int kCompleted = 9;
+        for (const CupsJob &job : jobs)
+            QVERIFY2(job.state == kCompleted || job.state == kCanceled, qPrintable(QString::number(job.state)));
+    }
+
+    // A second signal leaves at once, even while the scheduler keeps the program waiting.
+    void aSecondSignalLeavesAtOnce()
+    {
+        QTemporaryDir dir(QStringLiteral("/tmp/ledgra-silent-XXXXXX")); // a short socket path
+        const QByteArray socket = dir.filePath(QStringLiteral("cups.sock")).toLocal8Bit();
+        StandInScheduler silent(socket, QByteArray(), {});
+        QVERIFY(silent.listening());
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromLocal8Bit(socket));
+        QProcess process;
+        prepareLedgra(process, arguments({"--print"}), environment);
+        process.start();
+        QVERIFY(process.waitForStarted());
+        QVERIFY(!process.waitForFinished(1000));
+        process.terminate();
+        QVERIFY(!process.waitForFinished(300));
+        QElapsedTimer clock;
+        clock.start();
+        process.terminate();
+        const CommandRun run = finishRun(process, 10000);
+        QVERIFY(run.finished);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(run.exitCode, 128 + SIGTERM);
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: %1\n").arg(QString::fromLatin1(print::kPrintingStopped)));
     }
 
     // A scheduler under load, whose answers to a job and to its document come in two parts, the

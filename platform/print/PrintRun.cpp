@@ -49,7 +49,9 @@ QString RunResult::message() const
     if (!started)
         return reason;
     QString text = stoppedRunMessage(reason, sheetsSent);
-    if (sheetMayBeWaiting)
+    if (sheetMayBeWaiting && name.isEmpty())
+        text += QStringLiteral("; one more sheet may still be waiting in the printer's queue");
+    else if (sheetMayBeWaiting)
         text += QStringLiteral("; one more sheet may still be waiting in the queue of %1").arg(name);
     return text;
 }

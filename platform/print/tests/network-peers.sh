@@ -81,6 +81,12 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 lpadmin -p ledgra-everywhere -v "ipp://localhost:$printer_port/ipp/print" -m everywhere -E
+# libcups looks for printers on the network only for a moment: on a loaded machine the first
+# announcements can take longer to resolve, so the command starts once they are seen.
+for _ in $(seq 150); do
+  lpstat -e 2>/dev/null | grep -qx Ledgra_Net_Printer && break
+  sleep 0.2
+done
 
 export LEDGRA_CUPSD_DIR=$dir/cupsd LEDGRA_PRINTED=$dir/printed LEDGRA_NETWORK_PRINTER=Ledgra_Net_Printer \
   LEDGRA_GONE_PRINTER=Ledgra_Gone_Printer LEDGRA_GONE_PRINTER_PID=$gone_printer_pid
