@@ -401,9 +401,14 @@ void CupsEndToEndTest::aPausedPrinterKeepsTheJobs()
     const int before = lastJobId();
     auto service = print::makeSystemPrintService();
     ServiceDriver driver(*service);
+    QStringList notices;
+    connect(service.get(), &print::PrintService::notice, [&notices](const QString &text) { notices << text; });
     confirmNextPrintDialogWith("ledgra-paused");
     QVERIFY(driver.showDialog());
     driver.printSheets(2, ScoreKind::Full, 2);
+    // Once the run is over the user is told where the sheets are.
+    QTRY_COMPARE(notices, QStringList{QStringLiteral("2 sheets were sent to ledgra-paused; the printer is paused: "
+                                                     "the sheets wait in its queue until it is resumed")});
     QCOMPARE(jobsOnceThere(before, 2).size(), std::size_t(2));
     // Each waits in the queue, whole (pending, not held for its document), once the last
     // sheet, still on its way when printing returns, is in.
