@@ -46,6 +46,22 @@ int completed(const std::vector<CupsJob> &jobs)
 
 } // namespace
 
+// A scheduler that takes connections and never answers, and the program's environment that
+// points at it.
+struct SilentScheduler
+{
+    QTemporaryDir dir{QStringLiteral("/tmp/ledgra-silent-XXXXXX")}; // a short socket path
+    QByteArray socket = dir.filePath(QStringLiteral("cups.sock")).toLocal8Bit();
+    StandInScheduler standIn{socket, QByteArray(), {}};
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromLocal8Bit(socket));
+        return environment;
+    }
+};
+
 class CommandLinePrintTest final : public QObject
 {
     Q_OBJECT
@@ -201,12 +217,9 @@ private slots:
     // A second signal leaves at once, even while the scheduler keeps the program waiting.
     void aSecondSignalLeavesAtOnce()
     {
-        QTemporaryDir dir(QStringLiteral("/tmp/ledgra-silent-XXXXXX")); // a short socket path
-        const QByteArray socket = dir.filePath(QStringLiteral("cups.sock")).toLocal8Bit();
-        StandInScheduler silent(socket, QByteArray(), {});
-        QVERIFY(silent.listening());
-        QProcessEnvironment environment = environmentWithoutDisplay();
-        environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromLocal8Bit(socket));
+        const SilentScheduler silent;
+        QVERIFY(silent.standIn.listening());
+        const QProcessEnvironment environment = silent.environment();
         QProcess process;
         prepareLedgra(process, arguments({"--print"}), environment);
         process.start();
@@ -273,12 +286,9 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, earliestMs);
         QFETCH(int, latestMs);
-        QTemporaryDir dir(QStringLiteral("/tmp/ledgra-silent-XXXXXX")); // a short socket path
-        const QByteArray socket = dir.filePath(QStringLiteral("cups.sock")).toLocal8Bit();
-        StandInScheduler silent(socket, QByteArray(), {});
-        QVERIFY(silent.listening());
-        QProcessEnvironment environment = environmentWithoutDisplay();
-        environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromLocal8Bit(socket));
+        const SilentScheduler silent;
+        QVERIFY(silent.standIn.listening());
+        const QProcessEnvironment environment = silent.environment();
 
         QProcess process;
         prepareLedgra(process, arguments({"--print", "--sheets", "2"}), environment);
@@ -296,7 +306,7 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(run.standardError, QStringLiteral("ledgra: %1\n").arg(message));
         QVERIFY2(elapsed >= earliestMs && elapsed < latestMs, qPrintable(QString::number(elapsed)));
-        QVERIFY(silent.requests() >= 1);
+        QVERIFY(silent.standIn.requests() >= 1);
     }
 };
 

@@ -207,7 +207,8 @@ private slots:
 
     // Quit while the program waits for an answer ends it, windows and print service gone:
     // within a second while only the dialog waits; after the 3 s a run waits for the request
-    // under way (and its cleanup) when a sheet is unanswered.
+    // under way and its cleanup when a sheet is unanswered (and up to a second that libcups
+    // may wait on its own before it looks whether to go on).
     void quitEndsTheProgramWhateverWaits_data()
     {
         QTest::addColumn<int>("answered");
@@ -215,9 +216,9 @@ private slots:
         QTest::addColumn<int>("boundMs");
         QTest::newRow("dialog open, printer list unanswered") << 0 << false << 1000;
         QTest::newRow("dialog open, details unanswered") << dialogRequests_ - 1 << false << 1000;
-        QTest::newRow("a sheet's document unanswered in the run") << printRequests_ - 3 << false << 3600;
-        QTest::newRow("the last sheet unanswered after the command") << printRequests_ - 2 << false << 3600;
-        QTest::newRow("close box, a sheet's document unanswered") << printRequests_ - 3 << true << 3600;
+        QTest::newRow("a sheet's document unanswered in the run") << printRequests_ - 3 << false << 4000;
+        QTest::newRow("the last sheet unanswered after the command") << printRequests_ - 2 << false << 4000;
+        QTest::newRow("close box, a sheet's document unanswered") << printRequests_ - 3 << true << 4000;
     }
 
     void quitEndsTheProgramWhateverWaits()

@@ -77,7 +77,9 @@ void PrintRun::stop()
 {
     if (m_stop.stopRequested())
         return;
-    m_stop.stopBy(Clock::now() + m_timing.stopWait);
+    // The request under way gets two thirds of the wait, the cleanup after it the rest (libcups
+    // waits up to a second on its own in places, so a cut may land late).
+    m_stop.stopBy(Clock::now() + m_timing.stopWait * 2 / 3);
     // Heard at once when the run is between sheets; after the request under way otherwise.
     QMetaObject::invokeMethod(this, &PrintRun::stopRequested, Qt::QueuedConnection);
 }
@@ -340,7 +342,7 @@ void PrintRun::finish()
     m_phase = Phase::Finished;
     m_queue.clear();
     if (m_unsettled.job != 0 || m_unsettled.jobMayExist) {
-        const Clock::time_point limit = m_stop.stopRequested() ? m_stop.limit()
+        const Clock::time_point limit = m_stop.stopRequested() ? m_stop.limit() + m_timing.stopWait / 3
                                                                : Clock::now() + m_timing.recovery;
         m_sheetMayBeWaiting = !settle(limit);
     }
