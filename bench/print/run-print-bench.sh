@@ -58,6 +58,9 @@ median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) 
 spread() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%s to %s", v[1], v[NR] }'; }
 ratio() { awk -v a="$(median "$1")" -v b="$(median "$2")" 'BEGIN { printf "%.3f", a / b }'; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$(cat "$cupsd_dir/cupsd.pid")/stat"; }
+tick_ms=$(( 1000 / $(getconf CLK_TCK) ))
+# scheduler_cpu NAME TICKS_BEFORE: the scheduler's processor time since, in ms, to $work/NAME.sched
+scheduler_cpu() { echo $(( ($(cpu_ticks) - $2) * tick_ms )) >>"$work/$1.sched"; }
 jobs_in_queue() { lpstat -o "$queue" | wc -l; }
 # Purges every job, then waits until the scheduler has used no processor time for 0.3 s.
 purge() {
@@ -78,8 +81,9 @@ expect_jobs() { # expect_jobs COUNT WHAT
 timed() {
   local name=$1 count=$2 t; shift 2
   purge
-  local TIMEFORMAT='%3R %3U %3S'
+  local TIMEFORMAT='%3R %3U %3S' ticks; ticks=$(cpu_ticks)
   { time "$@" >"$work/out" 2>"$work/err"; } 2>"$work/time" || { echo "failed: $* ($(cat "$work/err"))" >&2; exit 1; }
+  scheduler_cpu "$name" "$ticks"
   expect_jobs "$count" "$name"
   t=$(cat "$work/time")
   awk '{ printf "%.1f\n", $1 * 1000 }' <<<"$t" >>"$work/$name.wall"
@@ -90,6 +94,7 @@ report() { # report LABEL NAME [FLOOR]: medians of NAME's wall and processor tim
     "$(median "$work/$2.cpu")" "$(spread "$work/$2.cpu")"
   [ -z "${3:-}" ] || printf "; ratio wall %s (target <= 1.05), cpu %s" "$(ratio "$work/$2.wall" "$work/$3.wall")" \
     "$(ratio "$work/$2.cpu" "$work/$3.cpu")"
+  [ ! -s "$work/$2.sched" ] || printf "; scheduler's cpu %s ms" "$(median "$work/$2.sched")"
   echo
 }
 
@@ -107,14 +112,16 @@ if has a; then
   }
   window() {
     purge
+    local ticks; ticks=$(cpu_ticks)
     "$bin/print_run_bench" "$sheets" >"$work/out" 2>"$work/err" || { echo "window run failed: $(cat "$work/err")" >&2; exit 1; }
+    scheduler_cpu window "$ticks"
     expect_jobs "$sheets" "the window run"
     field ms "$(head -n 1 "$work/out")" >>"$work/window.wall"; field cpu_ms "$(head -n 1 "$work/out")" >>"$work/window.cpu"
     field peak_kib "$(head -n 1 "$work/out")" >>"$work/window.peak"
   }
   cli() { timed "cli$1" "$1" "$ledgra" --print --printer "$queue" --sheets "$1"; }
   # The floor's whole processes of 500 sheets and of 1 go to files of their own.
-  floor_of() { floor "$1"; for kind in wall cpu; do tail -n 1 "$work/floor-process.$kind" >>"$work/floor$1.$kind"; done; }
+  floor_of() { floor "$1"; for kind in wall cpu sched; do tail -n 1 "$work/floor-process.$kind" >>"$work/floor$1.$kind"; done; }
   floor500() { floor_of "$sheets"; }
   floor1() { floor_of 1; }
   for round in $(seq "$rounds"); do
