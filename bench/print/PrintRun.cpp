@@ -1,30 +1,22 @@
-// A print run of the printer program as the user starts it: the windows made by the start-up
-// block with the real print service, the counter set to COUNT, "Print" clicked and its dialog
-// confirmed with the default printer. Prints the run's time (from the confirmed dialog until
-// the last sheet is in the scheduler's hands and the program has ended), the process's peak
-// memory and how long after the click the dialog was on the screen; with "stalls", the longest
-// stall of the user-interface thread during the run instead of the time (its 10 ms timer wakes
-// the thread far more often than the run itself does).
+// A print run of the printer program as the user starts it (see WindowRun): the counter at
+// COUNT, "Print" clicked, the dialog confirmed with the default printer. Prints the run's wall
+// time and the process's processor time (user and system, all threads) from the confirmed
+// dialog to the run's end, the process's peak memory, how long after the click the dialog was
+// on the screen, and the notice that ended the run; with "stalls", the longest stall of the
+// user-interface thread during the run instead of the times (its 10 ms timer wakes the thread
+// far more often than the run itself does).
 //   print_run_bench COUNT [stalls]
-#include "DialogShown.h"
-#include "Ledgra1.h"
-#include "PrintDialog.h"
-#include "PrintDialogAnswer.h"
-#include "Startup.h"
-#include "SystemPrintService.h"
+#include "ProcessCpu.h"
 #include "TickGaps.h"
+#include "WindowRun.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
 
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -35,33 +27,34 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s COUNT [stalls]\n", argv[0]);
         return 2;
     }
-    std::optional<ledgra::Startup> windows;
-    windows.emplace(640, print::makeSystemPrintService());
-    ledgra::Form1->Label2->setText(QString::fromLatin1(argv[1]));
-
-    std::chrono::steady_clock::time_point start;
+    WindowRun run(std::atoi(argv[1]));
     TickGaps stalls;
-    DialogShown dialogShown;
-    print::testing::answerNextPrintDialog([&](print::PrintDialog &dialog) {
-        print::testing::waitForProperties(dialog);
-        dialog.accept();
-        start = std::chrono::steady_clock::now(); // the run proper, without the dialog
-        if (measureStalls)
-            stalls.start();
-    });
-    dialogShown.start();
-    QTest::mouseClick(ledgra::Form1->Button1, Qt::LeftButton);
-    // The last sheet goes out as the service ends.
-    windows.reset();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    double cpuRun = 0;
+    double stallMs = -1;
+    run.clickPrint(
+        [&] {
+            cpuRun = -processCpuMs();
+            if (measureStalls)
+                stalls.start();
+        },
+        [&] {
+            cpuRun += processCpuMs();
+            if (measureStalls)
+                stallMs = stalls.longestStallMs();
+        });
+    QApplication::exec();
+    if (run.runMs() < 0) {
+        std::fprintf(stderr, "%s: the run did not end\n", argv[0]);
+        return 1;
+    }
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     if (measureStalls)
-        std::printf("run sheets %s stall_ms %.1f dialog_ms %.1f\n", argv[1], stalls.longestStallMs(),
-                    dialogShown.shownAfterMs());
+        std::printf("run sheets %s stall_ms %.1f dialog_ms %.1f\n", argv[1], stallMs, run.dialogShownMs());
     else
-        std::printf("run sheets %s ms %.1f peak_kib %ld dialog_ms %.1f\n", argv[1], elapsed.count(),
-                    usage.ru_maxrss, dialogShown.shownAfterMs());
+        std::printf("run sheets %s ms %.1f cpu_ms %.1f peak_kib %ld dialog_ms %.1f\n", argv[1], run.runMs(), cpuRun,
+                    usage.ru_maxrss, run.dialogShownMs());
+    std::printf("end: %s\n", qPrintable(run.endText()));
     return 0;
 }

@@ -3,6 +3,8 @@
 // Send-Document), as fast as the scheduler takes it. (cupsPrintFile would also look the printer
 // up twice before every job.)
 //   print_spooler_floor QUEUE PDF COUNT
+#include "ProcessCpu.h"
+
 #include <cups/cups.h>
 
 #include <chrono>
@@ -31,6 +33,7 @@ int main(int argc, char *argv[])
                      "/printers/%s", argv[1]);
     const std::string resource = std::string("/printers/") + argv[1];
     const auto start = std::chrono::steady_clock::now();
+    const double cpuAtStart = processCpuMs();
     for (int i = 0; i < count; ++i) {
         ipp_t *request = ippNewRequest(IPP_OP_CREATE_JOB);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
@@ -47,7 +50,8 @@ int main(int argc, char *argv[])
         }
     }
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    const double cpuRun = processCpuMs() - cpuAtStart;
     httpClose(http);
-    std::printf("floor sheets %d ms %.1f\n", count, elapsed.count());
+    std::printf("floor sheets %d ms %.1f cpu_ms %.1f\n", count, elapsed.count(), cpuRun);
     return 0;
 }
