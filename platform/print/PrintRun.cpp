@@ -17,8 +17,12 @@ namespace {
 
 using Clock = StopSignal::Clock;
 
-// The scheduler's clock may stand a little apart from ours (a print server elsewhere).
-constexpr long kClockLeeway = 120;
+// Jobs looked up after a lost answer are the run's own only if they came after it began: a
+// leeway wide enough for the moment between the run's start and its first request, and no
+// wider, since an unnamed job of the user's from a run just before (one waiting on a paused
+// printer) must never be taken for one of this run's and cancelled. A print server whose clock
+// stands further apart may then leave such a job to its own time-out.
+constexpr long kClockLeeway = 2;
 // Between tries to reach a scheduler that stopped answering during the cleanup.
 constexpr std::chrono::milliseconds kRetryPause{500};
 // A job whose creation went unanswered may show up a moment after the scheduler answers again:
