@@ -23,37 +23,16 @@ QString spoolDirectory()
     return qEnvironmentVariable("LEDGRA_CUPSD_DIR") + QStringLiteral("/spool");
 }
 
-} // namespace
-
-std::vector<CupsJob> jobsAfter(int after)
+// Reads the attributes of one job from `attribute` up to the next separator into `job`;
+// returns the attribute after it.
+ipp_attribute_t *readJob(ipp_t *response, ipp_attribute_t *attribute, CupsJob &job)
 {
-    ipp_t *request = ippNewRequest(IPP_OP_GET_JOBS);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 "ipp://localhost/");
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-    // All of them, so that tests see what a job carries that it should not.
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
-    const std::unique_ptr<ipp_t, IppDelete> response(
-        cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-
-    std::vector<CupsJob> jobs;
-    CupsJob job;
-    const auto flush = [&] {
-        if (job.id > after) {
-            job.document = QStringLiteral("%1/d%2-001").arg(spoolDirectory()).arg(job.id, 5, 10, QLatin1Char('0'));
-            jobs.push_back(job);
-        }
-        job = CupsJob();
-    };
-    for (ipp_attribute_t *attribute = response ? ippFirstAttribute(response.get()) : nullptr;
-         attribute; attribute = ippNextAttribute(response.get())) {
+    for (; attribute; attribute = ippNextAttribute(response)) {
         const char *name = ippGetName(attribute);
-        if (!name) { // separator between jobs
-            flush();
-            continue;
-        }
+        if (!name) // separator between jobs
+            return ippNextAttribute(response);
         const QLatin1String key(name);
-        if (ippGetGroupTag(attribute) == IPP_TAG_JOB)
+        if (ippGetGroupTag(attribute) == IPP_TAG_JOB && !job.attributes.contains(key))
             job.attributes.append(key);
         if (key == QLatin1String("job-id"))
             job.id = ippGetInteger(attribute, 0);
@@ -74,9 +53,53 @@ std::vector<CupsJob> jobsAfter(int after)
         else if (key == QLatin1String("job-printer-uri"))
             job.queue = QString::fromUtf8(ippGetString(attribute, 0, nullptr)).section(u'/', -1);
     }
-    flush();
+    return nullptr;
+}
+
+// The scheduler lists a finished job it has put away with a few attributes only; asked for
+// that job alone, it reads them all back.
+void readWholeJob(CupsJob &job)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(job.id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    const std::unique_ptr<ipp_t, IppDelete> response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    if (response)
+        readJob(response.get(), ippFirstAttribute(response.get()), job);
+}
+
+std::vector<CupsJob> listJobs(int after, bool whole)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    // All of them, so that tests see what a job carries that it should not.
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    const std::unique_ptr<ipp_t, IppDelete> response(
+        cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+
+    std::vector<CupsJob> jobs;
+    for (ipp_attribute_t *attribute = response ? ippFirstAttribute(response.get()) : nullptr; attribute;) {
+        CupsJob job;
+        attribute = readJob(response.get(), attribute, job);
+        if (job.id <= after)
+            continue;
+        if (whole && !job.attributes.contains(QLatin1String("copies")))
+            readWholeJob(job);
+        job.document = QStringLiteral("%1/d%2-001").arg(spoolDirectory()).arg(job.id, 5, 10, QLatin1Char('0'));
+        jobs.push_back(job);
+    }
     std::sort(jobs.begin(), jobs.end(), [](const CupsJob &a, const CupsJob &b) { return a.id < b.id; });
     return jobs;
+}
+
+} // namespace
+
+std::vector<CupsJob> jobsAfter(int after)
+{
+    return listJobs(after, true);
 }
 
 std::vector<CupsJob> jobsOnceThere(int after, std::size_t count)
@@ -89,7 +112,7 @@ std::vector<CupsJob> jobsOnceThere(int after, std::size_t count)
 
 int lastJobId()
 {
-    const auto jobs = jobsAfter(0);
+    const auto jobs = listJobs(0, false);
     return jobs.empty() ? 0 : jobs.back().id;
 }
 
