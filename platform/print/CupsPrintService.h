@@ -44,9 +44,6 @@ public:
     void endDocument() override;
     void endPrintCommand() override;
 
-    // The dialog on the screen, if one is open (for tests and screen readers).
-    PrintDialog *openDialog() const { return m_dialog; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

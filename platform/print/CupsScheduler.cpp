@@ -37,13 +37,6 @@ constexpr int kLoginResends = kLoginAttempts * 2 + 2;
 constexpr std::chrono::milliseconds kQueueSetUpPoll{250};
 constexpr std::chrono::seconds kQueueSetUpTime{30};
 
-// "queue/instance" names the queue and a set of saved options; requests go to the queue.
-QByteArray queueOf(const QByteArray &destination)
-{
-    const qsizetype slash = destination.indexOf('/');
-    return slash < 0 ? destination : destination.left(slash);
-}
-
 struct IppDelete
 {
     const CupsLibrary &cups;

@@ -123,13 +123,6 @@ QString reasonInWords(const QByteArray &keyword)
     return words;
 }
 
-// "queue/instance" names the queue and a set of saved options.
-QByteArray queueOf(const QByteArray &destination)
-{
-    const qsizetype slash = destination.indexOf('/');
-    return slash < 0 ? destination : destination.left(slash);
-}
-
 // What libcups adds to a destination's options besides the job defaults: the printer's
 // description and state, which are no job options.
 bool isPrinterDescription(const QByteArray &name)
@@ -171,6 +164,12 @@ std::optional<Dots> dotsOfName(const QByteArray &text)
 }
 
 } // namespace
+
+QByteArray queueOf(const QByteArray &destination)
+{
+    const qsizetype slash = destination.indexOf('/');
+    return slash < 0 ? destination : destination.left(slash);
+}
 
 Destination describedDestination(QByteArray name, bool isDefault, JobOptions options)
 {

@@ -29,6 +29,10 @@ QString refusalReason(const PrinterState &state);
 // What the dialog says about the chosen printer's state; empty when it prints as usual.
 QString printerStateLine(const PrinterState &state);
 
+// The queue a destination names: "queue/instance" is the queue with a set of saved options;
+// requests go to the queue.
+QByteArray queueOf(const QByteArray &destination);
+
 // The printer the dialog starts with: the one chosen last while it is still listed, else the
 // default destination, else the first one; empty when none is listed.
 QByteArray preselectedPrinter(const std::vector<Destination> &destinations,

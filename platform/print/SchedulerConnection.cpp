@@ -47,7 +47,6 @@ void SchedulerConnection::beginRequest(Clock::time_point limit, Stop stop, int r
     m_requestsInCall = requests;
     m_due = std::min(m_start + m_deadline * requests, m_limit);
     m_cut = Cut::None;
-    ++m_requests;
 }
 
 void SchedulerConnection::beginSending()
@@ -58,7 +57,7 @@ void SchedulerConnection::beginSending()
 void SchedulerConnection::beginWaiting()
 {
     m_sending = false;
-    m_due = std::min(Clock::now() + m_deadline, m_limit);
+    restartDeadline();
 }
 
 void SchedulerConnection::restartDeadline()

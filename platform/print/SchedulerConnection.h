@@ -54,8 +54,6 @@ public:
     // for read loops of our own whose bytes keep coming.
     Cut cut();
     Cut lastCut() const { return m_cut; }
-    // Whether a request had been made on the connection before the one under way.
-    bool reused() const { return m_requests > 1; }
     // Whether the scheduler has closed the connection since its last answer, as it does with
     // one left idle: a request sent on it now would be lost on the way, or not.
     bool closedByScheduler() const;
@@ -76,7 +74,6 @@ private:
     Stop m_stopRule = Stop::AtLimit;
     bool m_sending = false;
     Cut m_cut = Cut::None;
-    int m_requests = 0;
 };
 
 } // namespace print
