@@ -332,9 +332,10 @@ File DosFileSystem::create(std::string_view dosPath, mode_t permissions) const
             throw FileError(fromErrno(errno));
     }
     File file(std::move(fd), File::Mode::Write, destination, std::move(temporary), anonymous);
-    // Applied explicitly: creation masks the bits with the umask, and mkstemp ignores them. File
-    // systems without Unix modes (FAT, exFAT, some network shares) refuse the change; the file
-    // is written all the same, with the modes that file system gives every file.
+    // Applied explicitly: creation masks the bits with the umask, and a named temporary file
+    // starts as 0600. File systems without Unix modes (FAT, exFAT, some network shares) refuse
+    // the change; the file is written all the same, with the modes that file system gives every
+    // file.
     if (setMode_(file.handle(), bits) != 0 && errno != EPERM && errno != EOPNOTSUPP)
         throw FileError(fromErrno(errno));
     return file;
