@@ -1,13 +1,18 @@
 #include "DBusConversation.h"
 #include "Distribution.h"
+#include "InstallerCommandLine.h"
 #include "InstallerWindows.h"
 #include "OffThreadConversation.h"
 #include "ProductIcon.h"
 #include "Scaling.h"
+#include "ToolkitStartGuard.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QProcessEnvironment>
+#include <QStringList>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -26,11 +31,35 @@ void goToTheDistribution()
         fs::current_path(distribution, error);
 }
 
+// Says `text` on `stream` and gives `exitCode`.
+int say(std::FILE *stream, const QString &text, int exitCode)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    return exitCode;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Decided before any application object exists: without a display the toolkit would abort.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (install::installerStart(arguments, QProcessEnvironment::systemEnvironment())) {
+    case install::InstallerStart::ShowHelp:
+        return say(stdout, install::installerUsageText(), 0);
+    case install::InstallerStart::ShowVersion:
+        return say(stdout, install::installerVersionText(), 0);
+    case install::InstallerStart::NoDisplay:
+        return say(stderr, install::installerNoDisplayText(), 1);
+    case install::InstallerStart::Windows:
+        break;
+    }
+
+    shared::ToolkitStartGuard displayFailure("install", {});
     QApplication app(argc, argv);
+    displayFailure.disarm();
     // The error report is titled with this name, as the program is called.
     QApplication::setApplicationName(QStringLiteral("install"));
     QApplication::setWindowIcon(shared::productIcon());

@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> exitCode = ledgra::runBeforeWindows(argc, argv))
         return *exitCode;
 
-    ledgra::ToolkitStartGuard displayFailure;
+    shared::ToolkitStartGuard displayFailure("ledgra", "without one, write sheets with --output or print them with --print");
     QApplication app(argc, argv);
     displayFailure.disarm();
     // Also the display name: window titles and the error report's title.

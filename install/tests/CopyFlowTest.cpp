@@ -1,6 +1,7 @@
 #include "DistributionFixture.h"
 #include "FifoWatchdog.h"
 #include "FileSizeLimit.h"
+#include "PlantedLink.h"
 #include "SpecialEntry.h"
 #include "Install1.h"
 #include "Install2.h"
@@ -350,6 +351,37 @@ private slots:
             QCOMPARE(entries(target(f)).size(), DistributionFixture::fileSet().size());
         }
         QVERIFY2(!watchdog.fired(), "the installer blocked on the pipe");
+    }
+
+    // A symbolic link planted where a file goes, to another user's file elsewhere: the question
+    // comes for it, and Yes (or Yes to all) replaces the link with the new file; the file it
+    // pointed to keeps its bytes, owner and mode.
+    void plantedLinkIsReplacedNotWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Yes") << u"Yes"_qs;
+        QTest::newRow("Yes to all") << u"Yes to all"_qs;
+    }
+
+    void plantedLinkIsReplacedNotWrittenThrough()
+    {
+        QFETCH(QString, answer);
+        DistributionFixture f;
+        const QString readme = target(f, u"Readme.txt"_qs);
+        QVERIFY(QDir().mkpath(target(f)));
+        const dosfs::testing::PlantedLink planted(readme.toStdString(), f.homePath(u"Private/notes.txt"_qs).toStdString());
+        MessageBoxRecorder boxes;
+
+        runInstall(f);
+        QCOMPARE(::answer({answer}), QStringList{u"Readme.txt 3 4"_qs});
+
+        QVERIFY(boxes.boxes().isEmpty());
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(QString::fromStdString(planted.targetChanges()), QString());
+        QVERIFY(QFileInfo(readme).isFile() && !QFileInfo(readme).isSymLink());
+        for (const QString &file : DistributionFixture::fileSet())
+            QCOMPARE(DistributionFixture::read(target(f, file)), DistributionFixture::content(file));
+        QCOMPARE(entries(target(f)).size(), DistributionFixture::fileSet().size());
     }
 
     // The copy loop lets events through; a second INSTALL among them must not start a copy inside

@@ -96,10 +96,14 @@ dosfs::UniqueFd openInPlace(const QString &path, InterruptSignals &interrupts)
     }
 }
 
-// Writes the document into a descriptor that stays open for whoever holds it after us.
+// Writes the document into a descriptor that stays open for whoever holds it after us. A PDF
+// is no text for a terminal's screen: what the descriptor is decides, whatever name led to it
+// (/dev/tty, /dev/pts/N, a link to one, /dev/fd/N).
 void writeInto(int descriptor, const QString &name, const SheetDocument &document,
                InterruptSignals &interrupts)
 {
+    if (isatty(descriptor))
+        cannotWrite(name, QStringLiteral("it is a terminal; redirect it into a file or a pipe"));
     QFile file;
     if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         cannotWrite(name, file.errorString());
@@ -117,6 +121,13 @@ void replaceWhole(const QString &path, const SheetDocument &document, InterruptS
         cannotWrite(path, file.errorString());
     if (!writeSheetDocument(file, document, [&interrupts] { return interrupts.received() != 0; }))
         stopped(QStringLiteral("%1 was not written").arg(path), interrupts);
+    // commit() renames the file over the old one even when its last buffered write fails (a
+    // full disk), and ignores a failed sync: both are checked first, and the temporary file
+    // goes with `file`.
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        cannotWrite(path, file.errorString());
+    if (fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS)
+        cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
     if (!file.commit())
         cannotWrite(path, file.errorString());
 }
@@ -132,9 +143,6 @@ void writeSheetFile(const CommandLineOptions &options, InterruptSignals &interru
 
     if (const std::optional<int> descriptor = ownDescriptorNamed(path)) {
         const QString name = *descriptor == STDOUT_FILENO ? QStringLiteral("standard output") : path;
-        // A PDF is no text for a terminal's screen.
-        if (isatty(*descriptor))
-            cannotWrite(name, QStringLiteral("it is a terminal; redirect it into a file or a pipe"));
         writeInto(*descriptor, name, document, interrupts);
     } else if (isSpecialFile(path)) {
         const dosfs::UniqueFd fd = openInPlace(path, interrupts);

@@ -5,7 +5,7 @@ is unpacked with `dpkg-deb -x` into a scratch root, and its programs run from th
 
 usage: check_packages.py CASE ARG...
   debian_build SOURCE_DIR OUT_DIR            a copy of the source tree in OUT_DIR, built there with
-                                             `dpkg-buildpackage -us -uc -b`
+                                             `dpkg-buildpackage -us -uc` (source and binaries)
   validate DEB_DIR LICENCE                   the packages as Debian's tools and the ecosystem's
                                              validators judge them, and their layout
   printer DEB_DIR                            the packaged printer starts on a virtual X display
@@ -36,8 +36,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../
 from virtual_display import start_xvfb  # noqa: E402
 
 VERSION = "4.0"
-DEBIAN_VERSION = f"{VERSION}-1"
+# A native package (the project is its own upstream): no Debian revision.
+DEBIAN_VERSION = VERSION
 APP_ID = "org.ledgra.Ledgra"
+# The project's own address, the same in debian/control and the AppStream metadata.
+HOMEPAGE = "https://ledgra.example/"
 BUS_NAME = "org.ledgra.dde.progman"
 DIST_FILES = ["install", "Ledgra.exe", "License.txt", "File_id.diz", "Readme.txt", "Vendor.txt"]
 TIMEOUT = 30.0
@@ -53,14 +56,14 @@ PACKAGE_FILES = {
         f"usr/share/metainfo/{APP_ID}.metainfo.xml",
         "usr/share/man/man1/ledgra.1.gz",
         "usr/share/doc/ledgra/copyright",
-        "usr/share/doc/ledgra/changelog.Debian.gz",
+        "usr/share/doc/ledgra/changelog.gz",  # a native package's changelog
     ],
     "ledgra-progman": [
         "usr/libexec/ledgra-progman",
         f"usr/share/dbus-1/services/{BUS_NAME}.service",
         "usr/share/man/man8/ledgra-progman.8.gz",
         "usr/share/doc/ledgra-progman/copyright",
-        "usr/share/doc/ledgra-progman/changelog.Debian.gz",
+        "usr/share/doc/ledgra-progman/changelog.gz",
     ],
 }
 # Where each package puts its program, and what its control fields must say beyond dpkg-shlibdeps:
@@ -75,6 +78,7 @@ CONTROL = {
 # The only tests the package build compiles and runs: those that need neither a print scheduler, a
 # display nor a session bus, by the folder of their sources.
 PACKAGE_BUILD_TESTS = {"sheet_layout_test": "ledgra/layout/tests", "dosfs_tests": "platform/dosfs/tests",
+                       "dosfs_tests_without_unnamed_files": "platform/dosfs/tests",
                        "lzexpand_tests": "platform/lzexpand/tests",
                        "ledgra_command_line_test": "ledgra/cli/tests"}
 # What every compiler call of a product build must carry.
@@ -180,11 +184,12 @@ def build_dependencies(control):
 
 
 def debian_build(source_dir, out_dir):
-    """`dpkg-buildpackage -us -uc -b` in a copy of the source tree below OUT_DIR, where it leaves
-    the packages, the .changes and its log; every compiler call of it hardened, none for the
-    installer, a benchmark or a test other than PACKAGE_BUILD_TESTS, which it runs and passes.
-    First, that scripts/packages.txt lists every build dependency: this machine may have one
-    installed by hand, a fresh one has only what that list names."""
+    """`dpkg-buildpackage -us -uc` in a copy of the source tree below OUT_DIR, as in a clean
+    clone, where it leaves the source package, the packages, the .changes and its log; the
+    source tarball holds the tree but not a build folder left in it; every compiler call of it
+    hardened, none for the installer, a benchmark or a test other than PACKAGE_BUILD_TESTS, which
+    it runs and passes. First, that scripts/packages.txt lists every build dependency: this
+    machine may have one installed by hand, a fresh one has only what that list names."""
     with open(os.path.join(source_dir, "scripts/packages.txt"), encoding="utf-8") as file:
         listed = {line.split("#")[0].strip() for line in file} - {""}
     unlisted = build_dependencies(os.path.join(source_dir, "debian/control")) - listed
@@ -196,11 +201,15 @@ def debian_build(source_dir, out_dir):
         target = os.path.join(tree, name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copy2(os.path.join(source_dir, name), target, follow_symlinks=False)
+    # What scripts/setup leaves in a checkout, which the source package must not carry.
+    os.makedirs(os.path.join(tree, "build"))
+    with open(os.path.join(tree, "build", "CMakeCache.txt"), "w", encoding="utf-8") as file:
+        file.write("a build folder of the checkout\n")
     log = os.path.join(out_dir, "dpkg-buildpackage.log")
     start = time.monotonic()
-    print(f"$ dpkg-buildpackage -us -uc -b (in {tree})", flush=True)
+    print(f"$ dpkg-buildpackage -us -uc (in {tree})", flush=True)
     with open(log, "w", encoding="utf-8") as output:
-        result = subprocess.run(["dpkg-buildpackage", "-us", "-uc", "-b"], cwd=tree, stdout=output,
+        result = subprocess.run(["dpkg-buildpackage", "-us", "-uc"], cwd=tree, stdout=output,
                                 stderr=subprocess.STDOUT,
                                 env=dict(os.environ, DEB_BUILD_OPTIONS="parallel=2"))
     with open(log, encoding="utf-8", errors="replace") as output:
@@ -213,6 +222,7 @@ def debian_build(source_dir, out_dir):
     for package in PACKAGE_FILES:
         print(deb_path(out_dir, package))
     expect(os.path.isfile(changes_path(out_dir)), f"no {changes_path(out_dir)}")
+    check_source_package(out_dir, source_files(source_dir))
 
     compiles = compile_commands(lines)
     check_hardened_commands(compiles, "the package build")
@@ -226,6 +236,24 @@ def debian_build(source_dir, out_dir):
     print(f"the package build's tests: {ran}")
     expect(ran == {name: "Passed" for name in PACKAGE_BUILD_TESTS},
            f"the package build ran {ran}, not {sorted(PACKAGE_BUILD_TESTS)} passing")
+
+
+def check_source_package(out_dir, files):
+    """The source package beside the packages: its .dsc, and a tarball holding every file of the
+    source tree, and nothing else (no build folder)."""
+    dsc = os.path.join(out_dir, f"ledgra_{DEBIAN_VERSION}.dsc")
+    tarball = os.path.join(out_dir, f"ledgra_{DEBIAN_VERSION}.tar.xz")
+    for path in (dsc, tarball):
+        expect(os.path.isfile(path), f"no {path}")
+    print(dsc)
+    with tarfile.open(tarball) as tar:
+        names = [member.name for member in tar.getmembers() if not member.isdir()]
+    prefix = f"ledgra-{DEBIAN_VERSION}/"
+    expect(all(name.startswith(prefix) for name in names), f"{tarball} holds files outside {prefix}")
+    held = sorted(name.removeprefix(prefix) for name in names)
+    # Less version control's own files, which dpkg-source leaves out.
+    want = sorted(name for name in files if not os.path.basename(name).startswith(".git"))
+    expect(held == want, f"{tarball} holds {sorted(set(held) ^ set(want))[:5]} against the tree")
 
 
 def changes_path(deb_dir):
@@ -290,10 +318,12 @@ def licence_of(copyright_path):
 
 def validate(deb_dir, licence):
     """The packages as Debian's tools and the ecosystem's validators judge them: lintian on the
-    .changes (pedantic; errors and warnings fail), hardening-check, desktop-file-validate,
-    appstreamcli (pedantic notes are advice), man. And their layout: every file in place, the
-    control fields, the icons at their sizes, the service file naming the packaged program, the
-    binaries stripped, the libraries found by dpkg-shlibdeps, the licence as the distribution's."""
+    .changes, the source package with both packages (pedantic; errors and warnings fail),
+    hardening-check, desktop-file-validate, appstreamcli (pedantic notes are advice) and
+    appstream-util, man. And their layout: every file in place, the control fields, the
+    homepage, the icons at their sizes, the service file naming the packaged program, the
+    binaries stripped, the libraries found by dpkg-shlibdeps, the licence as the
+    distribution's."""
     root = tempfile.mkdtemp(prefix="packages-")
     try:
         for package, files in PACKAGE_FILES.items():
@@ -301,12 +331,16 @@ def validate(deb_dir, licence):
             unpack_deb(deb_dir, package, root)
             for name in files:
                 expect(os.path.isfile(os.path.join(root, name)), f"{package} lacks /{name}")
-            for field, want in (("Version", DEBIAN_VERSION), ("Section", CONTROL[package]["Section"]),
+            for field, want in (("Version", DEBIAN_VERSION), ("Homepage", HOMEPAGE),
+                                ("Section", CONTROL[package]["Section"]),
                                 ("Recommends", CONTROL[package]["Recommends"]),
                                 ("Multi-Arch", CONTROL[package]["Multi-Arch"])):
                 got = control_field(deb, field)
                 expect(got == want, f"{package}: {field} is {got!r}, not {want!r}")
         share = os.path.join(root, "usr/share")
+        with open(f"{share}/metainfo/{APP_ID}.metainfo.xml", encoding="utf-8") as file:
+            urls = re.findall(r'<url type="homepage">([^<]*)</url>', file.read())
+        expect(urls == [HOMEPAGE], f"the AppStream metadata's homepage is {urls}, not {HOMEPAGE}")
         with open(licence, encoding="utf-8") as file:
             want_licence = [line.rstrip() or " " for line in file.read().rstrip("\n").splitlines()]
         for package in PACKAGE_FILES:
@@ -319,6 +353,9 @@ def validate(deb_dir, licence):
             (["desktop-file-validate", f"{share}/applications/{APP_ID}.desktop"], r"(error|warning):"),
             (["appstreamcli", "validate", "--pedantic", "--no-net",
               f"{share}/metainfo/{APP_ID}.metainfo.xml"], r"^[EWI]: "),
+            # The other validator that software centres and Flathub run; it wants the <url>.
+            (["appstream-util", "validate", "--nonet", f"{share}/metainfo/{APP_ID}.metainfo.xml"],
+             r"FAILED"),
         ]
         for page in ("man1/ledgra.1.gz", "man8/ledgra-progman.8.gz"):
             checks.append((["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z",

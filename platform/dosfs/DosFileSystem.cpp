@@ -3,6 +3,7 @@
 #include "DosPath.h"
 #include "ErrorCodes.h"
 #include "FileError.h"
+#include "TemporaryFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -289,28 +291,18 @@ File DosFileSystem::create(std::string_view dosPath, mode_t permissions) const
     if (!path.parentExists)
         throw FileError(code::PathNotFound);
 
-    // What is in the file's place is never opened: the new content goes to a file of its own,
-    // which replaces that entry when it is complete, whether the entry is a plain file, a pipe,
-    // a socket or a device.
-    fs::path destination = path.host;
+    // What is in the file's place is never opened, nor written through: the new content goes to
+    // a file of its own, which replaces that entry when it is complete, whether the entry is a
+    // plain file, a pipe, a socket, a device or a symbolic link (whatever the link points to
+    // stays as it is, as with dpkg).
+    const fs::path &destination = path.host;
     struct stat st {};
     if (::lstat(destination.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
-            // A link to a file is followed: the file it points to gets the new content and the
-            // link stays. A link to a pipe, a socket, a device or nothing is replaced itself.
+            // A link to a directory stands for the directory, as it does everywhere else here.
             struct stat target {};
-            if (::stat(destination.c_str(), &target) == 0) {
-                if (S_ISDIR(target.st_mode))
-                    throw FileError(code::AccessDenied);
-                if (S_ISREG(target.st_mode)) {
-                    std::error_code error;
-                    fs::path resolved = fs::canonical(destination, error);
-                    if (!error) {
-                        refuseReadOnly(resolved, target);
-                        destination = std::move(resolved);
-                    }
-                }
-            }
+            if (::stat(destination.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+                throw FileError(code::AccessDenied);
         } else if (S_ISDIR(st.st_mode)) {
             throw FileError(code::AccessDenied);
         } else {
@@ -319,24 +311,31 @@ File DosFileSystem::create(std::string_view dosPath, mode_t permissions) const
     }
 
     const fs::path directory = destination.parent_path();
+    // What a copy killed part way left here (possible only without unnamed files, or in the
+    // moment an unnamed file is named) goes before anything else is written.
+    removeAbandonedTemporaryFiles(directory);
     const mode_t bits = permissions & 0777;
     UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, bits));
     bool anonymous = fd.valid();
     fs::path temporary;
-    if (!anonymous) {
+    if (anonymous) {
+        // Held while it is written, so that its name, once it has one, is never taken for a
+        // leftover.
+        ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    } else {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             throw FileError(fromErrno(errno));
-        // The file system has no unnamed files: use a named one, removed again on failure.
-        std::string pattern = (directory / ("." + destination.filename().string() + ".XXXXXX")).string();
-        fd.reset(::mkstemp(pattern.data()));
+        // The file system has no unnamed files: use a named one, removed again on failure and
+        // by the next copy into this directory when this process is killed first.
+        fd = createTemporaryFile(destination, temporary);
         if (!fd.valid())
             throw FileError(fromErrno(errno));
-        temporary = pattern;
     }
     File file(std::move(fd), File::Mode::Write, destination, std::move(temporary), anonymous);
-    // Applied explicitly: creation masks the bits with the umask, and mkstemp ignores them. File
-    // systems without Unix modes (FAT, exFAT, some network shares) refuse the change; the file
-    // is written all the same, with the modes that file system gives every file.
+    // Applied explicitly: creation masks the bits with the umask, and a named temporary file
+    // starts as 0600. File systems without Unix modes (FAT, exFAT, some network shares) refuse
+    // the change; the file is written all the same, with the modes that file system gives every
+    // file.
     if (setMode_(file.handle(), bits) != 0 && errno != EPERM && errno != EOPNOTSUPP)
         throw FileError(fromErrno(errno));
     return file;

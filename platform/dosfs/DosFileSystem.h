@@ -80,9 +80,10 @@ public:
     File openRead(std::string_view dosPath) const;
     // Creates a file, or replaces one, for writing; the new file gets `permissions` (rwx bits)
     // where the file system keeps them. Whatever is in the file's place (a file, a pipe, a socket,
-    // a device) is not opened: it is replaced when the new file is closed. A link to a file is
-    // followed, so its target is replaced and the link stays. Throws FileError: AccessDenied for a
-    // read-only entry or a directory of that name or a directory that cannot be written;
+    // a device, a symbolic link) is not opened: it is replaced when the new file is closed, and a
+    // link's target is never written. Temporary files that an earlier, killed copy left in the
+    // directory are removed first. Throws FileError: AccessDenied for a read-only entry or a
+    // directory (or a link to one) of that name or a directory that cannot be written;
     // PathNotFound when the directory is missing.
     File create(std::string_view dosPath, mode_t permissions = 0644) const;
 

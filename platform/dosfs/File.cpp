@@ -2,10 +2,10 @@
 
 #include "ErrorCodes.h"
 #include "FileError.h"
+#include "TemporaryFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,16 +24,6 @@ void syncDirectory(const fs::path &directory)
     UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid())
         ::fsync(dir.get());
-}
-
-std::string randomSuffix()
-{
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix(8, '0');
-    for (char &c : suffix)
-        c = digits[generator() % (sizeof digits - 1)];
-    return suffix;
 }
 
 } // namespace
@@ -105,11 +95,11 @@ void File::close()
     }
     const fs::path directory = destination_.parent_path();
     if (anonymous_) {
-        // Give the unnamed file a name beside the destination, then rename it over the destination.
+        // Give the unnamed file a name beside the destination, then rename it over the
+        // destination; should the process die in between, it is a temporary file like any other.
         const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-        const std::string base = "." + destination_.filename().string() + ".";
         for (;;) {
-            fs::path candidate = directory / (base + randomSuffix());
+            fs::path candidate = directory / temporaryNameFor(destination_.filename().string());
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 temporary_ = std::move(candidate);
                 break;

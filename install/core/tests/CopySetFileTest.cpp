@@ -7,6 +7,7 @@
 #include "SpecialEntry.h"
 #include "SzddWriter.h"
 #include "TempTree.h"
+#include "UniqueFd.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using dosfs::DosFileSystem;
@@ -294,6 +300,78 @@ TEST_F(CopySetFileTest, InstallsWhereModeChangesAreRefused)
     CopySetFile(withoutModes, "Ledgra.exe", "C:\\Ledgra");
     EXPECT_EQ(tree.read(target("Ledgra.exe")), "#!/bin/sh\necho score sheets\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(tree.root() / "home/Ledgra"), fs::directory_iterator()), 1);
+}
+
+// A child process running the copy step alone where no unnamed file can be made, its pid.
+pid_t startCopyWithoutUnnamedFiles(const TempTree &tree, const std::string &name)
+{
+    const std::string home = (tree.root() / "home").string();
+    const std::string dist = (tree.root() / "home/dist").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("LD_PRELOAD", LEDGRA_NO_TMPFILE, 1);
+        ::execl(LEDGRA_COPY_SET_FILE_TOOL, LEDGRA_COPY_SET_FILE_TOOL, home.c_str(), dist.c_str(), name.c_str(),
+                "C:\\Ledgra", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// How a child process ended: "exit N" or "signal N".
+std::string endOf(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return "not waited for";
+    return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                               : "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+// The name of the next hidden temporary file created in the folder `watch` (an inotify
+// descriptor) reports, waiting up to `seconds`; empty when none came.
+std::string nextTemporaryFile(int watch, int seconds)
+{
+    pollfd ready{watch, POLLIN, 0};
+    while (::poll(&ready, 1, seconds * 1000) == 1) {
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t got = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->len > 0 && event->name[0] == '.')
+                return event->name;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return {};
+}
+
+// Where the file system has no unnamed files, a copy killed part way (here once its temporary
+// file exists) leaves that file in the target folder, the old file as it was; the next copy
+// into that folder, of any file, removes it.
+TEST_F(CopySetFileTest, TemporaryFileOfAKilledCopyGoesWithTheNextCopy)
+{
+    // Large enough that the copy is still writing when the kill comes; sparse, so cheap to make.
+    fs::resize_file(source("Ledgra.exe", {}), std::uintmax_t(1) << 30);
+    source("Readme.txt", "Read me.");
+    tree.file("home/Ledgra/Ledgra.exe", "old program");
+    const dosfs::UniqueFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    ASSERT_TRUE(watch.valid());
+    ASSERT_GE(::inotify_add_watch(watch.get(), (tree.root() / "home/Ledgra").c_str(), IN_CREATE), 0);
+
+    const pid_t copy = startCopyWithoutUnnamedFiles(tree, "Ledgra.exe");
+    ASSERT_GT(copy, 0);
+    const std::string leftover = nextTemporaryFile(watch.get(), 60);
+    ::kill(copy, SIGKILL);
+    ASSERT_EQ(endOf(copy), "signal 9") << "the copy ended before it was killed";
+    ASSERT_FALSE(leftover.empty()) << "no temporary file appeared";
+    EXPECT_TRUE(fs::exists(target(leftover))) << leftover;
+    EXPECT_EQ(tree.read(target("Ledgra.exe")), "old program");
+
+    EXPECT_EQ(endOf(startCopyWithoutUnnamedFiles(tree, "Readme.txt")), "exit 0");
+    EXPECT_EQ(tree.listing(), "home\nhome/Ledgra\nhome/Ledgra/Ledgra.exe\nhome/Ledgra/Readme.txt\nhome/dist\n"
+                              "home/dist/Ledgra.exe\nhome/dist/Readme.txt\n");
+    EXPECT_EQ(tree.read(target("Ledgra.exe")), "old program");
+    EXPECT_EQ(tree.read(target("Readme.txt")), "Read me.");
 }
 
 } // namespace

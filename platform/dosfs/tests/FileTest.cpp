@@ -2,14 +2,17 @@
 #include "ErrorCodes.h"
 #include "FifoWatchdog.h"
 #include "FileError.h"
+#include "PlantedLink.h"
 #include "SpecialEntry.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -37,6 +40,15 @@ std::string readAll(const File &file)
     while ((got = ::read(file.handle(), buffer, sizeof buffer)) > 0)
         text.append(buffer, static_cast<std::size_t>(got));
     return text;
+}
+
+// A listing less one of its lines; the text "(missing ...)" when it has no such line.
+std::string withoutLine(std::string listing, const std::string &line)
+{
+    const std::size_t at = ("\n" + listing).find("\n" + line + "\n");
+    if (at == std::string::npos)
+        return "(missing " + line + ")";
+    return listing.erase(at, line.size() + 1);
 }
 
 class Files : public ::testing::Test
@@ -127,6 +139,17 @@ TEST_F(Files, UnfinishedWritesLeaveTheOldFileOrNone)
     EXPECT_EQ(tree.listing(), before);
 }
 
+// A name as long as the file system allows is written too: the temporary file's name, unnamed
+// or not, must fit beside it.
+TEST_F(Files, LongestNameIsWritten)
+{
+    const std::string name(NAME_MAX, 'n');
+    File file = fileSystem.create("C:\\Docs\\" + name);
+    writeAll(file, "long");
+    file.close();
+    EXPECT_EQ(tree.listing(), "home\nhome/Dist\nhome/Dist/License.txt\nhome/Docs\nhome/Docs/" + name + "\n");
+}
+
 struct RefusedCase
 {
     const char *name;
@@ -144,6 +167,7 @@ TEST_P(RefusedDestination, LeavesEverythingAsItWas)
 {
     const fs::path readOnly = tree.file("home/Docs/ReadOnly.txt", "kept");
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory_symlink(tree.root() / "home/Dist", tree.root() / "home/Docs/DistLink");
     const std::string before = tree.listing();
     try {
         fileSystem.create(GetParam().dos);
@@ -158,21 +182,78 @@ TEST_P(RefusedDestination, LeavesEverythingAsItWas)
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedDestination,
                          ::testing::Values(RefusedCase{"ReadOnlyFile", "C:\\Docs\\readonly.txt", code::AccessDenied},
                                            RefusedCase{"Directory", "C:\\DOCS", code::AccessDenied},
+                                           RefusedCase{"LinkToADirectory", "C:\\Docs\\distlink", code::AccessDenied},
                                            RefusedCase{"MissingDirectory", "C:\\Nowhere\\a.txt", code::PathNotFound},
                                            RefusedCase{"UnmappedDrive", "Q:\\a.txt", code::PathNotFound},
                                            RefusedCase{"InvalidName", "C:\\Docs\\a>b", code::InvalidName}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Files, LinkToAFileKeepsTheLinkAndReplacesItsTarget)
+// A symbolic link where the file goes is replaced by the new file, never written through:
+// whatever it points to keeps its bytes, owner and mode, read-only or not; the link stays
+// until the new file is complete.
+struct LinkCase
 {
-    const fs::path target = tree.file("elsewhere/target.txt", "old");
-    const fs::path link = tree.root() / "home/Docs/link.txt";
-    fs::create_symlink(target, link);
-    File file = fileSystem.create("C:\\Docs\\link.txt");
+    const char *name;
+    const char *target;  // below the test's tree
+    mode_t mode;
+};
+
+void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
+
+class LinkInTheFilesPlace : public Files, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(LinkInTheFilesPlace, IsReplacedAndWhatItPointsToIsKept)
+{
+    const LinkCase &c = GetParam();
+    const fs::path link = tree.root() / "home/Docs/Readme.txt";
+    const dosfs::testing::PlantedLink planted(link, tree.root() / c.target, c.mode);
+
+    File file = fileSystem.create("C:\\Docs\\readme.txt");
     writeAll(file, "new");
+    EXPECT_TRUE(fs::is_symlink(link)) << "replaced before close";
     file.close();
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(tree.read(target), "new");
+
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(tree.read(link), "new");
+    EXPECT_EQ(planted.targetChanges(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkInTheFilesPlace,
+                         ::testing::Values(LinkCase{"ToAFileElsewhere", "elsewhere/secret.txt", 0640},
+                                           LinkCase{"ToAFileBeside", "home/Docs/Other.txt", 0640},
+                                           LinkCase{"ToAReadOnlyFile", "elsewhere/secret.txt", 0440}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A copy killed part way where the file system has no unnamed files leaves its temporary file;
+// the next file created in that folder removes it, and nothing else: not the temporary file of a
+// copy still being written (its writer holds the lock), nor a user's file, folder, link or pipe
+// whose name only looks like one.
+TEST_F(Files, NextFileRemovesAbandonedTemporaryFilesOnly)
+{
+    const std::string docs = "home/Docs/";
+    const fs::path abandoned = tree.file(docs + ".Ledgra.exe.ledgra-partial-0a1b2c3d", "half");
+    const fs::path beingWritten = tree.file(docs + ".Readme.txt.ledgra-partial-zz99yy88", "going on");
+    const dosfs::UniqueFd writer(::open(beingWritten.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
+    for (const char *name : {".Readme.txt.ledgra-partial-0a1b2c3", "Readme.txt.ledgra-partial-0a1b2c3d",
+                             ".Readme.txt.ledgra-partial-0A1B2C3D", ".Readme.txt.ledgra-partial-0a1b2c3d.bak",
+                             ".ledgra-partial-0a1b2c3d"})
+        tree.file(docs + name, "a user's");
+    tree.directory(docs + ".Folder.ledgra-partial-0a1b2c3d");
+    const dosfs::testing::PlantedLink link(tree.root() / (docs + ".Link.ledgra-partial-0a1b2c3d"),
+                                           tree.root() / "elsewhere/user.txt");
+    ASSERT_EQ(::mkfifo((tree.root() / (docs + ".Fifo.ledgra-partial-0a1b2c3d")).c_str(), 0644), 0);
+    const std::string before = tree.listing();
+
+    File file = fileSystem.create("C:\\Docs\\New.txt");
+    file.close();
+
+    EXPECT_EQ(withoutLine(tree.listing(), docs + "New.txt"),
+              withoutLine(before, fs::relative(abandoned, tree.root()).string()))
+        << "only the abandoned file goes";
+    EXPECT_EQ(link.targetChanges(), "");
 }
 
 class SpecialInPlace : public Files, public ::testing::WithParamInterface<SpecialEntry>

@@ -1,18 +1,22 @@
 #include "ToolkitStartGuard.h"
 
-#include "CommandFailure.h"
-
-#include <QByteArray>
 #include <QString>
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
-namespace ledgra {
+namespace shared {
 namespace {
 
+// Exit code of a program that could not do what it was started for.
+constexpr int kFailed = 1;
+
 QtMessageHandler previousHandler = nullptr;
+// The line said, made before it is needed: the toolkit is failing when it is.
+QByteArray failureStart;
+QByteArray failureAdvice;
 
 QByteArray displaySettings()
 {
@@ -21,7 +25,7 @@ QByteArray displaySettings()
         if (const char *value = std::getenv(name); value && *value)
             settings += (settings.isEmpty() ? "" : ", ") + QByteArray(name) + '=' + value;
     }
-    return settings.isEmpty() ? QByteArrayLiteral("none set") : settings;
+    return settings.isEmpty() ? QByteArrayLiteral("DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset") : settings;
 }
 
 void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -31,16 +35,17 @@ void handleMessage(QtMsgType type, const QMessageLogContext &context, const QStr
         return;
     }
     // The toolkit's own warnings above this line say which plugin failed and why.
-    const QByteArray line = "ledgra: the window could not open its display (" + displaySettings()
-        + "); without one, write sheets with --output or print them with --print\n";
+    const QByteArray line = failureStart + displaySettings() + ')' + failureAdvice + '\n';
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), line.size());
-    _exit(kCommandFailed);
+    _exit(kFailed);
 }
 
 } // namespace
 
-ToolkitStartGuard::ToolkitStartGuard()
+ToolkitStartGuard::ToolkitStartGuard(QByteArray program, QByteArray advice)
 {
+    failureStart = std::move(program) + ": the window could not open its display (";
+    failureAdvice = advice.isEmpty() ? QByteArray() : "; " + advice;
     previousHandler = qInstallMessageHandler(handleMessage);
 }
 
@@ -56,4 +61,4 @@ void ToolkitStartGuard::disarm()
     m_armed = false;
 }
 
-} // namespace ledgra
+} // namespace shared
