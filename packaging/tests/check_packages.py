@@ -254,6 +254,13 @@ def check_source_package(out_dir, files):
     # Less version control's own files, which dpkg-source leaves out.
     want = sorted(name for name in files if not os.path.basename(name).startswith(".git"))
     expect(held == want, f"{tarball} holds {sorted(set(held) ^ set(want))[:5]} against the tree")
+    # Where the repository and the bug tracker are, on the project's own address.
+    with tarfile.open(tarball) as tar:
+        member = tar.extractfile(f"{prefix}debian/upstream/metadata")
+        metadata = dict(re.findall(r"^([A-Za-z-]+): *(.+)$", member.read().decode(), re.M))
+    for field in ("Repository", "Bug-Database"):
+        expect(metadata.get(field, "").startswith(HOMEPAGE),
+               f"debian/upstream/metadata's {field} is {metadata.get(field)!r}, not below {HOMEPAGE}")
 
 
 def changes_path(deb_dir):
