@@ -85,9 +85,11 @@ LoginDialog::LoginDialog(const LoginQuestion &question, QWidget *parent)
 
     // A window it blocks may still be activated after it opened: the print dialog's own activation
     // arriving late, or a window manager's. The toolkit then gives the keyboard to that window,
-    // which takes no input, so that typing and Escape go nowhere: the dialog takes it back.
+    // which takes no input, so that typing and Escape go nowhere: the dialog takes it back, unless
+    // a modal window opened after it (a message) is in front.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
-        if (isVisible() && windowHandle() && blocks(*windowHandle(), focused))
+        if (isVisible() && windowHandle() && QGuiApplication::modalWindow() == windowHandle()
+            && blocks(*windowHandle(), focused))
             QTimer::singleShot(0, this, [this] { activateWindow(); });
     });
 }

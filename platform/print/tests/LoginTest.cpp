@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -321,19 +322,21 @@ private slots:
         QCOMPARE(finished.front().front().toBool(), false);
     }
 
-    // A window the login dialog blocks activated after the dialog opened (as the print
-    // dialog's own activation arriving late does, or a window manager's): the keyboard comes back
-    // to the login dialog, and Escape typed then cancels the request.
+    // After the login dialog opened, a window it blocks activated (as the print dialog's own
+    // activation arriving late does, or a window manager's): the keyboard comes back to the login
+    // dialog, and Escape typed then cancels the request. A message opened in front of it keeps
+    // the keyboard instead.
     void loginDialogTakesTheKeyboardBack_data()
     {
-        QTest::addColumn<bool>("mainWindow");
-        QTest::newRow("the print dialog it opened over") << false;
-        QTest::newRow("the main window") << true;
+        QTest::addColumn<QString>("activated");
+        QTest::newRow("the print dialog it opened over") << QStringLiteral("print dialog");
+        QTest::newRow("the main window") << QStringLiteral("main window");
+        QTest::newRow("a message in front of it") << QStringLiteral("message");
     }
 
     void loginDialogTakesTheKeyboardBack()
     {
-        QFETCH(bool, mainWindow);
+        QFETCH(QString, activated);
         QWidget window;
         window.show();
         window.activateWindow(); // where no window manager does
@@ -362,12 +365,24 @@ private slots:
         QCOMPARE(dialog->parentWidget(), &printDialog);
         QTRY_VERIFY(hasTheKeyboard(dialog));
 
+        if (activated == QStringLiteral("message")) {
+            QMessageBox message(QMessageBox::Warning, QStringLiteral("Ledgra"), QStringLiteral("A message"),
+                                QMessageBox::Ok, &window);
+            message.setWindowModality(Qt::ApplicationModal);
+            message.show();
+            message.activateWindow(); // where no window manager does
+            QTRY_COMPARE(QGuiApplication::focusWindow(), message.windowHandle());
+            QCoreApplication::processEvents(); // whatever the change of focus queued
+            QCOMPARE(QGuiApplication::focusWindow(), message.windowHandle());
+            return;
+        }
         QSignalSpy focusMoves(qGuiApp, &QGuiApplication::focusWindowChanged);
-        QWindow *activated = (mainWindow ? static_cast<QWidget &>(window) : printDialog).windowHandle();
-        (mainWindow ? static_cast<QWidget &>(window) : printDialog).activateWindow();
+        QWidget &other = activated == QStringLiteral("main window") ? window : static_cast<QWidget &>(printDialog);
+        other.activateWindow();
         QVERIFY(QTest::qWaitFor([&] {
-            return std::any_of(focusMoves.begin(), focusMoves.end(),
-                               [&](const QList<QVariant> &move) { return move.front().value<QWindow *>() == activated; });
+            return std::any_of(focusMoves.begin(), focusMoves.end(), [&](const QList<QVariant> &move) {
+                return move.front().value<QWindow *>() == other.windowHandle();
+            });
         }, 5000));
         QTRY_VERIFY(hasTheKeyboard(dialog));
         typeToTheFocus(QString(), Qt::Key_Escape);
