@@ -2,11 +2,19 @@
 
 #include "DesignFonts.h"
 #include "Ledgra1.h"
+#include "ProductIcon.h"
 #include "ledgra6.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace ledgra {
+
+void identifyProgram()
+{
+    QApplication::setApplicationName(QStringLiteral("Ledgra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ledgra.Ledgra"));
+    QApplication::setWindowIcon(shared::productIcon());
+}
 
 Startup::Startup(int screenWidth, std::unique_ptr<print::PrintService> printer)
 {

@@ -6,6 +6,11 @@
 
 namespace ledgra {
 
+// The program's name (also window titles' and the error report's), and what docks and task
+// switchers tie its windows to the launcher by: the desktop file name is the Wayland app id,
+// the application name the X11 class (the entry's StartupWMClass); and the product's icon.
+void identifyProgram();
+
 class TForm1;
 class TForm6;
 

@@ -1,5 +1,7 @@
 #include "ProductIcon.h"
 
+#include <QDir>
+#include <QSize>
 #include <QString>
 
 // The icons are compiled into a static library, whose resources the linker keeps only when
@@ -14,10 +16,14 @@ namespace shared {
 QIcon productIcon()
 {
     initProductIconResource();
-    QIcon builtIn;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        builtIn.addFile(QStringLiteral(":/icons/%1/org.ledgra.Ledgra.png").arg(size), QSize(size, size));
-    return QIcon::fromTheme(QStringLiteral("org.ledgra.Ledgra"), builtIn);
+    // A bitmap for each size the build rendered, in a folder named by the size.
+    const QDir sizes(QStringLiteral(":/icons"));
+    QIcon icon;
+    for (const QString &size : sizes.entryList(QDir::Dirs)) {
+        const int pixels = size.toInt();
+        icon.addFile(sizes.filePath(size + QStringLiteral("/org.ledgra.Ledgra.png")), QSize(pixels, pixels));
+    }
+    return icon;
 }
 
 } // namespace shared

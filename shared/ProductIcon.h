@@ -4,10 +4,11 @@
 
 namespace shared {
 
-// The product's icon for windows: the icon theme's "org.ledgra.Ledgra" (the packages install it,
-// and a theme may draw its own), else the one built into the program, bitmaps of every usual size
-// rendered from the same SVG when the program is built, so that no image plugin is needed to
-// show it.
+// The product's icon for windows: the one built into the program, bitmaps rendered from the
+// packaging's SVG when the program is built, in the sizes window managers and task bars draw
+// (16 to 64 pixels), so that showing it needs no image plugin and reads no icon theme (a
+// theme's lookup would cost the start-up some 10 ms). Docks and menus take the desktop entry's
+// icon from the theme as they always do.
 QIcon productIcon();
 
 } // namespace shared

@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     exitAtFirstShownWindow(app);
-    QApplication::setApplicationName(QStringLiteral("Ledgra"));
+    ledgra::identifyProgram();
     ledgra::Startup windows(shared::primaryScreenWidth(), print::makeSystemPrintService());
     return QApplication::exec();
 }

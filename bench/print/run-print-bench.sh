@@ -20,7 +20,7 @@
 #     loop, with the scheduler answering at once (target 1 s) and through a stand-in holding
 #     back every answer 0.3 s (target 3 s);
 # (b) start-up to the first shown window against a minimal Qt main window with a menu bar, a
-#     label and a button, on a virtual X display, medians of alternating runs (target 1.2).
+#     label and a button, on a virtual X display, medians of alternating runs (target 1.1).
 # LEDGRA_BENCH_PARTS picks the parts ("a c d b"); LEDGRA_BENCH_ROUNDS (9) the rounds of (a),
 # LEDGRA_BENCH_STALL_RUNS (5) the window runs of (c), LEDGRA_BENCH_QUITS (7) and
 # LEDGRA_BENCH_SLOW_QUITS (3) the Quits of (d), LEDGRA_BENCH_STARTS (30) the starts of (b).
@@ -198,6 +198,6 @@ if has b; then
       time_one "$1/startup_minimal_bench" >>"$2/minimal"
     done
     l=$(median <"$2/ledgra"); m=$(median <"$2/minimal")
-    awk -v l="$l" -v m="$m" "BEGIN { printf \"Ledgra %.1f ms, minimal %.1f ms (medians): ratio %.3f (target <= 1.2)\n\", l / 1000, m / 1000, l / m }"
+    awk -v l="$l" -v m="$m" "BEGIN { printf \"Ledgra %.1f ms, minimal %.1f ms (medians): ratio %.3f (target <= 1.1)\n\", l / 1000, m / 1000, l / m }"
   ' _ "$bin" "$work" "$starts"
 fi

@@ -17,7 +17,10 @@ constexpr const char *kInProgress = "Printing in progress";
 
 CupsPrintService::CupsPrintService(PrintRun::Timing timing)
     : m_timing(timing)
-    , m_loginPrompt(std::make_shared<WindowLoginPrompt>(*this))
+    , m_loginPrompt(std::make_shared<WindowLoginPrompt>(*this, [this]() -> QWidget * {
+        // Over the print dialog while it is open, else over the window that opened it.
+        return m_dialog && m_dialog->isVisible() ? m_dialog.data() : m_window.data();
+    }))
 {
     // Qt's quit() sends QEvent::Quit to the application object: a run is stopped first.
     if (QCoreApplication::instance())
@@ -64,6 +67,7 @@ void CupsPrintService::showPrintDialog(QWidget *parent)
         m_dialog->activateWindow();
         return;
     }
+    m_window = parent;
     m_dialogRun = std::make_unique<PrintThread>(m_timing, m_loginPrompt);
     m_dialogDetails.clear();
     PrintRun *run = &m_dialogRun->run();

@@ -61,6 +61,7 @@ private:
 
     // The open dialog and the run that answers it; the run prints once the dialog is confirmed.
     QPointer<PrintDialog> m_dialog;
+    QPointer<QWidget> m_window; // the print dialog's parent
     std::unique_ptr<PrintThread> m_dialogRun;
     std::map<QByteArray, PrinterDetails> m_dialogDetails;
     std::map<QByteArray, JobOptions> m_savedOptions;

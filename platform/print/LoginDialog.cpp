@@ -3,10 +3,13 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace print {
 namespace {
@@ -20,6 +23,20 @@ QString messageFor(const LoginQuestion &question)
                     .arg(kLoginAttempts);
     }
     return text;
+}
+
+// Whether the window-modal `dialog` blocks `window`: one of the windows `window` belongs to (or
+// itself) is one the dialog belongs to, as the toolkit decides it; never a window of the
+// dialog's own, such as a menu.
+bool blocks(const QWindow &dialog, const QWindow *window)
+{
+    if (!window || window == &dialog || dialog.isAncestorOf(window))
+        return false;
+    for (; window; window = window->transientParent()) {
+        if (window->isAncestorOf(&dialog))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -65,9 +82,29 @@ LoginDialog::LoginDialog(const LoginQuestion &question, QWidget *parent)
     layout->addWidget(buttons);
 
     m_password->setFocus();
+
+    // A window it blocks may still be activated after it opened: the print dialog's own activation
+    // arriving late, or a window manager's. The toolkit then gives the keyboard to that window,
+    // which takes no input, so that typing and Escape go nowhere: the dialog takes it back, unless
+    // a modal window opened after it (a message) is in front.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+        if (isVisible() && windowHandle() && QGuiApplication::modalWindow() == windowHandle()
+            && blocks(*windowHandle(), focused))
+            QTimer::singleShot(0, this, [this] { activateWindow(); });
+    });
 }
 
 LoginDialog::~LoginDialog() = default;
+
+void LoginDialog::done(int result)
+{
+    // The keyboard goes back to the window it opened over, as a window manager would give it;
+    // where none does, it would go nowhere.
+    const bool hadTheKeyboard = isActiveWindow();
+    QDialog::done(result);
+    if (hadTheKeyboard && parentWidget() && parentWidget()->isVisible())
+        parentWidget()->activateWindow();
+}
 
 Login LoginDialog::takeLogin()
 {

@@ -12,7 +12,8 @@ namespace print {
 
 // The login the print server asks for: the user name (filled in with the one libcups would
 // send), the password, and whether to keep the login for the rest of the program's run.
-// The focus starts in the password field; Return logs in, Escape cancels.
+// The focus starts in the password field; Return logs in, Escape cancels. It keeps the keyboard
+// from the windows it blocks while it is open, and gives it back to the one it opened over.
 class LoginDialog final : public QDialog
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
 
     // What was entered; the password is cleared from the field as it is taken.
     Login takeLogin();
+
+    void done(int result) override;
 
     // Controls, for keyboard tests and screen readers.
     QLabel *messageLabel() const { return m_message; }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,7 +44,6 @@ PrintDialog::PrintDialog(QWidget *parent)
     setObjectName(QStringLiteral("printDialog"));
     m_printers->setObjectName(QStringLiteral("printers"));
     m_state->setObjectName(QStringLiteral("printerState"));
-    m_state->setWordWrap(true);
     m_state->hide();
     m_status->setObjectName(QStringLiteral("status"));
     m_copies->setObjectName(QStringLiteral("copies"));
@@ -51,11 +51,17 @@ PrintDialog::PrintDialog(QWidget *parent)
     m_resolution->setObjectName(QStringLiteral("resolution"));
     m_copies->setRange(kMinCopies, kMaxCopies);
     m_printers->setMinimumContentsLength(24);
+    m_printers->setSizeAdjustPolicy(QComboBox::AdjustToContents); // its size hint: fitEntries
     m_properties->setAccessibleName(m_properties->title());
 
     auto *top = new QFormLayout;
     top->addRow(buddyLabel(QStringLiteral("&Printer:"), m_printers), m_printers);
-    top->addRow(QString(), m_state);
+    // In a room of its own that stays when the line is hidden (fitEntries), so that the dialog
+    // keeps its size.
+    auto *stateRoom = new QWidget;
+    (new QVBoxLayout(stateRoom))->addWidget(m_state);
+    stateRoom->layout()->setContentsMargins({});
+    top->addRow(QString(), stateRoom);
     top->addRow(QString(), m_status);
     top->addRow(buddyLabel(QStringLiteral("&Copies:"), m_copies), m_copies);
     auto *properties = new QFormLayout(m_properties);
@@ -121,6 +127,24 @@ void PrintDialog::keyPressEvent(QKeyEvent *event)
         m_print->click();
 }
 
+void PrintDialog::fitEntries()
+{
+    // The list is as wide as its widest entry and the state line as the widest of the listed
+    // printers', so that the chosen one reads whole and choosing another never resizes the
+    // dialog; neither takes more than three quarters of the screen, and a dialog widened past
+    // the screen's edge is moved back onto it.
+    const QRect area = screen()->availableGeometry();
+    const int widest = area.width() * 3 / 4;
+    int stateWidth = 0;
+    for (const Destination &destination : m_destinations)
+        stateWidth = std::max(stateWidth, m_state->fontMetrics().horizontalAdvance(printerStateLine(destination.state)));
+    m_printers->setMinimumWidth(std::min(m_printers->sizeHint().width(), widest));
+    m_state->parentWidget()->setMinimumSize(std::min(stateWidth, widest), m_state->fontMetrics().height());
+    layout()->activate();
+    if (isVisible() && frameGeometry().right() > area.right())
+        move(std::max(area.left(), x() - (frameGeometry().right() - area.right())), y());
+}
+
 const Destination *PrintDialog::chosenDestination() const
 {
     const QByteArray chosen = printer();
@@ -166,6 +190,7 @@ void PrintDialog::showPrinters(const std::vector<Destination> &printers, const Q
     for (const Destination &destination : printers)
         m_printers->addItem(printerLabel(destination), destination.name);
     m_printers->setCurrentIndex(std::max(0, m_printers->findData(preselected)));
+    fitEntries();
     showPrinterState();
     clearProperties(QStringLiteral("Asking the printer for its properties\u2026"));
     emit printerChosen(printer());
@@ -190,6 +215,7 @@ void PrintDialog::showDetails(const QByteArray &chosen, const PrinterDetails &de
                 m_printers->setItemText(m_printers->currentIndex(), printerLabel(destination));
             }
         }
+        fitEntries();
         showPrinterState();
     }
     clearProperties(QString());

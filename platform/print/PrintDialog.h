@@ -72,6 +72,8 @@ signals:
 
 private:
     void clearProperties(const QString &status);
+    // Sizes the list and the state line for every listed printer's entry and state line.
+    void fitEntries();
     // Shows the chosen printer's state and whether it can be printed on.
     void showPrinterState();
     const Destination *chosenDestination() const;

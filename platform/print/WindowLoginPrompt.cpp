@@ -2,7 +2,6 @@
 
 #include "LoginDialog.h"
 
-#include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -24,6 +23,7 @@ struct WindowLoginPrompt::Shared
 {
     std::mutex mutex;
     QObject *owner = nullptr;               // cleared, under the mutex, as it goes
+    std::function<QWidget *()> window;       // on the window's thread only
     std::map<QString, Login> remembered;     // by server
 
     // Runs `call` on the owner's thread, unless the owner is gone.
@@ -49,10 +49,11 @@ struct WindowLoginPrompt::Asking
     QPointer<LoginDialog> dialog; // on the window's thread only
 };
 
-WindowLoginPrompt::WindowLoginPrompt(QObject &owner)
+WindowLoginPrompt::WindowLoginPrompt(QObject &owner, std::function<QWidget *()> window)
     : m_shared(std::make_shared<Shared>())
 {
     m_shared->owner = &owner;
+    m_shared->window = std::move(window);
     // Emitted before the owner's posted calls are dropped, so none can reach it after this.
     QObject::connect(&owner, &QObject::destroyed, [shared = m_shared] {
         const std::lock_guard lock(shared->mutex);
@@ -82,14 +83,15 @@ std::optional<Login> WindowLoginPrompt::ask(const LoginQuestion &question, const
     }
 
     auto asking = std::make_shared<Asking>();
-    const bool shown = m_shared->post([asking, question] {
+    const bool shown = m_shared->post([asking, question, shared = m_shared] {
         {
             const std::lock_guard lock(asking->mutex);
             if (asking->abandoned)
                 return;
         }
-        // Over whichever window of ours is in front: the print dialog, or the main window.
-        auto *dialog = new LoginDialog(question, QApplication::activeWindow());
+        // Over the window the owner names, never whichever happens to be active: as the print
+        // dialog opens or closes, that may be the window behind it, or none.
+        auto *dialog = new LoginDialog(question, shared->window ? shared->window() : nullptr);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         asking->dialog = dialog;
         QObject::connect(dialog, &QDialog::finished, dialog, [asking, dialog](int result) {

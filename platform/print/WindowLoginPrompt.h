@@ -2,9 +2,11 @@
 
 #include "LoginPrompt.h"
 
+#include <functional>
 #include <memory>
 
 class QObject;
+class QWidget;
 
 namespace print {
 
@@ -16,8 +18,10 @@ class WindowLoginPrompt final : public LoginPrompt
 {
 public:
     // Shows the dialog through queued calls to `owner`, an object of the window's thread; once
-    // `owner` is gone, nothing can be asked. Made on the window's thread.
-    explicit WindowLoginPrompt(QObject &owner);
+    // `owner` is gone, nothing can be asked. `window` gives the window the dialog opens over (none
+    // when not given or null), asked on the window's thread as it opens. Made on the window's
+    // thread.
+    explicit WindowLoginPrompt(QObject &owner, std::function<QWidget *()> window = {});
     ~WindowLoginPrompt() override;
     WindowLoginPrompt(const WindowLoginPrompt &) = delete;
     WindowLoginPrompt &operator=(const WindowLoginPrompt &) = delete;

@@ -4,14 +4,22 @@
 #include "CupsScheduler.h"
 #include "LoginDialog.h"
 #include "LoginPrompt.h"
+#include "PrintDialog.h"
 #include "PrintError.h"
 #include "StopSignal.h"
+#include "SystemPrintService.h"
 #include "WindowLoginPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <chrono>
@@ -78,14 +86,21 @@ QString jobFailure(CupsScheduler &scheduler)
     return failureOf([&] { scheduler.cancelJob(kQueue, scheduler.createJob(kQueue, {})); });
 }
 
-print::LoginDialog *visibleLoginDialog()
+// The dialog of that kind on the screen, if any.
+template <typename Dialog>
+Dialog *visible()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<print::LoginDialog *>(widget);
+        auto *dialog = qobject_cast<Dialog *>(widget);
         if (dialog && dialog->isVisible())
             return dialog;
     }
     return nullptr;
+}
+
+print::LoginDialog *visibleLoginDialog()
+{
+    return visible<print::LoginDialog>();
 }
 
 // The login dialog once one is shown (the print thread asks through a queued call).
@@ -93,6 +108,25 @@ print::LoginDialog *shownLoginDialog()
 {
     QTest::qWaitFor([] { return visibleLoginDialog() != nullptr; }, 10000);
     return visibleLoginDialog();
+}
+
+// Whether `dialog` has the keyboard: the window system's keys go to its window, and there to
+// its password field.
+bool hasTheKeyboard(print::LoginDialog *dialog)
+{
+    return QGuiApplication::focusWindow() == dialog->windowHandle()
+           && QApplication::focusWidget() == dialog->passwordField();
+}
+
+// Types `text`, then `key`, as the window system delivers them: to the window that has the
+// keyboard, whichever that is.
+void typeToTheFocus(const QString &text, Qt::Key key)
+{
+    QWindow *focus = QGuiApplication::focusWindow();
+    QVERIFY2(focus, "no window has the keyboard");
+    for (const QChar c : text)
+        QTest::keyClick(focus, c.toLatin1());
+    QTest::keyClick(focus, key);
 }
 
 } // namespace
@@ -245,6 +279,115 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return result.wait_for(0s) == std::future_status::ready; }, 5000));
         QCOMPARE(result.get(), failure);
         QVERIFY(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000));
+    }
+
+    // Print with lpoptions naming the login queue the default: the login the printer list asks
+    // for opens over the print dialog as it opens and takes the keyboard; once logged in, the
+    // keyboard is back in the print dialog, which lists the printers with that default chosen
+    // and its properties (asked on the same connection, with no second login).
+    void theLoginAsThePrintDialogOpensHasTheKeyboard()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".cups")));
+        QFile options(home.filePath(QStringLiteral(".cups/lpoptions")));
+        QVERIFY(options.open(QIODevice::WriteOnly));
+        options.write("Default " + kQueue + '\n');
+        options.close();
+        const QByteArray ownHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", ownHome); });
+
+        QWidget window;
+        window.show();
+        window.activateWindow(); // where no window manager does
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        std::unique_ptr<print::PrintService> service = print::makeSystemPrintService();
+        QSignalSpy finished(service.get(), &print::PrintService::dialogFinished);
+        service->showPrintDialog(&window);
+        print::PrintDialog *printDialog = visible<print::PrintDialog>();
+        QVERIFY(printDialog);
+
+        print::LoginDialog *dialog = shownLoginDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), printDialog);
+        QTRY_VERIFY(hasTheKeyboard(dialog));
+        typeToTheFocus(rightPassword(), Qt::Key_Return);
+
+        QTRY_COMPARE_WITH_TIMEOUT(printDialog->printer(), kQueue, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(printDialog->paperList()->count() > 0, 15000);
+        QVERIFY(!visibleLoginDialog());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), printDialog->windowHandle());
+        typeToTheFocus(QString(), Qt::Key_Escape);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.front().front().toBool(), false);
+    }
+
+    // After the login dialog opened, a window it blocks activated (as the print dialog's own
+    // activation arriving late does, or a window manager's): the keyboard comes back to the login
+    // dialog, and Escape typed then cancels the request. A message opened in front of it keeps
+    // the keyboard instead.
+    void loginDialogTakesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("activated");
+        QTest::newRow("the print dialog it opened over") << QStringLiteral("print dialog");
+        QTest::newRow("the main window") << QStringLiteral("main window");
+        QTest::newRow("a message in front of it") << QStringLiteral("message");
+    }
+
+    void loginDialogTakesTheKeyboardBack()
+    {
+        QFETCH(QString, activated);
+        QWidget window;
+        window.show();
+        window.activateWindow(); // where no window manager does
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        print::PrintDialog printDialog(&window);
+        printDialog.show();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), printDialog.windowHandle());
+        QCoreApplication::processEvents(); // the rest of its own activation, queued as it was shown
+        // Another window active as the login is asked for, as the main window still is while
+        // the print dialog opens: the dialog opens over the window named all the same.
+        window.activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
+
+        QObject owner;
+        auto prompt = std::make_shared<print::WindowLoginPrompt>(owner, [&]() -> QWidget * { return &printDialog; });
+        StopSignal stop;
+        auto result = std::async(std::launch::async, [prompt, &stop] {
+            CupsScheduler scheduler(kDeadline, stop);
+            scheduler.setLoginPrompt(prompt.get());
+            return failureOf([&] { scheduler.details(kQueue); });
+        });
+        // A failed check leaves no request waiting for the dialog.
+        const auto giveUp = qScopeGuard([&] { stop.abandon(); });
+        print::LoginDialog *dialog = shownLoginDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), &printDialog);
+        QTRY_VERIFY(hasTheKeyboard(dialog));
+
+        if (activated == QStringLiteral("message")) {
+            QMessageBox message(QMessageBox::Warning, QStringLiteral("Ledgra"), QStringLiteral("A message"),
+                                QMessageBox::Ok, &window);
+            message.setWindowModality(Qt::ApplicationModal);
+            message.show();
+            message.activateWindow(); // where no window manager does
+            QTRY_COMPARE(QGuiApplication::focusWindow(), message.windowHandle());
+            QCoreApplication::processEvents(); // whatever the change of focus queued
+            QCOMPARE(QGuiApplication::focusWindow(), message.windowHandle());
+            return;
+        }
+        QSignalSpy focusMoves(qGuiApp, &QGuiApplication::focusWindowChanged);
+        QWidget &other = activated == QStringLiteral("main window") ? window : static_cast<QWidget &>(printDialog);
+        other.activateWindow();
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::any_of(focusMoves.begin(), focusMoves.end(), [&](const QList<QVariant> &move) {
+                return move.front().value<QWindow *>() == other.windowHandle();
+            });
+        }, 5000));
+        QTRY_VERIFY(hasTheKeyboard(dialog));
+        typeToTheFocus(QString(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return result.wait_for(0s) == std::future_status::ready; }, 5000));
+        QCOMPARE(result.get(), QString::fromLatin1(kCancelled));
     }
 
     void cleanup()

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +26,11 @@ Destination printer(const char *name, PrinterState state = {})
     return {name, false, {}, {}, {}, std::move(state)};
 }
 
+Destination described(const char *name, const char *description, const char *location)
+{
+    return {name, true, {}, description, location, {}};
+}
+
 const PrinterState kOutOfPaper{PrinterState::Activity::Idle, false, "Out of paper", {}};
 const PrinterState kPaused{PrinterState::Activity::Paused, true, {}, {"paused"}};
 
@@ -36,6 +43,26 @@ PrinterDetails twoPapersTwoResolutions()
     return details;
 }
 
+// Whether the closed list shows its current entry whole: the text field the style draws it in
+// (less a pixel each side) is as wide as the text.
+bool showsWhole(const QComboBox &list)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.editable = list.isEditable();
+    option.frame = list.hasFrame();
+    option.currentText = list.currentText();
+    const QRect field =
+        list.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list);
+    return field.width() - 2 >= list.fontMetrics().horizontalAdvance(option.currentText);
+}
+
+bool showsWhole(const QLabel &line)
+{
+    return line.contentsRect().width() >= line.fontMetrics().horizontalAdvance(line.text())
+           && line.contentsRect().height() >= line.fontMetrics().height();
+}
+
 void press(Qt::Key key)
 {
     QWidget *focus = QApplication::focusWidget();
@@ -44,6 +71,8 @@ void press(Qt::Key key)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<print::Destination>)
 
 class PrintDialogTest final : public QObject
 {
@@ -206,6 +235,72 @@ private slots:
         QVERIFY(dialog_->isVisible());
         press(Qt::Key_Escape);
         QVERIFY(!dialog_->isVisible());
+    }
+
+    // Each printer chosen in turn by keys, and back: its entry and state line read whole in the
+    // closed list, and the dialog neither grows, shrinks nor moves as the state line comes and
+    // goes, whether the widest is an entry or a state line.
+    void theChosenEntryReadsWholeAndTheDialogStaysPut_data()
+    {
+        QTest::addColumn<std::vector<Destination>>("printers");
+        QTest::newRow("an entry the widest")
+            << std::vector<Destination>{described("ledgra-600", "Practice Room Laser", "Room 12"),
+                                        printer("ledgra-paused", kPaused), printer("ledgra-plain"),
+                                        printer("ledgra-reject", kOutOfPaper)};
+        QTest::newRow("a state line the widest")
+            << std::vector<Destination>{printer("alpha"), printer("beta", kPaused), printer("gamma")};
+    }
+
+    void theChosenEntryReadsWholeAndTheDialogStaysPut()
+    {
+        QFETCH(std::vector<Destination>, printers);
+        showListing(printers, printers.front().name);
+        QApplication::processEvents(); // the layout's resizing, posted
+        const QRect placed = dialog_->geometry();
+        const auto check = [&](std::size_t chosen) {
+            QApplication::processEvents();
+            const QString what = QString::fromUtf8(printers[chosen].name);
+            QCOMPARE(dialog_->printer(), printers[chosen].name);
+            QCOMPARE(dialog_->printerList()->currentText(), print::printerLabel(printers[chosen]));
+            QVERIFY2(showsWhole(*dialog_->printerList()), qPrintable(what));
+            QLabel &state = *dialog_->stateLine();
+            QCOMPARE(state.isVisible(), !print::printerStateLine(printers[chosen].state).isEmpty());
+            QVERIFY2(!state.isVisible() || showsWhole(state), qPrintable(what));
+            QCOMPARE(dialog_->geometry(), placed);
+        };
+        // Down to the last printer and up again to the first.
+        std::vector<std::size_t> turns;
+        for (std::size_t chosen = 0; chosen < printers.size(); ++chosen)
+            turns.push_back(chosen);
+        for (std::size_t chosen = printers.size() - 1; chosen-- > 0;)
+            turns.push_back(chosen);
+        for (std::size_t turn = 0; turn < turns.size(); ++turn) {
+            if (turn > 0)
+                press(turns[turn] > turns[turn - 1] ? Qt::Key_Down : Qt::Key_Up);
+            check(turns[turn]);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // An entry and a state line wider than the screen leave the whole dialog on it.
+    void entriesWiderThanTheScreenLeaveTheDialogOnIt()
+    {
+        const QRect screen = dialog_->screen()->availableGeometry();
+        const QByteArray wide = QByteArray("Laser ").repeated(screen.width() / 20);
+        PrinterState refusing = kOutOfPaper;
+        refusing.message = wide;
+        showListing({described("ledgra-600", wide.constData(), "Room 12"), printer("ledgra-reject", refusing)},
+                    "ledgra-600");
+        QApplication::processEvents();
+        QVERIFY2(screen.contains(dialog_->frameGeometry()),
+                 qPrintable(QStringLiteral("dialog at %1,%2 %3x%4 on a screen of %5x%6")
+                                .arg(dialog_->frameGeometry().x())
+                                .arg(dialog_->frameGeometry().y())
+                                .arg(dialog_->frameGeometry().width())
+                                .arg(dialog_->frameGeometry().height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
     }
 };
 
