@@ -7,8 +7,8 @@
 //     once for a text, once for a program;
 // (2) one client sends FLOOD AddItem commands into a group of its own, then a second client sends
 //     an installation's six commands: the time from the second client's close() (where an
-//     installer tells the user it is done) until its group's five launchers are on disk and its
-//     app folder lists them, then until the flood is on disk too.
+//     installer tells the user it is done) until its group's five launchers are on disk, until its
+//     app folder lists them, and until the flood is on disk too.
 //
 // usage: progman_flood_bench [ITEMS [FLOOD]]   (10000 and 2000)
 #include "BusAddress.h"
@@ -189,15 +189,16 @@ int main(int argc, char **argv)
         b.send(addItem("license.txt", "License"));
         b.close();
         const qint64 told = clock.elapsed();
+        const qint64 launchers = waitFor(clock, [&] { return installed.launchers(); }, "the installation");
+        const int floodThen = static_cast<int>(store.desktopIds(flooded.group).size());
         const qint64 onDisk = waitFor(clock, [&] { return installed.complete(); }, "the installation");
-        const int floodDone = static_cast<int>(store.desktopIds(flooded.group).size());
         const qint64 floodComplete = waitFor(clock, [&] { return flooded.complete(); }, "the flood");
         std::printf("(2) %d items from one client, then an installation from another: flood sent in "
-                    "%.2f s; the installer done sending %.2f s later; its group complete on disk "
-                    "%.2f s after that, when %d of the flood's launchers were; the flood complete "
-                    "after %.2f s in all\n",
-                    flood, floodSent / 1e3, (told - floodSent) / 1e3, (onDisk - told) / 1e3,
-                    floodDone, floodComplete / 1e3);
+                    "%.2f s; the installer done sending %.2f s later; its launchers on disk %.2f s "
+                    "after that, when %d of the flood's were, its app folder complete after %.2f s; "
+                    "the flood complete after %.2f s in all\n",
+                    flood, floodSent / 1e3, (told - floodSent) / 1e3, (launchers - told) / 1e3,
+                    floodThen, (onDisk - told) / 1e3, floodComplete / 1e3);
     }
     return 0;
 }

@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -71,6 +74,26 @@ QString writeAtomically(const QString &path, const QByteArray &content)
     return writeAtomically(path, [&content](QIODevice &file) {
         return file.write(content) == content.size();
     });
+}
+
+// Launchers come by the thousand: each is written whole under a temporary name beside it (which
+// no reader takes for a desktop entry) and renamed into place, as the other files are, but not
+// synced to the disk one by one, which made a flood of items wait for the disk at every one.
+// After a power cut a launcher may be missing or empty, which no desktop shows, never loose.
+QString writeUnsynced(const QString &path, const QByteArray &content)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return QStringLiteral("cannot create the directory of %1").arg(path);
+    QTemporaryFile file(path + QLatin1String(".XXXXXX"));
+    if (!file.open() || file.write(content) != content.size() || !file.flush())
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(errno));
+    file.setAutoRemove(false);
+    return {};
 }
 
 using Keys = QList<std::pair<QLatin1StringView, QString>>;
@@ -200,7 +223,7 @@ QString MenuStore::writeItem(const QString &group, const MenuItem &item) const
     keys.append({QLatin1StringView("Terminal"), QStringLiteral("false")});
     keys.append({QLatin1StringView("Categories"),
                  QLatin1String(kItemCategory) + u';' + groupCategory(group) + u';'});
-    return writeAtomically(itemFile(group, item.title), desktopEntry(keys));
+    return writeUnsynced(itemFile(group, item.title), desktopEntry(keys));
 }
 
 QString MenuStore::removeGroup(const QString &group) const

@@ -14,7 +14,8 @@ namespace progman {
 // submenu from the moment its file is in place, whatever happens after, and the .menu file is
 // written with the group, not again for each item. Group names and item titles compare without
 // regard to letter case and name their files, so writing an item again replaces it. Every file is
-// written whole under a temporary name and then renamed into place.
+// written whole under a temporary name and then renamed into place; the items, many and cheap to
+// lose, without waiting for the disk.
 //
 // Items carry a category of their own (kItemCategory), no registered one: menus that do not read
 // the merged menu file put them together in their catch-all section, and menus that do show them
