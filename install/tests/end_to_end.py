@@ -326,6 +326,11 @@ def check_program_group(session, home):
     ids = sorted(name for name in os.listdir(applications) if name.startswith("ledgra-progman-"))
     expect(gsettings("org.gnome.desktop.app-folders", "folder-children") == "['ledgra-progman-ledgra']",
            "app folders " + gsettings("org.gnome.desktop.app-folders", "folder-children"))
+    # The folder takes in the group's category at once, and lists the entries once they are written.
+    expect(gsettings(folder, "categories") == "['X-ledgra-progman-ledgra']",
+           f"app folder takes in {gsettings(folder, 'categories')}")
+    while gsettings(folder, "apps") != str(ids) and time.monotonic() < deadline:
+        time.sleep(0.1)
     expect(gsettings(folder, "apps") == str(ids), f"app folder holds {gsettings(folder, 'apps')}")
 
 

@@ -6,8 +6,9 @@
 namespace progman {
 
 // Folders of the desktop's application grid (GNOME's app folders): a folder has an id of its own,
-// the name it is shown under and the desktop ids of the applications in it. Only folders this
-// service made are ever written or removed.
+// the name it is shown under, the desktop ids of the applications in it and categories: every
+// application of one of these categories is in the folder too. Only folders this service made
+// are ever written or removed.
 //
 // Methods return an empty string on success, otherwise why the folder was not changed.
 class AppFolders
@@ -16,7 +17,8 @@ public:
     virtual ~AppFolders() = default;
 
     // Makes the folder, or gives an existing one this name and these applications.
-    virtual QString write(const QString &id, const QString &name, const QStringList &apps) = 0;
+    virtual QString write(const QString &id, const QString &name, const QStringList &apps,
+                          const QStringList &categories) = 0;
     // Removes the folder; nothing happens when there is none.
     virtual QString remove(const QString &id) = 0;
 };

@@ -50,4 +50,15 @@ std::optional<QString> execValue(const QStringList &argv)
     return entryValue(quoted.join(QLatin1Char(' ')));
 }
 
+QStringList programCommand(const QString &program)
+{
+    // The characters the Desktop Entry rules reserve (blank, tab, line feed and "'\><~|&;$*?#()`),
+    // and the two that readers take in a first word before any rule.
+    static const QRegularExpression unsafe(QStringLiteral("[ \\t\\n\"'\\\\><~|&;$*?#()`%=]"));
+    if (!program.contains(unsafe))
+        return {program};
+    return {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("exec \"$@\""),
+            QStringLiteral("sh"), program};
+}
+
 } // namespace progman

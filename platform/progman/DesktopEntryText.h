@@ -22,4 +22,12 @@ QString quotedExecArgument(const QString &argument);
 // The Exec value that runs argv as it stands: each argument quoted, then escaped as a string.
 std::optional<QString> execValue(const QStringList &argv);
 
+// The command line of a launcher that runs the program at an absolute path.
+// Readers look an Exec line's first word up as it stands in the file, before they undo its
+// quoting rules: GLib finds no program "/a/100%%/x" (the file is "/a/100%/x") and refuses the
+// whole entry, and KDE takes a first word holding '=' for a variable setting. So a path holding a
+// character those rules quote or escape, '%' or '=' runs through the shell, as an argument and
+// never as shell text: sh -c 'exec "$@"' sh PATH.
+QStringList programCommand(const QString &program);
+
 } // namespace progman

@@ -111,15 +111,20 @@ GSettingsAppFolders::GSettingsAppFolders(std::unique_ptr<Handles> handles)
 GSettingsAppFolders::~GSettingsAppFolders() = default;
 
 // The folder's keys first and then its id in the list, so the shell never meets a folder without
-// its name.
-QString GSettingsAppFolders::write(const QString &id, const QString &name, const QStringList &apps)
+// its name. The keys change together, in one write of the backend.
+QString GSettingsAppFolders::write(const QString &id, const QString &name, const QStringList &apps,
+                                   const QStringList &categories)
 {
     if (!isUsableId(id))
         return QStringLiteral("unusable app folder id \"%1\"").arg(id);
     const Settings folder = m_handles->settings(id);
+    g_settings_delay(folder.get());
     if (!g_settings_set_string(folder.get(), "name", name.toUtf8().constData())
-        || !setStrv(folder.get(), "apps", apps))
+        || !setStrv(folder.get(), "apps", apps) || !setStrv(folder.get(), "categories", categories)) {
+        g_settings_revert(folder.get());
         return QStringLiteral("the app folder %1 cannot be written").arg(id);
+    }
+    g_settings_apply(folder.get());
     const Settings folders = m_handles->settings();
     QStringList children = getStrv(folders.get(), kFolderChildren);
     if (!children.contains(id)) {

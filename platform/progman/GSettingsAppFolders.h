@@ -9,7 +9,7 @@ namespace progman {
 // GNOME's app folders, kept where GNOME Shell reads them: the settings of the schema
 // org.gnome.desktop.app-folders (the folder ids in "folder-children") and one relocatable
 // org.gnome.desktop.app-folders.folder per folder, at /org/gnome/desktop/app-folders/folders/ID/
-// ("name", "apps"). GSettings writes them through the desktop's own backend (dconf on GNOME), and
+// ("name", "apps", "categories"). GSettings writes them through the desktop's own backend (dconf on GNOME), and
 // each change is complete before write() or remove() returns.
 class GSettingsAppFolders final : public AppFolders
 {
@@ -24,7 +24,8 @@ public:
     GSettingsAppFolders(const GSettingsAppFolders &) = delete;
     GSettingsAppFolders &operator=(const GSettingsAppFolders &) = delete;
 
-    QString write(const QString &id, const QString &name, const QStringList &apps) override;
+    QString write(const QString &id, const QString &name, const QStringList &apps,
+                  const QStringList &categories) override;
     QString remove(const QString &id) override;
 
 private:

@@ -126,6 +126,21 @@ QString LauncherIcons::iconFor(const QString &hostPath, bool program) const
 
 bool LauncherIcons::themesHave(const QString &name) const
 {
+    if (!m_themesHaveSince.isValid()
+        || m_themesHaveSince.elapsed() > std::chrono::milliseconds(kRemembered).count()) {
+        m_themesHave.clear();
+        m_themesHaveSince.start();
+    }
+    const auto known = m_themesHave.constFind(name);
+    if (known != m_themesHave.cend())
+        return *known;
+    const bool found = lookInThemes(name);
+    m_themesHave.insert(name, found);
+    return found;
+}
+
+bool LauncherIcons::lookInThemes(const QString &name) const
+{
     // Theme folders hold size folders (48x48, scalable, ...) that hold context folders (apps,
     // mimetypes, ...): every one of them is looked in, whatever index.theme lists.
     static const QStringList kExtensions{QStringLiteral(".png"), QStringLiteral(".svg"),
@@ -152,6 +167,17 @@ QString LauncherIcons::installedProgramIcon(const QString &hostPath) const
     const QString file = QFileInfo(hostPath).canonicalFilePath();
     if (file.isEmpty())
         return {};
+    if (!m_programIconsSince.isValid()
+        || m_programIconsSince.elapsed() > std::chrono::milliseconds(kRemembered).count()) {
+        m_programIcons = findProgramIcons();
+        m_programIconsSince.start();
+    }
+    return m_programIcons.value(file);
+}
+
+QHash<QString, QString> LauncherIcons::findProgramIcons() const
+{
+    QHash<QString, QString> icons;
     // An entry's id is its path below applications/; the first data directory that has an id
     // hides it in the later ones.
     QSet<QString> seen;
@@ -161,9 +187,11 @@ QString LauncherIcons::installedProgramIcon(const QString &hostPath) const
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            const QString id = QDir(applications).relativeFilePath(path);
             // The service's own launchers are no program's entry.
-            if (seen.contains(id) || it.fileName().startsWith(QLatin1String(MenuStore::kFilePrefix)))
+            if (it.fileName().startsWith(QLatin1String(MenuStore::kFilePrefix)))
+                continue;
+            const QString id = QDir(applications).relativeFilePath(path);
+            if (seen.contains(id))
                 continue;
             seen.insert(id);
             const EntryKeys keys = readEntry(path);
@@ -171,11 +199,12 @@ QString LauncherIcons::installedProgramIcon(const QString &hostPath) const
                 continue;
             const QString program = programFile(keys.tryExec.isEmpty() ? execProgram(keys.exec)
                                                                        : keys.tryExec);
-            if (!program.isEmpty() && QFileInfo(program).canonicalFilePath() == file)
-                return keys.icon;
+            const QString programPath = program.isEmpty() ? QString() : QFileInfo(program).canonicalFilePath();
+            if (!programPath.isEmpty() && !icons.contains(programPath))
+                icons.insert(programPath, keys.icon);
         }
     }
-    return {};
+    return icons;
 }
 
 } // namespace progman

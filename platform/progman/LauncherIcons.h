@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <chrono>
 
 namespace progman {
 
@@ -26,10 +30,21 @@ public:
     // Whether the Adwaita or the hicolor theme, in one of the data directories, has this icon.
     bool themesHave(const QString &name) const;
 
+    // What the themes have and the programs' own entries are read again when older than this:
+    // reading costs hundreds of file-system calls, or every installed entry, they seldom change,
+    // and items come by the thousand.
+    static constexpr std::chrono::seconds kRemembered{10};
+
 private:
     QString installedProgramIcon(const QString &hostPath) const;
+    QHash<QString, QString> findProgramIcons() const;
+    bool lookInThemes(const QString &name) const;
 
     QStringList m_dataDirs;
+    mutable QHash<QString, bool> m_themesHave;
+    mutable QElapsedTimer m_themesHaveSince;
+    mutable QHash<QString, QString> m_programIcons; // by the canonical path of the program
+    mutable QElapsedTimer m_programIconsSince;
 };
 
 } // namespace progman

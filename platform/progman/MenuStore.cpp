@@ -3,12 +3,16 @@
 #include "DesktopEntryText.h"
 #include "NameCharacters.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -18,16 +22,36 @@ namespace {
 
 // The file-name form of a group name or title: case folded, a-z and 0-9 kept, every other UTF-8
 // byte written as "_" and two hex digits. It never holds '-', which separates group and item.
+//
+// A form longer than kMaxKey (a CJK character takes nine characters, a Latin letter one) keeps
+// its first kKeptKey characters, without a cut escape, and gets a hash of the whole name: so any
+// name of any script fits a file name, the same name always gets the same one, and a hashed form,
+// longer than kMaxKey, is never a plain one.
+constexpr qsizetype kKeptKey = 26;
+constexpr qsizetype kHashDigits = 32;
+constexpr qsizetype kMaxKey = kKeptKey - 2 + 1 + kHashDigits - 1;
+// An item's file name holds two forms.
+static_assert(sizeof MenuStore::kFilePrefix - 1 + 2 * (kKeptKey + 1 + kHashDigits) + 1
+                      + sizeof ".desktop" - 1
+                  <= MenuStore::kMaxFileName);
+
 QString fileKey(const QString &name)
 {
+    const QByteArray folded = name.toCaseFolded().toUtf8();
     QString out;
-    for (const char c : name.toCaseFolded().toUtf8()) {
+    for (const char c : folded) {
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
             out += QLatin1Char(c);
         else
             out += QStringLiteral("_%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0'));
     }
-    return out;
+    if (out.size() <= kMaxKey)
+        return out;
+    qsizetype kept = kKeptKey;
+    if (const qsizetype escape = out.lastIndexOf(u'_', kept - 1); escape + 3 > kept)
+        kept = escape;
+    const QByteArray hash = QCryptographicHash::hash(folded, QCryptographicHash::Sha256).toHex();
+    return out.left(kept) + u'_' + QLatin1String(hash.left(kHashDigits));
 }
 
 // The file is written whole under a temporary name and renamed into place only when every write,
@@ -50,6 +74,26 @@ QString writeAtomically(const QString &path, const QByteArray &content)
     return writeAtomically(path, [&content](QIODevice &file) {
         return file.write(content) == content.size();
     });
+}
+
+// Launchers come by the thousand: each is written whole under a temporary name beside it (which
+// no reader takes for a desktop entry) and renamed into place, as the other files are, but not
+// synced to the disk one by one, which made a flood of items wait for the disk at every one.
+// After a power cut a launcher may be missing or empty, which no desktop shows, never loose.
+QString writeUnsynced(const QString &path, const QByteArray &content)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return QStringLiteral("cannot create the directory of %1").arg(path);
+    QTemporaryFile file(path + QLatin1String(".XXXXXX"));
+    if (!file.open() || file.write(content) != content.size() || !file.flush())
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(errno));
+    file.setAutoRemove(false);
+    return {};
 }
 
 using Keys = QList<std::pair<QLatin1StringView, QString>>;
@@ -88,6 +132,11 @@ QString MenuStore::itemFile(const QString &group, const QString &title) const
 QString MenuStore::groupId(const QString &group) const
 {
     return QLatin1String(kFilePrefix) + fileKey(group);
+}
+
+QString MenuStore::groupCategory(const QString &group) const
+{
+    return QLatin1String("X-") + groupId(group);
 }
 
 bool MenuStore::groupExists(const QString &group) const
@@ -136,8 +185,10 @@ QString MenuStore::writeMenu(const QString &group) const
         xml.writeTextElement(QStringLiteral("Name"), group);
         xml.writeTextElement(QStringLiteral("Directory"), QFileInfo(directoryFile(group)).fileName());
         xml.writeStartElement(QStringLiteral("Include"));
-        // The items sit directly in the applications directory, so a file name is the desktop
-        // file ID.
+        xml.writeTextElement(QStringLiteral("Category"), groupCategory(group));
+        // The launchers already there by name too, for those written before launchers carried
+        // the group's category. They sit directly in the applications directory, so a file name
+        // is the desktop file ID.
         for (const QString &item : items)
             xml.writeTextElement(QStringLiteral("Filename"), item);
         xml.writeEndElement();
@@ -161,12 +212,18 @@ QString MenuStore::writeItem(const QString &group, const MenuItem &item) const
     Keys keys{{QLatin1StringView("Type"), QStringLiteral("Application")},
               {QLatin1StringView("Name"), *name},
               {QLatin1StringView("Exec"), *exec}};
+    if (!item.program.isEmpty()) {
+        const std::optional<QString> program = entryValue(item.program);
+        if (!program)
+            return QStringLiteral("unusable program \"%1\"").arg(item.program);
+        keys.append({QLatin1StringView("TryExec"), *program});
+    }
     if (const std::optional<QString> icon = entryValue(item.icon))
         keys.append({QLatin1StringView("Icon"), *icon});
     keys.append({QLatin1StringView("Terminal"), QStringLiteral("false")});
-    keys.append({QLatin1StringView("Categories"), QLatin1String(kItemCategory) + u';'});
-    const QString error = writeAtomically(itemFile(group, item.title), desktopEntry(keys));
-    return error.isEmpty() ? writeMenu(group) : error;
+    keys.append({QLatin1StringView("Categories"),
+                 QLatin1String(kItemCategory) + u';' + groupCategory(group) + u';'});
+    return writeUnsynced(itemFile(group, item.title), desktopEntry(keys));
 }
 
 QString MenuStore::removeGroup(const QString &group) const

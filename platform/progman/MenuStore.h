@@ -9,14 +9,20 @@
 namespace progman {
 
 // Program groups as freedesktop.org menu entries of one user: a group is a submenu (a .directory
-// file and a .menu file merged into the applications menu), an item a .desktop file that the
-// group's .menu file includes. Group names and item titles compare without regard to letter case
-// and name their files, so writing an item again replaces it. Every file is written whole under a
-// temporary name and then renamed into place.
+// file and a .menu file merged into the applications menu), an item a .desktop file that carries
+// the group's own category, by which the group's .menu file includes it. So an item is in its
+// submenu from the moment its file is in place, whatever happens after, and the .menu file is
+// written with the group, not again for each item. Group names and item titles compare without
+// regard to letter case and name their files, so writing an item again replaces it. Every file is
+// written whole under a temporary name and then renamed into place; the items, many and cheap to
+// lose, without waiting for the disk.
 //
 // Items carry a category of their own (kItemCategory), no registered one: menus that do not read
 // the merged menu file put them together in their catch-all section, and menus that do show them
 // in the group only, not a second time under a category.
+//
+// File names stay within kMaxFileName bytes whatever the names hold: a long name's part of them
+// is its beginning and a hash of the whole.
 //
 // Methods return an empty string on success, otherwise why nothing was changed.
 class MenuStore final
@@ -25,6 +31,9 @@ public:
     static constexpr char kItemCategory[] = "X-Ledgra-Progman";
     // Every file this store writes has a name that begins so.
     static constexpr char kFilePrefix[] = "ledgra-progman-";
+    // What every file system a home may live on holds in a name: eCryptfs (encrypted homes) has
+    // the shortest limit.
+    static constexpr qsizetype kMaxFileName = 143;
 
     explicit MenuStore(MenuDirectories directories);
 
@@ -47,6 +56,8 @@ public:
     // The id by which other places (an app folder) name the group: the files' name, without
     // extension, so it too tells the group apart from every other and from what others made.
     QString groupId(const QString &group) const;
+    // The category that the group's items carry and that its submenu and app folder take in.
+    QString groupCategory(const QString &group) const;
 
 private:
     QString writeMenu(const QString &group) const;

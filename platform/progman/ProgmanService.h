@@ -5,8 +5,11 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QHash>
 #include <QObject>
+#include <QQueue>
 #include <QString>
+#include <QTimer>
 #include <QtDBus/qtdbusglobal.h>
 
 namespace progman {
@@ -16,6 +19,10 @@ namespace progman {
 //
 // A conversation is one sender on the bus (its unique connection name): its current group is its
 // own, and is forgotten when the sender leaves the bus.
+//
+// Texts are taken from the bus as they come and carried out from the event loop, one text of
+// each conversation in turn, each conversation's in the order it sent them: a client that sends
+// thousands of commands holds another one's up by one text at a time, not by all of its own.
 class ProgmanService final : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -34,7 +41,18 @@ private slots:
     void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
 
 private:
+    struct Waiting
+    {
+        QByteArray text;
+        bool departure = false; // the conversation is over once what it sent before is done
+    };
+    void enqueue(const QString &conversation, Waiting waiting);
+    void carryOutNext();
+
     ProgramGroups &m_groups;
+    QHash<QString, QQueue<Waiting>> m_waiting; // by conversation
+    QQueue<QString> m_turns;                   // the conversations with something waiting
+    QTimer m_work;
 };
 
 } // namespace progman

@@ -1,6 +1,7 @@
 #include "ProgramGroups.h"
 
 #include "CommandParser.h"
+#include "DesktopEntryText.h"
 #include "NameCharacters.h"
 #include "ProgramFile.h"
 
@@ -8,10 +9,13 @@
 #include <FileError.h>
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <utility>
 
 namespace progman {
 namespace {
@@ -46,6 +50,14 @@ QString unusableArguments(const Command &command)
     return {};
 }
 
+// Whether a text asks for a group: read as loosely as a refused text needs, in any case, anywhere.
+bool namesGroupVerb(const QString &text)
+{
+    static const QRegularExpression verb(QStringLiteral("\\[\\s*(creategroup|showgroup)\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return text.contains(verb);
+}
+
 } // namespace
 
 ProgramGroups::ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem, LauncherIcons icons,
@@ -59,10 +71,13 @@ ProgramGroups::ProgramGroups(MenuStore store, dosfs::DosFileSystem fileSystem, L
     m_folderTimer.setSingleShot(true);
     m_folderTimer.setInterval(folderDelay);
     QObject::connect(&m_folderTimer, &QTimer::timeout, [this] { removeDeletedFolders(); });
+    m_changedFolderTimer.setSingleShot(true);
+    QObject::connect(&m_changedFolderTimer, &QTimer::timeout, [this] { writeChangedFolders(); });
 }
 
 ProgramGroups::~ProgramGroups()
 {
+    writeChangedFolders();
     removeDeletedFolders();
 }
 
@@ -75,6 +90,8 @@ bool ProgramGroups::execute(const QString &conversation, const QByteArray &bytes
     if (decoder.hasError()) {
         qCWarning(lcProgman) << "refused a command text that is not UTF-8:" << text << "from"
                              << conversation;
+        if (namesGroupVerb(QString::fromUtf8(text)))
+            m_currentGroups.remove(conversation);
         return false;
     }
     ParseResult parsed = parseCommands(decoded);
@@ -83,6 +100,8 @@ bool ProgramGroups::execute(const QString &conversation, const QByteArray &bytes
     if (!parsed.ok()) {
         // Texts are logged quoted and escaped, so that a line break in one forges no log line.
         qCWarning(lcProgman) << "refused" << decoded << "from" << conversation << "-" << parsed.error;
+        if (namesGroupVerb(decoded))
+            m_currentGroups.remove(conversation);
         return false;
     }
     for (const Command &command : std::as_const(parsed.commands)) {
@@ -127,8 +146,10 @@ QString ProgramGroups::run(const QString &conversation, const Command &command)
 QString ProgramGroups::createGroup(const QString &conversation, const QString &group)
 {
     QString error = m_store.writeGroup(group);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        m_currentGroups.remove(conversation);
         return error;
+    }
     m_currentGroups.insert(conversation, group);
     updateFolder(group);
     return {};
@@ -137,8 +158,10 @@ QString ProgramGroups::createGroup(const QString &conversation, const QString &g
 // Showing has no meaning for a menu; the group becomes the current one, as a shown group does.
 QString ProgramGroups::showGroup(const QString &conversation, const QString &group)
 {
-    if (!m_store.groupExists(group))
+    if (!m_store.groupExists(group)) {
+        m_currentGroups.remove(conversation);
         return QStringLiteral("no group \"%1\"").arg(group);
+    }
     m_currentGroups.insert(conversation, group);
     return {};
 }
@@ -171,11 +194,13 @@ QString ProgramGroups::addItem(const QString &conversation, const QStringList &a
     item.title = arguments.size() > 1 && !arguments.at(1).isEmpty() ? arguments.at(1)
                                                                      : baseTitle(dosPath);
     const bool program = isProgramFile(hostPath);
-    item.command = program ? QStringList{hostPath} : QStringList{QStringLiteral("xdg-open"), hostPath};
+    item.command = program ? programCommand(hostPath)
+                           : QStringList{QStringLiteral("xdg-open"), hostPath};
+    item.program = program ? hostPath : QString();
     item.icon = m_icons.iconFor(hostPath, program);
     QString error = m_store.writeItem(*group, item);
     if (error.isEmpty())
-        updateFolder(*group);
+        folderChanged(*group);
     return error;
 }
 
@@ -190,10 +215,29 @@ QString ProgramGroups::deleteGroup(const QString &group)
         return m_store.menuFile(current.value()) == removed;
     });
     if (m_folders) {
+        m_changedFolders.remove(m_store.groupId(group));
         m_deletedFolders.insert(m_store.groupId(group));
         m_folderTimer.start();
     }
     return {};
+}
+
+// Written together with whatever else changes until the service may write folders again.
+void ProgramGroups::folderChanged(const QString &group)
+{
+    if (!m_folders)
+        return;
+    m_changedFolders.insert(m_store.groupId(group), group);
+    if (!m_changedFolderTimer.isActive())
+        m_changedFolderTimer.start(static_cast<int>(m_nextFolderWrite.remainingTime()));
+}
+
+void ProgramGroups::writeChangedFolders()
+{
+    m_changedFolderTimer.stop();
+    const QHash<QString, QString> changed = std::exchange(m_changedFolders, {});
+    for (const QString &group : changed)
+        updateFolder(group);
 }
 
 void ProgramGroups::removeDeletedFolders()
@@ -210,8 +254,15 @@ void ProgramGroups::updateFolder(const QString &group)
 {
     if (!m_folders)
         return;
-    m_deletedFolders.remove(m_store.groupId(group));
-    const QString error = m_folders->write(m_store.groupId(group), group, m_store.desktopIds(group));
+    const QString id = m_store.groupId(group);
+    m_deletedFolders.remove(id);
+    m_changedFolders.remove(id);
+    QElapsedTimer took;
+    took.start();
+    const QString error = m_folders->write(id, group, m_store.desktopIds(group),
+                                           {m_store.groupCategory(group)});
+    if (const qint64 wait = kFolderWriteShare * took.elapsed(); m_nextFolderWrite.remainingTime() < wait)
+        m_nextFolderWrite.setRemainingTime(wait);
     if (!error.isEmpty())
         qCWarning(lcProgman) << "wrote the menu of" << group << "but not its app folder -" << error;
 }

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,10 +70,43 @@ private:
     std::unique_ptr<dde::DBusConversation> m_conversation;
 };
 
-// The titles a group's menu file includes, from the item files' names.
-int itemCount(const progman::MenuStore &store, const QString &group)
+// The service object on a connection of this test, over menu directories of its own, under a
+// service name of its own.
+class ServiceUnderTest final
 {
-    return readAll(store.menuFile(group)).count("<Filename>");
+public:
+    explicit ServiceUnderTest(const QString &service)
+        : service(service)
+        , store(progman::MenuDirectories::under(menus.filePath(QStringLiteral("data")),
+                                                menus.filePath(QStringLiteral("config"))))
+        , groups(store, dosfs::DosFileSystem(), progman::LauncherIcons::forUser())
+        , object(groups)
+    {
+    }
+    ~ServiceUnderTest() { QDBusConnection::disconnectFromBus(service); }
+
+    // On the bus; false when the bus refused.
+    bool start()
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, service);
+        const dde::BusAddress address(service, topic);
+        return object.watchDepartures(connection)
+               && connection.registerObject(address.objectPath(), &object, QDBusConnection::ExportAllSlots)
+               && connection.registerService(address.busName());
+    }
+
+    const QString service;
+    const QString topic = QStringLiteral("Topic");
+    QTemporaryDir menus;
+    const progman::MenuStore store;
+    progman::ProgramGroups groups;
+    progman::ProgmanService object;
+};
+
+// The items a group holds on disk.
+qsizetype itemCount(const progman::MenuStore &store, const QString &group)
+{
+    return store.desktopIds(group).size();
 }
 
 } // namespace
@@ -145,6 +180,7 @@ private slots:
     void activatedServiceWritesTheGroup();
     void twoClientsAlternatingKeepTheirGroups();
     void aClientThatLeavesIsForgottenAfterItsLastCommand();
+    void aFloodingClientHoldsAnotherUpOnlyInTurns();
     void installationsKeepOneGnomeAppFolder();
 
 private:
@@ -198,7 +234,7 @@ void ProgmanServiceTest::activatedServiceWritesTheGroup()
     const progman::MenuStore store(progman::MenuDirectories::forUser());
     const QString menu = store.menuFile(QStringLiteral("Ledgra"));
     QVERIFY2(menu.startsWith(QDir::homePath()), qPrintable(menu));
-    QTRY_COMPARE(readAll(menu).count("<Filename>"), 2);
+    QTRY_COMPARE(itemCount(store, QStringLiteral("Ledgra")), 2);
     const QByteArray program = readAll(store.itemFile(QStringLiteral("Ledgra"), QStringLiteral("Ledgra")));
     QVERIFY2(program.contains("Exec=\"" + QFile::encodeName(m_target) + "/Ledgra.exe\"\n"), program);
     const QByteArray readme = readAll(store.itemFile(QStringLiteral("Ledgra"), QStringLiteral("Readme")));
@@ -247,20 +283,12 @@ void ProgmanServiceTest::twoClientsAlternatingKeepTheirGroups()
 // are carried out first.
 void ProgmanServiceTest::aClientThatLeavesIsForgottenAfterItsLastCommand()
 {
-    QTemporaryDir menus;
-    progman::ProgramGroups groups(
-        progman::MenuStore(progman::MenuDirectories::under(menus.filePath(QStringLiteral("data")),
-                                                           menus.filePath(QStringLiteral("config")))),
-        dosfs::DosFileSystem(), progman::LauncherIcons::forUser());
-    progman::ProgmanService object(groups);
-    const QString service = QStringLiteral("ProgmanUnderTest");
-    const QString topic = QStringLiteral("Topic");
-    const dde::BusAddress address(service, topic);
-    const QString connectionName = QStringLiteral("service-side");
-    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-    QVERIFY(object.watchDepartures(connection));
-    QVERIFY(connection.registerObject(address.objectPath(), &object, QDBusConnection::ExportAllSlots));
-    QVERIFY(connection.registerService(address.busName()));
+    ServiceUnderTest under(QStringLiteral("ProgmanUnderTest"));
+    QVERIFY(under.start());
+    const QString &service = under.service;
+    const QString &topic = under.topic;
+    progman::ProgramGroups &groups = under.groups;
+    const progman::MenuStore &store = under.store;
 
     Client staying(QStringLiteral("staying"), service, topic);
     QVERIFY(staying.conversation().open());
@@ -277,8 +305,6 @@ void ProgmanServiceTest::aClientThatLeavesIsForgottenAfterItsLastCommand()
     // Gone before this thread's loop has handled any of its commands.
     leaving.leave();
 
-    const progman::MenuStore store(progman::MenuDirectories::under(
-        menus.filePath(QStringLiteral("data")), menus.filePath(QStringLiteral("config"))));
     QTRY_COMPARE(itemCount(store, QStringLiteral("Mine")), 3);
     QTRY_COMPARE(groups.currentGroup(leaver), std::nullopt);
     QCOMPARE(groups.conversationCount(), 1);
@@ -290,7 +316,68 @@ void ProgmanServiceTest::aClientThatLeavesIsForgottenAfterItsLastCommand()
     QTRY_COMPARE(itemCount(store, QStringLiteral("Kept")), 1);
     staying.leave();
     QTRY_COMPARE(groups.conversationCount(), 0);
-    QDBusConnection::disconnectFromBus(connectionName);
+}
+
+namespace {
+
+// The order in which the service carried commands out, as it logs them ("... from ":1.5"").
+QStringList g_carriedOut;
+
+void noteCarriedOut(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg && QByteArrayView(context.category) == "ledgra.progman"
+        && message.startsWith(QLatin1String("carried out")))
+        g_carriedOut.append(message);
+}
+
+} // namespace
+
+// One client floods the service with items, then another sends an installation: the service
+// takes the two in turns, so the installation's group is on disk while most of the flood still
+// waits, not after it. The service object runs on this thread, so that everything both clients
+// sent is waiting before it carries out the first command.
+void ProgmanServiceTest::aFloodingClientHoldsAnotherUpOnlyInTurns()
+{
+    constexpr int kFlood = 300;
+    ServiceUnderTest under(QStringLiteral("FloodUnderTest"));
+    QVERIFY(under.start());
+    const QString &service = under.service;
+    const QString &topic = under.topic;
+    const progman::MenuStore &store = under.store;
+    const auto cleanup = qScopeGuard([] {
+        qInstallMessageHandler(nullptr);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    g_carriedOut.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("ledgra.progman.debug=true"));
+    qInstallMessageHandler(noteCarriedOut);
+
+    Client flooder(QStringLiteral("flooder"), service, topic);
+    QVERIFY(flooder.conversation().open());
+    QVERIFY(flooder.conversation().execute("[CreateGroup(Flood)]\r\n"));
+    for (int i = 1; i <= kFlood; ++i)
+        QVERIFY(flooder.conversation().execute(addItem("Readme.txt", QStringLiteral("Flood %1").arg(i))));
+    flooder.conversation().close();
+    Client installer(QStringLiteral("installer"), service, topic);
+    QVERIFY(installer.conversation().open());
+    for (const QByteArray &command : installation())
+        QVERIFY(installer.conversation().execute(command));
+    installer.conversation().close();
+
+    // Generous: the machine may be slow, and the order, not the time, is what counts.
+    QTRY_COMPARE_WITH_TIMEOUT(itemCount(store, QStringLiteral("Ledgra")), 5, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(itemCount(store, QStringLiteral("Flood")), kFlood, 120000);
+    qsizetype installed = -1;
+    for (qsizetype i = 0; i < g_carriedOut.size(); ++i) {
+        if (g_carriedOut.at(i).endsWith(u'"' + installer.uniqueName() + u'"'))
+            installed = i;
+    }
+    QVERIFY2(installed >= 0, qPrintable(g_carriedOut.join(u'\n')));
+    qsizetype floodBefore = 0;
+    for (qsizetype i = 0; i < installed; ++i)
+        floodBefore += g_carriedOut.at(i).endsWith(u'"' + flooder.uniqueName() + u'"');
+    QVERIFY2(floodBefore < kFlood / 3, qPrintable(QStringLiteral("the installation was done after %1 of the "
+                                                               "flood's %2 commands").arg(floodBefore).arg(kFlood + 1)));
 }
 
 // On GNOME (its schemas installed) the group is one app folder holding exactly the entries

@@ -1,3 +1,6 @@
+// GLib's headers come first: they use "signals" as a name, which Qt's headers make a keyword.
+#include <gio/gdesktopappinfo.h>
+
 #include "GSettingsAppFolders.h"
 #include "ProgramGroups.h"
 
@@ -13,6 +16,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +149,16 @@ public:
         return target;
     }
 
+    // The installation into C:\<name>, carried out.
+    static bool install(progman::ProgramGroups &service, const QString &name)
+    {
+        for (const QByteArray &command : installCommands(name)) {
+            if (!service.execute(kClient, command))
+                return false;
+        }
+        return true;
+    }
+
     // The commands the installer sends for C:\<name>.
     static QList<QByteArray> installCommands(const QString &name)
     {
@@ -261,9 +275,10 @@ class LoggedAppFolders final : public progman::AppFolders
 {
 public:
     explicit LoggedAppFolders(ChangeLog &log) : m_log(log) {}
-    QString write(const QString &id, const QString &, const QStringList &apps) override
+    QString write(const QString &id, const QString &, const QStringList &apps,
+                  const QStringList &categories) override
     {
-        m_log.note(QStringLiteral("folder %1 [%2]").arg(id, apps.join(u' ')));
+        m_log.note(QStringLiteral("folder %1 [%2] {%3}").arg(id, apps.join(u' '), categories.join(u' ')));
         return {};
     }
     QString remove(const QString &id) override
@@ -315,10 +330,19 @@ class ProgramGroupsTest final : public QObject
 private slots:
     void menuReaderShowsTheGroup_data();
     void menuReaderShowsTheGroup();
+    void glibLoadsAndLaunchesEveryEntry_data();
+    void glibLoadsAndLaunchesEveryEntry();
     void reinstallingReplacesEntries();
+    void launchersWithoutTheGroupsCategoryStayInTheGroup();
     void refusedCommandsChangeNothing_data();
     void refusedCommandsChangeNothing();
     void commandsAfterAFailureAreNotCarriedOut();
+    void anItemAfterAFailedGroupIsRefused_data();
+    void anItemAfterAFailedGroupIsRefused();
+    void longNamesOfEveryScriptFitTheFileSystem_data();
+    void longNamesOfEveryScriptFitTheFileSystem();
+    void fileNamesStayTheSame_data();
+    void fileNamesStayTheSame();
     void groupsByNameInAnyCase();
     void markupInAGroupNameIsText();
     void fullPathsOnEveryMappedDrive_data();
@@ -327,7 +351,7 @@ private slots:
     void conversationsKeepTheirOwnGroups();
     void anEndedConversationIsForgotten();
     void deletingAGroupEndsItForEveryConversation();
-    void aFailedMenuWriteKeepsTheOldMenu();
+    void aFailedWriteKeepsTheOldLauncher();
     void gnomeAppFolderFollowsTheGroup();
     void noLauncherIsWrittenOrLeftOutsideItsGroup();
     void aFolderWaitingForRemovalGoesOnlyWithItsGroup();
@@ -339,19 +363,27 @@ void ProgramGroupsTest::menuReaderShowsTheGroup_data()
 {
     QTest::addColumn<QString>("targetName");
     QTest::addColumn<bool>("everyFileExecutable");
-    QTest::newRow("plain") << "Ledgra" << false;
-    QTest::newRow("blanks, comma, parentheses") << "My Apps, (x86) Ledgra" << false;
-    QTest::newRow("percent, dollar, quote, backtick") << "100% $HOME 'q' `id` %f" << false;
-    QTest::newRow("other shell syntax") << "a;b&c ~g #h =i [j] {k} ^l !m @n" << false;
-    QTest::newRow("non-ASCII") << QString::fromUtf8("Müller Ölwerk") << false;
+    // The program runs through the shell, its path an argument: no reader can look that path up
+    // as the Exec line's first word.
+    QTest::addColumn<bool>("throughShell");
+    QTest::newRow("plain") << "Ledgra" << false << false;
+    QTest::newRow("plain, non-ASCII, comma, brackets") << QString::fromUtf8("Ölwerk,[x86]+{k}^l!m@n") << false << false;
+    QTest::newRow("blanks, comma, parentheses") << "My Apps, (x86) Ledgra" << false << true;
+    QTest::newRow("percent alone") << "Led%fgra" << false << true;
+    QTest::newRow("percent, dollar, quote, backtick") << "100% $HOME 'q' `id` %f %%u" << false << true;
+    QTest::newRow("equals sign alone") << "a=b" << false << true;
+    QTest::newRow("dollar alone") << "$HOME" << false << true;
+    QTest::newRow("other shell syntax") << "a;b&c ~g #h =i [j] {k} ^l !m @n" << false << true;
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Müller Ölwerk") << false << true;
     // Texts are opened, not run, whatever their mode says.
-    QTest::newRow("every file executable") << "Ledgra" << true;
+    QTest::newRow("every file executable") << "Ledgra" << true << false;
 }
 
 void ProgramGroupsTest::menuReaderShowsTheGroup()
 {
     QFETCH(QString, targetName);
     QFETCH(bool, everyFileExecutable);
+    QFETCH(bool, throughShell);
     Fixture f;
     const QString target = f.makeTarget(targetName, everyFileExecutable);
     progman::ProgramGroups service = f.service();
@@ -387,9 +419,11 @@ void ProgramGroupsTest::menuReaderShowsTheGroup()
     QMap<QString, QStringList> expected;
     for (const Item &item : kItems) {
         const QString file = target + u'/' + QLatin1String(item.hostName);
+        const QStringList shell{"sh", "-c", "exec \"$@\"", "sh"};
         expected.insert(QLatin1String(item.title),
-                        item.title == QByteArrayView("Ledgra") ? QStringList{file}
-                                                               : QStringList{"xdg-open", file});
+                        item.title == QByteArrayView("Ledgra")
+                            ? (throughShell ? shell : QStringList()) + QStringList{file}
+                            : QStringList{"xdg-open", file});
     }
     QCOMPARE(seen, expected);
 
@@ -397,6 +431,79 @@ void ProgramGroupsTest::menuReaderShowsTheGroup()
     const QStringList program = seen.value(QStringLiteral("Ledgra"));
     QCOMPARE(QProcess::execute(program.first(), program.mid(1)), 0);
     QVERIFY(QFile::exists(target + QLatin1String("/Ledgra.exe.ran")));
+}
+
+void ProgramGroupsTest::glibLoadsAndLaunchesEveryEntry_data()
+{
+    menuReaderShowsTheGroup_data();
+}
+
+// GLib loads each entry as GNOME Shell and gio do (an entry whose program it cannot find is none)
+// and launches it: the program starts itself, with no arguments, and each text goes to xdg-open
+// (here a stand-in found on PATH).
+void ProgramGroupsTest::glibLoadsAndLaunchesEveryEntry()
+{
+    QFETCH(QString, targetName);
+    QFETCH(bool, everyFileExecutable);
+    Fixture f;
+    const QString target = f.makeTarget(targetName, everyFileExecutable);
+    // Both write what they were started with, whole, to the file the environment names when
+    // they start.
+    const QByteArray recorder = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$LEDGRA_TEST_RECORD.part\" && "
+                                "mv \"$LEDGRA_TEST_RECORD.part\" \"$LEDGRA_TEST_RECORD\"\n";
+    const QString bin = f.dir.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    for (const QString &path : {target + QLatin1String("/Ledgra.exe"), bin + QLatin1String("/xdg-open")}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(recorder);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        qunsetenv("LEDGRA_TEST_RECORD");
+    });
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+
+    progman::ProgramGroups service = f.service();
+    for (const QByteArray &command : Fixture::installCommands(targetName))
+        QVERIFY2(service.execute(kClient, command), command.constData());
+    const QStringList ids = f.store().desktopIds(QStringLiteral("Ledgra"));
+    QCOMPARE(ids.size(), 5);
+    QMap<QString, QString> records; // by the entry's name
+    for (const QString &id : ids) {
+        const QString entry = f.data + QLatin1String("/applications/") + id;
+        GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(QFile::encodeName(entry).constData());
+        QFile text(entry);
+        text.open(QIODevice::ReadOnly);
+        QVERIFY2(info, qPrintable(entry + QLatin1String(" does not load:\n") + text.readAll()));
+        const QString name = QString::fromUtf8(g_app_info_get_name(G_APP_INFO(info)));
+        records.insert(name, f.dir.filePath(id + QLatin1String(".launched")));
+        qputenv("LEDGRA_TEST_RECORD", QFile::encodeName(records.value(name)));
+        GError *error = nullptr;
+        const bool started = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
+        g_object_unref(info);
+        const QString why = error ? QString::fromUtf8(error->message) : QString();
+        g_clear_error(&error);
+        QVERIFY2(started, qPrintable(why));
+    }
+    QMap<QString, QStringList> launched;
+    for (auto record = records.cbegin(); record != records.cend(); ++record) {
+        QTRY_VERIFY2(QFile::exists(record.value()), qPrintable(record.key() + QLatin1String(" did not start")));
+        QFile lines(record.value());
+        QVERIFY(lines.open(QIODevice::ReadOnly));
+        launched.insert(record.key(), QString::fromUtf8(lines.readAll()).split(u'\n', Qt::SkipEmptyParts));
+    }
+    QMap<QString, QStringList> expected;
+    for (const Item &item : kItems) {
+        const QString file = target + u'/' + QLatin1String(item.hostName);
+        expected.insert(QLatin1String(item.title), item.title == QByteArrayView("Ledgra")
+                                                       ? QStringList{file}
+                                                       : QStringList{bin + QLatin1String("/xdg-open"), file});
+    }
+    QCOMPARE(launched, expected);
 }
 
 void ProgramGroupsTest::reinstallingReplacesEntries()
@@ -415,11 +522,35 @@ void ProgramGroupsTest::reinstallingReplacesEntries()
         QVERIFY(again.execute(kClient, command));
     const QMap<QString, QByteArray> files = f.snapshot();
     QCOMPARE(files.keys(), firstFiles);
-    const QByteArray menu = files.value(f.store().menuFile(QStringLiteral("Ledgra")));
-    QCOMPARE(menu.count("<Filename>"), 5);
+    const QJsonArray menus = f.readMenu(QStringLiteral("Ledgra"));
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.at(0).toArray().size(), 5);
     const QByteArray readme = files.value(f.store().itemFile(QStringLiteral("Ledgra"),
                                                              QStringLiteral("Readme")));
     QVERIFY2(readme.contains(QFile::encodeName(second + QLatin1String("/Readme.txt"))), readme);
+}
+
+// Launchers as an earlier version wrote them, before they carried their group's category: the
+// group made again still holds them, and the launchers written after them.
+void ProgramGroupsTest::launchersWithoutTheGroupsCategoryStayInTheGroup()
+{
+    Fixture f;
+    const QString target = f.makeTarget(QStringLiteral("Ledgra"));
+    QVERIFY(QDir().mkpath(f.data + QLatin1String("/applications")));
+    QFile old(f.data + QLatin1String("/applications/ledgra-progman-ledgra-vendor.desktop"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("[Desktop Entry]\nType=Application\nName=Vendor\nExec=\"xdg-open\" \""
+              + QFile::encodeName(target) + "/Vendor.txt\"\nCategories=X-Ledgra-Progman;\n");
+    old.close();
+    progman::ProgramGroups service = f.service();
+    QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)][AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
+    const QJsonArray menus = f.readMenu(QStringLiteral("Ledgra"));
+    QCOMPARE(menus.size(), 1);
+    QStringList names;
+    for (const QJsonValue entry : menus.at(0).toArray())
+        names.append(entry.toObject().value(QLatin1String("name")).toString());
+    names.sort();
+    QCOMPARE(names, (QStringList{QStringLiteral("Readme"), QStringLiteral("Vendor")}));
 }
 
 void ProgramGroupsTest::refusedCommandsChangeNothing_data()
@@ -506,8 +637,7 @@ void ProgramGroupsTest::refusedCommandsChangeNothing()
     Fixture f;
     f.makeTarget(QStringLiteral("Ledgra"));
     progman::ProgramGroups service = f.service();
-    for (const QByteArray &command : Fixture::installCommands(QStringLiteral("Ledgra")))
-        QVERIFY(service.execute(kClient, command));
+    QVERIFY(Fixture::install(service, QStringLiteral("Ledgra")));
     const QMap<QString, QByteArray> before = f.snapshot();
     const QByteArray settingsBefore = f.settingsText();
 
@@ -518,7 +648,9 @@ void ProgramGroupsTest::refusedCommandsChangeNothing()
     QVERIFY(!target.execute(kClient, text + '\0'));
     QCOMPARE(f.snapshot(), before);
     QCOMPARE(f.settingsText(), settingsBefore);
-    QCOMPARE(target.currentGroup(kClient), currentBefore);
+    // A text that asked for a group, refused, leaves none to add to.
+    const bool askedForAGroup = text.contains("CreateGroup") || text.contains("ShowGroup");
+    QCOMPARE(target.currentGroup(kClient), askedForAGroup ? std::nullopt : currentBefore);
 }
 
 void ProgramGroupsTest::commandsAfterAFailureAreNotCarriedOut()
@@ -533,6 +665,112 @@ void ProgramGroupsTest::commandsAfterAFailureAreNotCarriedOut()
     QVERIFY(store.groupExists(QStringLiteral("Ledgra")));
     QVERIFY(!QFile::exists(store.itemFile(QStringLiteral("Ledgra"), QStringLiteral("Readme"))));
     QCOMPARE(f.snapshot().size(), 2);
+}
+
+void ProgramGroupsTest::anItemAfterAFailedGroupIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("failing");
+    // Carried out, and failed.
+    QTest::newRow("CreateGroup, slash") << QByteArray("[CreateGroup(a/b)]");
+    QTest::newRow("CreateGroup, blank") << QByteArray("[CreateGroup(\"  \")]");
+    QTest::newRow("ShowGroup, no such group") << QByteArray("[ShowGroup(Other,1)]");
+    QTest::newRow("CreateGroup after a ShowGroup") << QByteArray("[ShowGroup(Ledgra,1)][CreateGroup(a/b)]");
+    // Refused whole.
+    QTest::newRow("CreateGroup, U+FFFE") << QByteArray("[CreateGroup(Other\xef\xbf\xbe)]");
+    QTest::newRow("CreateGroup, not UTF-8") << QByteArray("[ creategroup (\xff)]");
+    QTest::newRow("CreateGroup, unterminated quote") << QByteArray("[CreateGroup(\"Other)]");
+    QTest::newRow("ShowGroup, after a good command, bad syntax")
+        << QByteArray("[ShowGroup(Ledgra,1)][SHOWGROUP(Other,1)");
+}
+
+// The client asked for another group and did not get it: its next item goes nowhere rather than
+// into the group it was leaving.
+void ProgramGroupsTest::anItemAfterAFailedGroupIsRefused()
+{
+    QFETCH(QByteArray, failing);
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    QVERIFY(Fixture::install(service, QStringLiteral("Ledgra")));
+    const QMap<QString, QByteArray> before = f.snapshot();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^(refused|did not)")));
+    QVERIFY(!service.execute(kClient, failing + '\0'));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no current group")));
+    QVERIFY(!service.execute(kClient, "[AddItem(\"C:\\Ledgra\\Vendor.txt\",Late)]"));
+    QCOMPARE(f.snapshot(), before);
+    // Another client's group stays its own.
+    QVERIFY(service.execute(QStringLiteral(":1.8"), "[ShowGroup(Ledgra,1)][AddItem(\"C:\\Ledgra\\Vendor.txt\",Other)]"));
+}
+
+void ProgramGroupsTest::longNamesOfEveryScriptFitTheFileSystem_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("title");
+    const QString cjk = QString::fromUtf8("程序组的名称可以很长但是文件系统只能容纳有限的字节数");
+    QTest::newRow("26 CJK characters") << cjk << cjk;
+    QTest::newRow("200 ASCII letters") << QString(200, u'g') << QString(200, u't');
+    QTest::newRow("300 characters") << QStringLiteral("Ledgra ").repeated(43).left(300) << QStringLiteral("Readme");
+    QTest::newRow("CJK title, short group") << QStringLiteral("Ledgra") << cjk.repeated(10);
+    QTest::newRow("astral characters") << QString::fromUcs4(U"\U0001F3B5").repeated(100)
+                                       << QString::fromUcs4(U"\U00020000").repeated(100);
+    QTest::newRow("Cyrillic, in two cases")
+        << QString::fromUtf8("Программа для печати нотных листов и её тексты") << QString::fromUtf8("ПРОЧТИ МЕНЯ ").repeated(8).trimmed();
+}
+
+// A name of any script and length is taken and shown as it stands, its files' names within what
+// every file system of a home holds; in another letter case it is the same group and title, and
+// names that differ only after the part kept in a file name are other groups.
+void ProgramGroupsTest::longNamesOfEveryScriptFitTheFileSystem()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, title);
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    const auto add = [&](const QString &g, const QString &t) {
+        return service.execute(kClient, zeroTerminated(QStringLiteral("[CreateGroup(\"%1\")]"
+                                                                      "[AddItem(\"C:\\Ledgra\\Readme.txt\",\"%2\")]")
+                                                           .arg(g, t)));
+    };
+    QVERIFY(add(group, title));
+    const QJsonArray menus = f.readMenu(group);
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.at(0).toArray().size(), 1);
+    QCOMPARE(menus.at(0).toArray().at(0).toObject().value(QLatin1String("name")).toString(), title);
+    QCOMPARE(f.snapshot().size(), 3);
+
+    QVERIFY(add(group.toUpper(), title.toLower()));
+    QCOMPARE(f.snapshot().size(), 3);
+    QVERIFY(add(group + u'x', title));
+    QVERIFY(add(group.left(group.size() - 1) + u'x', title));
+    QCOMPARE(f.snapshot().size(), 9);
+    for (const QString &path : f.snapshot().keys())
+        QVERIFY2(QFile::encodeName(QFileInfo(path).fileName()).size() <= 143, qPrintable(path));
+}
+
+void ProgramGroupsTest::fileNamesStayTheSame_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("short") << "Ledgra" << "ledgra-progman-ledgra";
+    QTest::newRow("blank and other case") << "My Apps" << "ledgra-progman-my_20apps";
+    QTest::newRow("longest kept whole") << QString(56, u'a') << "ledgra-progman-" + QString(56, u'a');
+    QTest::newRow("shortest shortened") << QString(57, u'a')
+                                        << "ledgra-progman-" + QString(26, u'a') + "_f13b2d724659eb3bf47f2dd6af1accc8";
+    QTest::newRow("escape not cut") << QString::fromUtf8("程序组的名称可以很长但是文件系统只能容纳有限的字节数")
+                                    << "ledgra-progman-_e7_a8_8b_e5_ba_8f_e7_bb_a6db5cd1a3c61cf90f59fec6b53a9ae6";
+}
+
+// Group names map to the same file names from one version to the next, or a group would be
+// written a second time beside the first.
+void ProgramGroupsTest::fileNamesStayTheSame()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, id);
+    Fixture f;
+    QCOMPARE(f.store().groupId(group), id);
+    QCOMPARE(f.store().groupId(group.toUpper()), id);
 }
 
 void ProgramGroupsTest::groupsByNameInAnyCase()
@@ -687,38 +925,39 @@ void ProgramGroupsTest::deletingAGroupEndsItForEveryConversation()
     QCOMPARE(service.currentGroup(b), std::nullopt);
 }
 
-// The menu file is replaced whole or not at all: a write that fails half-way (the file size limit
-// stands in for a full disk) leaves the old menu as it was and no temporary file.
-void ProgramGroupsTest::aFailedMenuWriteKeepsTheOldMenu()
+// A launcher is replaced whole or not at all: a write that fails half-way (the file size limit
+// stands in for a full disk) leaves the old launcher as it was and no temporary file.
+void ProgramGroupsTest::aFailedWriteKeepsTheOldLauncher()
 {
     Fixture f;
     f.makeTarget(QStringLiteral("Ledgra"));
+    f.makeTarget(QStringLiteral("Ledgra in a folder of a longer name"));
     progman::ProgramGroups service = f.service();
     QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)][AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
-    const progman::MenuStore store = f.store();
-    const QString menuPath = store.menuFile(QStringLiteral("Ledgra"));
-    QFile menu(menuPath);
-    QVERIFY(menu.open(QIODevice::ReadOnly));
-    const QByteArray before = menu.readAll();
-    menu.close();
+    const QString path = f.store().itemFile(QStringLiteral("Ledgra"), QStringLiteral("Readme"));
+    QFile launcher(path);
+    QVERIFY(launcher.open(QIODevice::ReadOnly));
+    const QByteArray before = launcher.readAll();
+    launcher.close();
 
-    // Room for a desktop entry, not for the menu with one more item.
+    // Room for the launcher as it was, not for one naming the longer folder.
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
     small.rlim_cur = static_cast<rlim_t>(before.size() + 8);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write .*\\.menu")));
-    const bool done = service.execute(kClient, "[AddItem(\"C:\\Ledgra\\Vendor.txt\",Vendor)]");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write .*\\.desktop")));
+    const bool done = service.execute(
+        kClient, "[AddItem(\"C:\\Ledgra in a folder of a longer name\\Readme.txt\",Readme)]");
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!done);
-    QVERIFY(menu.open(QIODevice::ReadOnly));
-    QCOMPARE(menu.readAll(), before);
-    const QStringList left = QDir(QFileInfo(menuPath).path()).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(left, QStringList{QFileInfo(menuPath).fileName()});
+    QVERIFY(launcher.open(QIODevice::ReadOnly));
+    QCOMPARE(launcher.readAll(), before);
+    const QStringList left = QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
 }
 
 // GNOME's application grid shows the group as one app folder, read back as GNOME Shell reads it
@@ -748,6 +987,8 @@ void ProgramGroupsTest::gnomeAppFolderFollowsTheGroup()
         for (QString &id : written)
             id = u'\'' + id + u'\'';
         QCOMPARE(f.folderKey(ours, QStringLiteral("apps")), u'[' + written.join(QLatin1String(", ")) + u']');
+        // And every entry of the group's category, the moment it is written.
+        QCOMPARE(f.folderKey(ours, QStringLiteral("categories")), QStringLiteral("['X-%1']").arg(ours));
         ownFolderKept();
     };
 
@@ -777,10 +1018,12 @@ void ProgramGroupsTest::gnomeAppFolderFollowsTheGroup()
     QCOMPARE(f.settingsKeys(QStringLiteral("org/gnome/desktop/app-folders/folders/") + ours), QStringList{});
 }
 
-// Each launcher goes into place before the submenu's menu file and the app folder name it, and is
-// removed before either stops naming it: a desktop that reads the menu or the folder while the
-// service works sees the launcher in its group or not at all, never loose among all applications.
-// The folder goes a while after its launchers, once GNOME Shell has read the applications again.
+// The submenu's menu file and the app folder are in place, taking in the group's category, before
+// the first launcher is; each launcher carries that category, and the folder lists the launchers
+// once they are all in place, written once for the burst; the launchers are removed before the
+// menu and the folder: a desktop that reads the menu or the folder while the service works sees a
+// launcher in its group or not at all, never loose among all applications. The folder goes a
+// while after its launchers, once GNOME Shell has read the applications again.
 void ProgramGroupsTest::noLauncherIsWrittenOrLeftOutsideItsGroup()
 {
     Fixture f;
@@ -793,21 +1036,23 @@ void ProgramGroupsTest::noLauncherIsWrittenOrLeftOutsideItsGroup()
     const QString group = QStringLiteral("ledgra-progman-ledgra");
     const QString menu = u'+' + group + QLatin1String(".menu");
 
+    const QString category = QLatin1String("X-") + group;
     QStringList expected{u'+' + group + QLatin1String(".directory"), menu,
-                         QStringLiteral("folder %1 []").arg(group)};
+                         QStringLiteral("folder %1 [] {%2}").arg(group, category)};
     QStringList launchers;
     const QList<QByteArray> commands = Fixture::installCommands(QStringLiteral("Ledgra"));
     QVERIFY(service.execute(kClient, commands.first()));
     for (qsizetype i = 1; i < commands.size(); ++i) { // an AddItem for each of kItems
         QVERIFY(service.execute(kClient, commands.at(i)));
-        const QString added = QFileInfo(f.store().itemFile(QStringLiteral("Ledgra"),
-                                                           QLatin1String(kItems[i - 1].title)))
-                                  .fileName();
-        launchers.append(added);
-        launchers.sort();
-        expected << u'+' + added << menu << QStringLiteral("folder %1 [%2]").arg(group, launchers.join(u' '));
+        const QString added = f.store().itemFile(QStringLiteral("Ledgra"), QLatin1String(kItems[i - 1].title));
+        QVERIFY2(entryKey(added, "Categories").split(u';').contains(category), qPrintable(added));
+        launchers.append(QFileInfo(added).fileName());
+        expected << u'+' + launchers.last();
     }
     QCOMPARE(log.changes(), expected);
+    launchers.sort();
+    expected << QStringLiteral("folder %1 [%2] {%3}").arg(group, launchers.join(u' '), category);
+    QTRY_COMPARE(log.changes(), expected);
 
     QElapsedTimer sinceDelete;
     sinceDelete.start();
@@ -828,7 +1073,7 @@ void ProgramGroupsTest::aFolderWaitingForRemovalGoesOnlyWithItsGroup()
     Fixture f;
     f.makeTarget(QStringLiteral("Ledgra"));
     ChangeLog log(progman::MenuDirectories::under(f.data, f.config));
-    const QString made = QStringLiteral("folder ledgra-progman-ledgra []");
+    const QString made = QStringLiteral("folder ledgra-progman-ledgra [] {X-ledgra-progman-ledgra}");
     const QString removed = QStringLiteral("folder ledgra-progman-other removed");
     {
         progman::ProgramGroups service(f.store(),
