@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -88,16 +90,20 @@ std::pair<mode_t, ino_t> fileKind(const QString &path)
     return {status.st_mode & S_IFMT, status.st_ino};
 }
 
-// A signal sent as the program starts: blocked and raised in the child before it runs, so it
-// waits for the program to look, whatever the program is doing by then.
-void raiseAtStart(QProcess &process, int signal)
+// A signal (or two) sent as the program starts: blocked and raised in the child before it runs,
+// so it waits for the program to look, whatever the program is doing by then.
+void raiseAtStart(QProcess &process, int signal, int another = 0)
 {
-    process.setChildProcessModifier([signal] {
+    process.setChildProcessModifier([signal, another] {
         sigset_t blocked;
         sigemptyset(&blocked);
         sigaddset(&blocked, signal);
+        if (another)
+            sigaddset(&blocked, another);
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
         raise(signal);
+        if (another)
+            raise(another);
     });
 }
 
@@ -405,6 +411,51 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
+    // A PDF is no text for a terminal's screen: standard output on a terminal is refused, by any
+    // name that reaches it as the program's own descriptor, and nothing shows on the terminal.
+    void standardOutputOnATerminalIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("-") << QStringLiteral("-") << QStringLiteral("standard output");
+        QTest::newRow("/dev/stdout") << QStringLiteral("/dev/stdout") << QStringLiteral("standard output");
+    }
+
+    void standardOutputOnATerminalIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, told);
+        int terminal = -1;
+        int screen = -1;
+        QCOMPARE(openpty(&screen, &terminal, nullptr, nullptr, nullptr), 0);
+        const auto closeScreen = qScopeGuard([screen] { close(screen); });
+        QCOMPARE(fcntl(terminal, F_SETFD, FD_CLOEXEC), 0);
+        QCOMPARE(fcntl(screen, F_SETFD, FD_CLOEXEC), 0);
+        // What reaches the terminal, read as it comes so that a program that writes there never
+        // waits for room; the reading ends when the program, the terminal's last user, has ended.
+        QByteArray shown;
+        std::thread reader([screen, &shown] {
+            char buffer[4096];
+            for (ssize_t n; (n = read(screen, buffer, sizeof buffer)) > 0;)
+                shown.append(buffer, n);
+        });
+        QProcess process;
+        prepareLedgra(process, {QStringLiteral("--output"), name});
+        process.setWorkingDirectory(dir_->path());
+        process.setChildProcessModifier([terminal] { dup2(terminal, STDOUT_FILENO); });
+        process.start();
+        close(terminal);
+        const CommandRun run = finishRun(process, 20000);
+        reader.join();
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.standardError.startsWith(QStringLiteral("ledgra: cannot write %1: ").arg(told))
+                     && run.standardError.contains(QStringLiteral("terminal")),
+                 qPrintable(run.standardError));
+        QVERIFY2(shown.isEmpty(), shown.left(40).constData());
+        QCOMPARE(entriesIn(dir_->path()), QStringList());
+    }
+
     // An existing FIFO is written into, for its reader, and stays a FIFO.
     void fifoIsWrittenIntoForItsReader()
     {
@@ -455,6 +506,22 @@ private slots:
         QCOMPARE(run.exitCode, 128 + SIGINT);
         QCOMPARE(run.standardError, QStringLiteral("ledgra: stopped: nothing was written into %1\n").arg(fifo));
         QCOMPARE(fileKind(fifo).first, mode_t(S_IFIFO));
+    }
+
+    // Ctrl+C and SIGTERM both: the command stops once, with the status of the first signal
+    // taken. Both are there as it starts, and the first taken is the lower, SIGINT.
+    void theFirstSignalSetsTheExitStatus()
+    {
+        const QString pdf = path(QStringLiteral("sheets.pdf"));
+        QProcess process;
+        prepareLedgra(process, {QStringLiteral("--output"), pdf, QStringLiteral("--sheets"), QStringLiteral("3")});
+        raiseAtStart(process, SIGTERM, SIGINT);
+        process.start();
+        const CommandRun run = finishRun(process, 20000);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 128 + SIGINT);
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: stopped: %1 was not written\n").arg(pdf));
+        QCOMPARE(entriesIn(dir_->path()), QStringList());
     }
 
     // A device is written into and stays the device; as root this once replaced /dev/null with a

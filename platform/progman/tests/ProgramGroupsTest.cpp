@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -294,6 +295,13 @@ QString themeFileOf(const QString &icon, const QStringList &dataDirs)
     return {};
 }
 
+// A file of the test's own, such as a program's desktop entry or an icon.
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 // The value of a key of a desktop entry written by the service.
 QString entryKey(const QString &path, const QByteArray &key)
 {
@@ -333,6 +341,12 @@ private slots:
     void aFolderWaitingForRemovalGoesOnlyWithItsGroup();
     void launcherIconsAreTheFilesOwn_data();
     void launcherIconsAreTheFilesOwn();
+    void aThemesSpecificIconComesBeforeTheGenericOne_data();
+    void aThemesSpecificIconComesBeforeTheGenericOne();
+    void aProgramsOwnEntryIsTheOneThatRunsIt_data();
+    void aProgramsOwnEntryIsTheOneThatRunsIt();
+    void aListWithACommandThatDidNotParseRunsNone_data();
+    void aListWithACommandThatDidNotParseRunsNone();
 };
 
 void ProgramGroupsTest::menuReaderShowsTheGroup_data()
@@ -921,6 +935,146 @@ void ProgramGroupsTest::launcherIconsAreTheFilesOwn()
     QCOMPARE(written, icon);
     QVERIFY2(!themeFileOf(written, {QStringLiteral("/usr/share"), f.data}).isEmpty(),
              qPrintable(written + QLatin1String(" is in neither the Adwaita nor the hicolor theme")));
+}
+
+// A file's own type's icon where a theme draws it, then what that type is a kind of: the generic
+// name only where no theme has the specific one; with no theme at all, the generic name stands.
+void ProgramGroupsTest::aThemesSpecificIconComesBeforeTheGenericOne_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("ownThemeIcons"); // in a hicolor theme of the test's data directory
+    QTest::addColumn<bool>("systemThemes");         // the system's Adwaita and hicolor themes too
+    QTest::addColumn<QString>("icon");
+
+    QTest::newRow("HTML, which Adwaita draws") << "Manual.html" << QByteArray("<!DOCTYPE html>\n<html></html>\n")
+                                               << QStringList() << true << "text-html";
+    QTest::newRow("text, where a theme has text-plain") << "Readme.txt" << QByteArray("text\n")
+                                                        << QStringList{"text-plain"} << true << "text-plain";
+    QTest::newRow("PDF, where a theme has application-pdf")
+        << "Score.pdf" << QByteArray("%PDF-1.4\n") << QStringList{"application-pdf"} << true << "application-pdf";
+    // application/x-shellscript is a kind of text/plain: its own generic icon, not the text's.
+    QTest::newRow("a script opened as a text") << "build.sh" << QByteArray("#!/bin/sh\n") << QStringList()
+                                               << true << "text-x-script";
+    QTest::newRow("PDF, no theme at all") << "Score.pdf" << QByteArray("%PDF-1.4\n") << QStringList() << false
+                                          << "x-office-document";
+    QTest::newRow("text, no theme at all") << "Readme.txt" << QByteArray("text\n") << QStringList() << false
+                                           << "text-x-generic";
+}
+
+void ProgramGroupsTest::aThemesSpecificIconComesBeforeTheGenericOne()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, ownThemeIcons);
+    QFETCH(bool, systemThemes);
+    QFETCH(QString, icon);
+    Fixture f;
+    const QString path = f.home + u'/' + fileName;
+    QVERIFY(writeFile(path, content));
+    const QString iconDir = f.data + QLatin1String("/icons/hicolor/48x48/mimetypes");
+    QVERIFY(QDir().mkpath(iconDir));
+    for (const QString &name : std::as_const(ownThemeIcons))
+        QVERIFY(writeFile(iconDir + u'/' + name + QLatin1String(".png"), "\x89PNG\r\n\x1a\n"));
+    const progman::LauncherIcons icons(systemThemes ? QStringList{f.data, QStringLiteral("/usr/share")}
+                                                    : QStringList{f.data});
+    QCOMPARE(icons.iconFor(path, false), icon);
+}
+
+// An installed program lends its icon from the desktop entry that runs it: the entry's TryExec
+// where it has one, else the program of its Exec, must be this very file. The first data
+// directory that holds an entry's id hides the same id in the later ones.
+void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt_data()
+{
+    QTest::addColumn<QByteArray>("exec");    // %1: the program's path
+    QTest::addColumn<QByteArray>("tryExec"); // empty: none
+    QTest::addColumn<bool>("hiddenByTheUsersEntry");
+    QTest::addColumn<QByteArray>("laterGroup"); // a group after [Desktop Entry], whose keys are its own
+    QTest::addColumn<QString>("icon");
+
+    const QString own = QStringLiteral("ledgra-test-own-icon");
+    const QString mime = QStringLiteral("application-x-executable");
+    QTest::newRow("Exec runs it") << QByteArray("\"%1\" --flag %f") << QByteArray() << false << QByteArray()
+                                  << own;
+    QTest::newRow("Exec runs it by its name on PATH") << QByteArray("own-tool %f") << QByteArray() << false
+                                                      << QByteArray() << own;
+    QTest::newRow("TryExec is it, Exec a wrapper") << QByteArray("env OWN_TOOL=1 \"%1\"") << QByteArray("%1")
+                                                  << false << QByteArray() << own;
+    QTest::newRow("TryExec is a program that is not there") << QByteArray("\"%1\"")
+                                                            << QByteArray("/nonexistent/own-tool") << false
+                                                            << QByteArray() << mime;
+    QTest::newRow("TryExec is another program") << QByteArray("\"%1\"") << QByteArray("/bin/true") << false
+                                                << QByteArray() << mime;
+    QTest::newRow("hidden by the user's entry of that id") << QByteArray("\"%1\"") << QByteArray() << true
+                                                           << QByteArray() << mime;
+    QTest::newRow("an action's Exec and Icon are the action's")
+        << QByteArray("\"%1\"") << QByteArray() << false
+        << QByteArray("[Desktop Action other]\nName=Other\nExec=/bin/true\nIcon=ledgra-test-action-icon\n") << own;
+}
+
+void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt()
+{
+    QFETCH(QByteArray, exec);
+    QFETCH(QByteArray, tryExec);
+    QFETCH(bool, hiddenByTheUsersEntry);
+    QFETCH(QByteArray, laterGroup);
+    QFETCH(QString, icon);
+    Fixture f;
+    const QString bin = f.home + QLatin1String("/bin");
+    QVERIFY(QDir().mkpath(bin));
+    const QString program = bin + QLatin1String("/own-tool");
+    QVERIFY(writeFile(program, "#!/bin/sh\n"));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + savedPath);
+    const auto restorePath = qScopeGuard([&savedPath] { qputenv("PATH", savedPath); });
+
+    // The user's data directory first, then the system's where the package put the program.
+    const QString system = f.dir.filePath(QStringLiteral("system"));
+    const auto writeEntry = [](const QString &dataDir, const QByteArray &keys) {
+        return QDir().mkpath(dataDir + QLatin1String("/applications/vendor"))
+               && writeFile(dataDir + QLatin1String("/applications/vendor/own-tool.desktop"),
+                            "[Desktop Entry]\nType=Application\nName=Own\n" + keys);
+    };
+    if (hiddenByTheUsersEntry)
+        QVERIFY(writeEntry(f.data, "Icon=ledgra-test-users-icon\nExec=/bin/true\n"));
+    // A localised icon is another key, passed over.
+    QByteArray keys = "Icon=ledgra-test-own-icon\nIcon[de]=ledgra-test-german-icon\nExec="
+                      + QByteArray(exec).replace("%1", path) + '\n';
+    if (!tryExec.isEmpty())
+        keys += "TryExec=" + QByteArray(tryExec).replace("%1", path) + '\n';
+    QVERIFY(writeEntry(system, keys + laterGroup));
+    const progman::LauncherIcons icons({f.data, system, QStringLiteral("/usr/share")});
+    QCOMPARE(icons.iconFor(program, true), icon);
+}
+
+// A text of commands is carried out whole or not at all: a command that did not parse, however
+// the text ends, stops the ones before it too.
+void ProgramGroupsTest::aListWithACommandThatDidNotParseRunsNone_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("bare argument cut off") << QByteArray("[CreateGroup(A)][AddItem(bad");
+    QTest::newRow("quoted argument cut off") << QByteArray("[CreateGroup(A)][AddItem(\"C:\\Ledgra\\Readme.txt\"");
+    QTest::newRow("no closing bracket") << QByteArray("[CreateGroup(A)][AddItem(\"C:\\Ledgra\\Readme.txt\",R)");
+    QTest::newRow("no arguments") << QByteArray("[CreateGroup(A)][AddItem(");
+    QTest::newRow("no verb") << QByteArray("[CreateGroup(A)][");
+    QTest::newRow("too many arguments") << QByteArray("[CreateGroup(A)][AddItem(a,b,c,d,e,f,g,h,i,j,k)]");
+    QTest::newRow("a good command after the bad one")
+        << QByteArray("[CreateGroup(A)][AddItem(bad][AddItem(\"C:\\Ledgra\\Readme.txt\",R)]");
+}
+
+void ProgramGroupsTest::aListWithACommandThatDidNotParseRunsNone()
+{
+    QFETCH(QByteArray, text);
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^refused")));
+    QVERIFY(!service.execute(kClient, text + '\0'));
+    QCOMPARE(f.snapshot(), (QMap<QString, QByteArray>()));
+    QCOMPARE(f.settingsText(), QByteArray());
+    QCOMPARE(service.currentGroup(kClient), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(ProgramGroupsTest)
