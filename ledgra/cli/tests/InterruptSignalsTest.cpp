@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <string>
 
 namespace {
 
@@ -46,12 +49,32 @@ TEST(InterruptSignalsTest, TheFirstSignalIsTheOneReceived)
         EXPECT_EQ(signals.count(), 2);
         EXPECT_EQ(signals.received(), c.first);
     }
-    // Once the object is gone the signals are no longer held back, and none of them is left to
-    // end the process now: the test is still running.
+    // Once the object is gone the signals are no longer held back.
     sigset_t blocked;
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &blocked), 0);
     EXPECT_FALSE(sigismember(&blocked, SIGINT));
     EXPECT_FALSE(sigismember(&blocked, SIGTERM));
+}
+
+// Signals that came after the last look, as while the command says how it ended, are taken when
+// the object goes, so that unblocking them does not end the process before it exits as it chose.
+TEST(InterruptSignalsTest, SignalsNotYetTakenDoNotEndTheProcess)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            ledgra::InterruptSignals signals;
+            raise(SIGINT);
+            raise(SIGTERM);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "exit status "
+                                                                                          + std::to_string(WEXITSTATUS(status)));
 }
 
 } // namespace

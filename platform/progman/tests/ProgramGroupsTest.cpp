@@ -943,16 +943,16 @@ void ProgramGroupsTest::aThemesSpecificIconComesBeforeTheGenericOne_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QStringList>("ownThemeIcons"); // in a hicolor theme of the test's data directory
+    QTest::addColumn<QStringList>("ownThemeIcons"); // files of a hicolor theme of the test's data directory
     QTest::addColumn<bool>("systemThemes");         // the system's Adwaita and hicolor themes too
     QTest::addColumn<QString>("icon");
 
     QTest::newRow("HTML, which Adwaita draws") << "Manual.html" << QByteArray("<!DOCTYPE html>\n<html></html>\n")
                                                << QStringList() << true << "text-html";
     QTest::newRow("text, where a theme has text-plain") << "Readme.txt" << QByteArray("text\n")
-                                                        << QStringList{"text-plain"} << true << "text-plain";
+                                                        << QStringList{"text-plain.svg"} << true << "text-plain";
     QTest::newRow("PDF, where a theme has application-pdf")
-        << "Score.pdf" << QByteArray("%PDF-1.4\n") << QStringList{"application-pdf"} << true << "application-pdf";
+        << "Score.pdf" << QByteArray("%PDF-1.4\n") << QStringList{"application-pdf.png"} << true << "application-pdf";
     // application/x-shellscript is a kind of text/plain: its own generic icon, not the text's.
     QTest::newRow("a script opened as a text") << "build.sh" << QByteArray("#!/bin/sh\n") << QStringList()
                                                << true << "text-x-script";
@@ -975,7 +975,7 @@ void ProgramGroupsTest::aThemesSpecificIconComesBeforeTheGenericOne()
     const QString iconDir = f.data + QLatin1String("/icons/hicolor/48x48/mimetypes");
     QVERIFY(QDir().mkpath(iconDir));
     for (const QString &name : std::as_const(ownThemeIcons))
-        QVERIFY(writeFile(iconDir + u'/' + name + QLatin1String(".png"), "\x89PNG\r\n\x1a\n"));
+        QVERIFY(writeFile(iconDir + u'/' + name, "an icon"));
     const progman::LauncherIcons icons(systemThemes ? QStringList{f.data, QStringLiteral("/usr/share")}
                                                     : QStringList{f.data});
     QCOMPARE(icons.iconFor(path, false), icon);
@@ -988,27 +988,30 @@ void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt_data()
 {
     QTest::addColumn<QByteArray>("exec");    // %1: the program's path
     QTest::addColumn<QByteArray>("tryExec"); // empty: none
-    QTest::addColumn<bool>("hiddenByTheUsersEntry");
+    QTest::addColumn<QString>("usersEntry"); // in the user's data directory: empty, "same id" or "launcher"
     QTest::addColumn<QByteArray>("laterGroup"); // a group after [Desktop Entry], whose keys are its own
     QTest::addColumn<QString>("icon");
 
     const QString own = QStringLiteral("ledgra-test-own-icon");
     const QString mime = QStringLiteral("application-x-executable");
-    QTest::newRow("Exec runs it") << QByteArray("\"%1\" --flag %f") << QByteArray() << false << QByteArray()
+    QTest::newRow("Exec runs it") << QByteArray("\"%1\" --flag %f") << QByteArray() << QString() << QByteArray()
                                   << own;
-    QTest::newRow("Exec runs it by its name on PATH") << QByteArray("own-tool %f") << QByteArray() << false
+    QTest::newRow("Exec runs it by its name on PATH") << QByteArray("own-tool %f") << QByteArray() << QString()
                                                       << QByteArray() << own;
     QTest::newRow("TryExec is it, Exec a wrapper") << QByteArray("env OWN_TOOL=1 \"%1\"") << QByteArray("%1")
-                                                  << false << QByteArray() << own;
+                                                  << QString() << QByteArray() << own;
     QTest::newRow("TryExec is a program that is not there") << QByteArray("\"%1\"")
-                                                            << QByteArray("/nonexistent/own-tool") << false
+                                                            << QByteArray("/nonexistent/own-tool") << QString()
                                                             << QByteArray() << mime;
-    QTest::newRow("TryExec is another program") << QByteArray("\"%1\"") << QByteArray("/bin/true") << false
+    QTest::newRow("TryExec is another program") << QByteArray("\"%1\"") << QByteArray("/bin/true") << QString()
                                                 << QByteArray() << mime;
-    QTest::newRow("hidden by the user's entry of that id") << QByteArray("\"%1\"") << QByteArray() << true
+    QTest::newRow("hidden by the user's entry of that id") << QByteArray("\"%1\"") << QByteArray() << "same id"
                                                            << QByteArray() << mime;
+    // A launcher of an earlier installation runs the program too, with the icon it was given then.
+    QTest::newRow("not one of the service's launchers") << QByteArray("\"%1\"") << QByteArray() << "launcher"
+                                                         << QByteArray() << own;
     QTest::newRow("an action's Exec and Icon are the action's")
-        << QByteArray("\"%1\"") << QByteArray() << false
+        << QByteArray("\"%1\"") << QByteArray() << QString()
         << QByteArray("[Desktop Action other]\nName=Other\nExec=/bin/true\nIcon=ledgra-test-action-icon\n") << own;
 }
 
@@ -1016,7 +1019,7 @@ void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt()
 {
     QFETCH(QByteArray, exec);
     QFETCH(QByteArray, tryExec);
-    QFETCH(bool, hiddenByTheUsersEntry);
+    QFETCH(QString, usersEntry);
     QFETCH(QByteArray, laterGroup);
     QFETCH(QString, icon);
     Fixture f;
@@ -1032,19 +1035,23 @@ void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt()
 
     // The user's data directory first, then the system's where the package put the program.
     const QString system = f.dir.filePath(QStringLiteral("system"));
-    const auto writeEntry = [](const QString &dataDir, const QByteArray &keys) {
-        return QDir().mkpath(dataDir + QLatin1String("/applications/vendor"))
-               && writeFile(dataDir + QLatin1String("/applications/vendor/own-tool.desktop"),
-                            "[Desktop Entry]\nType=Application\nName=Own\n" + keys);
+    const auto writeEntry = [](const QString &dataDir, const QString &id, const QByteArray &keys) {
+        const QString file = dataDir + QLatin1String("/applications/") + id;
+        return QDir().mkpath(QFileInfo(file).path())
+               && writeFile(file, "[Desktop Entry]\nType=Application\nName=Own\n" + keys);
     };
-    if (hiddenByTheUsersEntry)
-        QVERIFY(writeEntry(f.data, "Icon=ledgra-test-users-icon\nExec=/bin/true\n"));
+    const QString id = QStringLiteral("vendor/own-tool.desktop");
+    if (usersEntry == QLatin1String("same id"))
+        QVERIFY(writeEntry(f.data, id, "Icon=ledgra-test-users-icon\nExec=/bin/true\n"));
+    if (usersEntry == QLatin1String("launcher"))
+        QVERIFY(writeEntry(f.data, QFileInfo(f.store().itemFile(QStringLiteral("Ledgra"), QStringLiteral("Own"))).fileName(),
+                           "Icon=application-x-executable\nExec=\"" + path + "\"\n"));
     // A localised icon is another key, passed over.
     QByteArray keys = "Icon=ledgra-test-own-icon\nIcon[de]=ledgra-test-german-icon\nExec="
                       + QByteArray(exec).replace("%1", path) + '\n';
     if (!tryExec.isEmpty())
         keys += "TryExec=" + QByteArray(tryExec).replace("%1", path) + '\n';
-    QVERIFY(writeEntry(system, keys + laterGroup));
+    QVERIFY(writeEntry(system, id, keys + laterGroup));
     const progman::LauncherIcons icons({f.data, system, QStringLiteral("/usr/share")});
     QCOMPARE(icons.iconFor(program, true), icon);
 }
