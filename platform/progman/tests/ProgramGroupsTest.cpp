@@ -986,7 +986,8 @@ void ProgramGroupsTest::aThemesSpecificIconComesBeforeTheGenericOne()
 // directory that holds an entry's id hides the same id in the later ones.
 void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt_data()
 {
-    QTest::addColumn<QByteArray>("exec");    // %1: the program's path
+    QTest::addColumn<QString>("folder");     // where the program is, below the home directory
+    QTest::addColumn<QByteArray>("exec");    // %1: the program's path, %H: the home directory's
     QTest::addColumn<QByteArray>("tryExec"); // empty: none
     QTest::addColumn<QString>("usersEntry"); // in the user's data directory: empty, "same id" or "launcher"
     QTest::addColumn<QByteArray>("laterGroup"); // a group after [Desktop Entry], whose keys are its own
@@ -994,36 +995,49 @@ void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt_data()
 
     const QString own = QStringLiteral("ledgra-test-own-icon");
     const QString mime = QStringLiteral("application-x-executable");
-    QTest::newRow("Exec runs it") << QByteArray("\"%1\" --flag %f") << QByteArray() << QString() << QByteArray()
+    QTest::newRow("Exec runs it") << "bin" << QByteArray("\"%1\" --flag %f") << QByteArray() << QString() << QByteArray()
                                   << own;
-    QTest::newRow("Exec runs it by its name on PATH") << QByteArray("own-tool %f") << QByteArray() << QString()
+    QTest::newRow("Exec runs it by its name on PATH") << "bin" << QByteArray("own-tool %f") << QByteArray() << QString()
                                                       << QByteArray() << own;
-    QTest::newRow("TryExec is it, Exec a wrapper") << QByteArray("env OWN_TOOL=1 \"%1\"") << QByteArray("%1")
+    QTest::newRow("TryExec is it, Exec a wrapper") << "bin" << QByteArray("env OWN_TOOL=1 \"%1\"") << QByteArray("%1")
                                                   << QString() << QByteArray() << own;
-    QTest::newRow("TryExec is a program that is not there") << QByteArray("\"%1\"")
+    QTest::newRow("TryExec is a program that is not there") << "bin" << QByteArray("\"%1\"")
                                                             << QByteArray("/nonexistent/own-tool") << QString()
                                                             << QByteArray() << mime;
-    QTest::newRow("TryExec is another program") << QByteArray("\"%1\"") << QByteArray("/bin/true") << QString()
+    QTest::newRow("TryExec is another program") << "bin" << QByteArray("\"%1\"") << QByteArray("/bin/true") << QString()
                                                 << QByteArray() << mime;
-    QTest::newRow("hidden by the user's entry of that id") << QByteArray("\"%1\"") << QByteArray() << "same id"
+    QTest::newRow("hidden by the user's entry of that id") << "bin" << QByteArray("\"%1\"") << QByteArray() << "same id"
                                                            << QByteArray() << mime;
     // A launcher of an earlier installation runs the program too, with the icon it was given then.
-    QTest::newRow("not one of the service's launchers") << QByteArray("\"%1\"") << QByteArray() << "launcher"
+    QTest::newRow("not one of the service's launchers") << "bin" << QByteArray("\"%1\"") << QByteArray() << "launcher"
                                                          << QByteArray() << own;
+    // Exec as the file holds it: the value's own escapes first (\\ is one backslash), then the
+    // quoting's (\" \` \$ \\ stand for the character), and %% for a percent sign.
+    QTest::newRow("blank in the folder") << "my bin" << QByteArray("\"%H/my bin/own-tool\" %f") << QByteArray()
+                                         << QString() << QByteArray() << own;
+    QTest::newRow("dollar and backtick in the folder") << "a$b`c" << QByteArray("\"%H/a\\\\$b\\\\`c/own-tool\"")
+                                                       << QByteArray() << QString() << QByteArray() << own;
+    QTest::newRow("double quote in the folder") << "a\"b" << QByteArray("\"%H/a\\\\\"b/own-tool\"") << QByteArray()
+                                                << QString() << QByteArray() << own;
+    QTest::newRow("backslash in the folder") << "a\\b" << QByteArray("\"%H/a\\\\\\\\b/own-tool\"") << QByteArray()
+                                             << QString() << QByteArray() << own;
+    QTest::newRow("percent in the folder") << "100%" << QByteArray("\"%H/100%%/own-tool\" %f") << QByteArray()
+                                           << QString() << QByteArray() << own;
     QTest::newRow("an action's Exec and Icon are the action's")
-        << QByteArray("\"%1\"") << QByteArray() << QString()
+        << "bin" << QByteArray("\"%1\"") << QByteArray() << QString()
         << QByteArray("[Desktop Action other]\nName=Other\nExec=/bin/true\nIcon=ledgra-test-action-icon\n") << own;
 }
 
 void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt()
 {
+    QFETCH(QString, folder);
     QFETCH(QByteArray, exec);
     QFETCH(QByteArray, tryExec);
     QFETCH(QString, usersEntry);
     QFETCH(QByteArray, laterGroup);
     QFETCH(QString, icon);
     Fixture f;
-    const QString bin = f.home + QLatin1String("/bin");
+    const QString bin = f.home + u'/' + folder;
     QVERIFY(QDir().mkpath(bin));
     const QString program = bin + QLatin1String("/own-tool");
     QVERIFY(writeFile(program, "#!/bin/sh\n"));
@@ -1048,7 +1062,7 @@ void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt()
                            "Icon=application-x-executable\nExec=\"" + path + "\"\n"));
     // A localised icon is another key, passed over.
     QByteArray keys = "Icon=ledgra-test-own-icon\nIcon[de]=ledgra-test-german-icon\nExec="
-                      + QByteArray(exec).replace("%1", path) + '\n';
+                      + QByteArray(exec).replace("%1", path).replace("%H", QFile::encodeName(f.home)) + '\n';
     if (!tryExec.isEmpty())
         keys += "TryExec=" + QByteArray(tryExec).replace("%1", path) + '\n';
     QVERIFY(writeEntry(system, id, keys + laterGroup));
