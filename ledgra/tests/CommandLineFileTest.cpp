@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cmath>
 #include <thread>
 
@@ -541,6 +542,25 @@ private slots:
         const CommandRun run = runLedgra({QStringLiteral("--output"), device, QStringLiteral("--sheets"), QStringLiteral("3")});
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
         QCOMPARE(fileKind(device), before);
+    }
+
+    // A device node that no driver serves is refused at once, not waited on as a FIFO without
+    // its reader is: "ledgra --output /dev/lp0" on a machine without a printer port. Making the
+    // node takes root.
+    void aDeviceWithoutADriverIsRefusedAtOnce()
+    {
+        const QString device = path(QStringLiteral("lp0"));
+        if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(0, 0)) != 0)
+            QSKIP("making a device node takes root");
+        QProcess process;
+        prepareLedgra(process, {QStringLiteral("--output"), device});
+        process.start();
+        const CommandRun run = finishRun(process, 20000);
+        QVERIFY2(run.finished, "still waiting after 20 s");
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.standardError,
+                 QStringLiteral("ledgra: cannot write %1: %2\n").arg(device, QString::fromLocal8Bit(std::strerror(ENXIO))));
+        QCOMPARE(fileKind(device).first, mode_t(S_IFCHR));
     }
 
     // A regular file is replaced by a new, complete one: one that shares its old contents (a

@@ -347,6 +347,8 @@ private slots:
     void aProgramsOwnEntryIsTheOneThatRunsIt();
     void aListWithACommandThatDidNotParseRunsNone_data();
     void aListWithACommandThatDidNotParseRunsNone();
+    void anEmptyTitleIsTheFilesNameAndABlankOneIsRefused_data();
+    void anEmptyTitleIsTheFilesNameAndABlankOneIsRefused();
 };
 
 void ProgramGroupsTest::menuReaderShowsTheGroup_data()
@@ -1096,6 +1098,41 @@ void ProgramGroupsTest::aListWithACommandThatDidNotParseRunsNone()
     QCOMPARE(f.snapshot(), (QMap<QString, QByteArray>()));
     QCOMPARE(f.settingsText(), QByteArray());
     QCOMPARE(service.currentGroup(kClient), std::nullopt);
+}
+
+// An item's title may be left empty, as installers do that name an icon after it: the launcher is
+// then named after the file. A title of blanks would be a launcher without a name, and is refused.
+void ProgramGroupsTest::anEmptyTitleIsTheFilesNameAndABlankOneIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("addItem");
+    QTest::addColumn<QString>("name"); // the launcher's Name; empty: the command is refused
+    QTest::newRow("no title") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\")]") << "Readme";
+    QTest::newRow("empty title") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",)]") << "Readme";
+    QTest::newRow("empty title, then an icon") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",,C:\\Ledgra\\Ledgra.exe,0)]")
+                                               << "Readme";
+    QTest::newRow("quoted empty title") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"\")]") << "Readme";
+    QTest::newRow("blanks") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"   \")]") << QString();
+}
+
+void ProgramGroupsTest::anEmptyTitleIsTheFilesNameAndABlankOneIsRefused()
+{
+    QFETCH(QByteArray, addItem);
+    QFETCH(QString, name);
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)]"));
+    const QMap<QString, QByteArray> before = f.snapshot();
+    if (name.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^did not carry out .*unusable title")));
+        QVERIFY(!service.execute(kClient, addItem + '\0'));
+        QCOMPARE(f.snapshot(), before);
+        return;
+    }
+    QVERIFY(service.execute(kClient, addItem + '\0'));
+    const QString item = f.store().itemFile(QStringLiteral("Ledgra"), name);
+    QCOMPARE(entryKey(item, "Name"), name);
+    QCOMPARE(f.snapshot().size(), before.size() + 1);
 }
 
 QTEST_GUILESS_MAIN(ProgramGroupsTest)
