@@ -349,6 +349,8 @@ private slots:
     void aListWithACommandThatDidNotParseRunsNone();
     void anEmptyTitleIsTheFilesNameAndABlankOneIsRefused_data();
     void anEmptyTitleIsTheFilesNameAndABlankOneIsRefused();
+    void groupsWhoseNamesBeginAlikeKeepTheirOwnItems();
+    void aGroupMissingItsDirectoryFileIsDeletedWhole();
 };
 
 void ProgramGroupsTest::menuReaderShowsTheGroup_data()
@@ -1133,6 +1135,48 @@ void ProgramGroupsTest::anEmptyTitleIsTheFilesNameAndABlankOneIsRefused()
     const QString item = f.store().itemFile(QStringLiteral("Ledgra"), name);
     QCOMPARE(entryKey(item, "Name"), name);
     QCOMPARE(f.snapshot().size(), before.size() + 1);
+}
+
+// One group's name may begin with another's: each menu and app folder holds its own items, and
+// deleting the one leaves the other's launchers.
+void ProgramGroupsTest::groupsWhoseNamesBeginAlikeKeepTheirOwnItems()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra2)][AddItem(\"C:\\Ledgra\\Vendor.txt\",Vendor)]"
+                                     "[CreateGroup(Ledgra)][AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
+    const progman::MenuStore store = f.store();
+    const QString vendor = QFileInfo(store.itemFile(QStringLiteral("Ledgra2"), QStringLiteral("Vendor"))).fileName();
+    const QString readme = QFileInfo(store.itemFile(QStringLiteral("Ledgra"), QStringLiteral("Readme"))).fileName();
+    QCOMPARE(store.desktopIds(QStringLiteral("Ledgra")), QStringList{readme});
+    QCOMPARE(store.desktopIds(QStringLiteral("Ledgra2")), QStringList{vendor});
+    QCOMPARE(f.folderKey(store.groupId(QStringLiteral("Ledgra")), QStringLiteral("apps")), QStringLiteral("['%1']").arg(readme));
+
+    QVERIFY(service.execute(kClient, "[DeleteGroup(Ledgra)]"));
+    QVERIFY(QFile::exists(store.itemFile(QStringLiteral("Ledgra2"), QStringLiteral("Vendor"))));
+    const QJsonArray menus = f.readMenu(QStringLiteral("Ledgra2"));
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.at(0).toArray().size(), 1);
+    QCOMPARE(menus.at(0).toArray().at(0).toObject().value(QLatin1String("name")).toString(), QStringLiteral("Vendor"));
+}
+
+// A group whose .directory file is gone (removed by hand, or by a removal cut short) is still
+// deleted whole: its launchers, its menu, its app folder, and the conversation's current group.
+void ProgramGroupsTest::aGroupMissingItsDirectoryFileIsDeletedWhole()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    ChangeLog log(progman::MenuDirectories::under(f.data, f.config));
+    progman::ProgramGroups service(f.store(), dosfs::DosFileSystem(f.home.toStdString(), f.home.toStdString()),
+                                   f.icons(), std::make_unique<LoggedAppFolders>(log), std::chrono::milliseconds(0));
+    QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)][AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
+    QVERIFY(QFile::remove(f.store().directoryFile(QStringLiteral("Ledgra"))));
+
+    QVERIFY(service.execute(kClient, "[DeleteGroup(Ledgra)]"));
+    QCOMPARE(f.snapshot(), (QMap<QString, QByteArray>()));
+    QCOMPARE(service.currentGroup(kClient), std::nullopt);
+    QTRY_VERIFY(log.changes().contains(QStringLiteral("folder ledgra-progman-ledgra removed")));
 }
 
 QTEST_GUILESS_MAIN(ProgramGroupsTest)
