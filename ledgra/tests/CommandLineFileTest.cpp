@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cmath>
 #include <thread>
 
@@ -88,16 +91,20 @@ std::pair<mode_t, ino_t> fileKind(const QString &path)
     return {status.st_mode & S_IFMT, status.st_ino};
 }
 
-// A signal sent as the program starts: blocked and raised in the child before it runs, so it
-// waits for the program to look, whatever the program is doing by then.
-void raiseAtStart(QProcess &process, int signal)
+// A signal (or two) sent as the program starts: blocked and raised in the child before it runs,
+// so it waits for the program to look, whatever the program is doing by then.
+void raiseAtStart(QProcess &process, int signal, int another = 0)
 {
-    process.setChildProcessModifier([signal] {
+    process.setChildProcessModifier([signal, another] {
         sigset_t blocked;
         sigemptyset(&blocked);
         sigaddset(&blocked, signal);
+        if (another)
+            sigaddset(&blocked, another);
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
         raise(signal);
+        if (another)
+            raise(another);
     });
 }
 
@@ -405,6 +412,51 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
+    // A PDF is no text for a terminal's screen: standard output on a terminal is refused, by any
+    // name that reaches it as the program's own descriptor, and nothing shows on the terminal.
+    void standardOutputOnATerminalIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("-") << QStringLiteral("-") << QStringLiteral("standard output");
+        QTest::newRow("/dev/stdout") << QStringLiteral("/dev/stdout") << QStringLiteral("standard output");
+    }
+
+    void standardOutputOnATerminalIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, told);
+        int terminal = -1;
+        int screen = -1;
+        QCOMPARE(openpty(&screen, &terminal, nullptr, nullptr, nullptr), 0);
+        const auto closeScreen = qScopeGuard([screen] { close(screen); });
+        QCOMPARE(fcntl(terminal, F_SETFD, FD_CLOEXEC), 0);
+        QCOMPARE(fcntl(screen, F_SETFD, FD_CLOEXEC), 0);
+        // What reaches the terminal, read as it comes so that a program that writes there never
+        // waits for room; the reading ends when the program, the terminal's last user, has ended.
+        QByteArray shown;
+        std::thread reader([screen, &shown] {
+            char buffer[4096];
+            for (ssize_t n; (n = read(screen, buffer, sizeof buffer)) > 0;)
+                shown.append(buffer, n);
+        });
+        QProcess process;
+        prepareLedgra(process, {QStringLiteral("--output"), name});
+        process.setWorkingDirectory(dir_->path());
+        process.setChildProcessModifier([terminal] { dup2(terminal, STDOUT_FILENO); });
+        process.start();
+        close(terminal);
+        const CommandRun run = finishRun(process, 20000);
+        reader.join();
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.standardError.startsWith(QStringLiteral("ledgra: cannot write %1: ").arg(told))
+                     && run.standardError.contains(QStringLiteral("terminal")),
+                 qPrintable(run.standardError));
+        QVERIFY2(shown.isEmpty(), shown.left(40).constData());
+        QCOMPARE(entriesIn(dir_->path()), QStringList());
+    }
+
     // An existing FIFO is written into, for its reader, and stays a FIFO.
     void fifoIsWrittenIntoForItsReader()
     {
@@ -457,6 +509,22 @@ private slots:
         QCOMPARE(fileKind(fifo).first, mode_t(S_IFIFO));
     }
 
+    // Ctrl+C and SIGTERM both: the command stops once, with the status of the first signal
+    // taken. Both are there as it starts, and the first taken is the lower, SIGINT.
+    void theFirstSignalSetsTheExitStatus()
+    {
+        const QString pdf = path(QStringLiteral("sheets.pdf"));
+        QProcess process;
+        prepareLedgra(process, {QStringLiteral("--output"), pdf, QStringLiteral("--sheets"), QStringLiteral("3")});
+        raiseAtStart(process, SIGTERM, SIGINT);
+        process.start();
+        const CommandRun run = finishRun(process, 20000);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 128 + SIGINT);
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: stopped: %1 was not written\n").arg(pdf));
+        QCOMPARE(entriesIn(dir_->path()), QStringList());
+    }
+
     // A device is written into and stays the device; as root this once replaced /dev/null with a
     // regular file. Root gets a null device of its own in the test's folder, so that a program
     // with that fault spoils no device of the machine; anyone else cannot replace /dev/null.
@@ -474,6 +542,25 @@ private slots:
         const CommandRun run = runLedgra({QStringLiteral("--output"), device, QStringLiteral("--sheets"), QStringLiteral("3")});
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
         QCOMPARE(fileKind(device), before);
+    }
+
+    // A device node that no driver serves is refused at once, not waited on as a FIFO without
+    // its reader is: "ledgra --output /dev/lp0" on a machine without a printer port. Making the
+    // node takes root.
+    void aDeviceWithoutADriverIsRefusedAtOnce()
+    {
+        const QString device = path(QStringLiteral("lp0"));
+        if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(0, 0)) != 0)
+            QSKIP("making a device node takes root");
+        QProcess process;
+        prepareLedgra(process, {QStringLiteral("--output"), device});
+        process.start();
+        const CommandRun run = finishRun(process, 20000);
+        QVERIFY2(run.finished, "still waiting after 20 s");
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.standardError,
+                 QStringLiteral("ledgra: cannot write %1: %2\n").arg(device, QString::fromLocal8Bit(std::strerror(ENXIO))));
+        QCOMPARE(fileKind(device).first, mode_t(S_IFCHR));
     }
 
     // A regular file is replaced by a new, complete one: one that shares its old contents (a

@@ -237,6 +237,43 @@ private slots:
         QCOMPARE(run.standardError, QStringLiteral("ledgra: %1\n").arg(QString::fromLatin1(print::kPrintingStopped)));
     }
 
+    // Two signals while a sheet's request goes unanswered: the command leaves at once, and says
+    // that the sheet under way may have reached the queue all the same.
+    void aSecondSignalDuringASheetSaysItMayStillBeWaiting()
+    {
+        QTemporaryDir dir(QStringLiteral("/tmp/ledgra-held-XXXXXX")); // a short socket path
+        const QByteArray socket = dir.filePath(QStringLiteral("cups.sock")).toLocal8Bit();
+        StandInScheduler standIn(socket, qgetenv("CUPS_SERVER"), {});
+        QVERIFY(standIn.listening());
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromLocal8Bit(socket));
+        const int before = lastJobId();
+        QProcess process;
+        prepareLedgra(process, arguments({"--print", "--printer", "ledgra-600", "--sheets", "500"}), environment);
+        process.start();
+        QVERIFY(process.waitForStarted());
+        // Once the run is sending sheets, nothing more is answered, and a request of the run waits.
+        QVERIFY(QTest::qWaitFor([&] { return lastJobId() > before || process.state() == QProcess::NotRunning; }, 30000));
+        const int seen = standIn.requests();
+        standIn.fallSilent();
+        QVERIFY(QTest::qWaitFor([&] { return standIn.requests() > seen || process.state() == QProcess::NotRunning; }, 30000));
+        QVERIFY2(process.state() == QProcess::Running, process.readAllStandardError().constData());
+        ::kill(pid_t(process.processId()), SIGINT);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        const CommandRun run = finishRun(process, 10000);
+        // The job whose document was kept back would wait in the queue for it.
+        for (const CupsJob &job : jobsAfter(before)) {
+            if (job.state != kJobCompleted && job.state != kJobCanceled)
+                QProcess::execute(QStringLiteral("cancel"), {QString::number(job.id)});
+        }
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 128 + SIGINT);
+        const QRegularExpression told(QStringLiteral(
+            "^ledgra: Printing was stopped; (no sheet was sent|1 sheet was sent|\\d+ sheets were sent); one more "
+            "sheet may still be waiting in the queue of ledgra-600\n$"));
+        QVERIFY2(told.match(run.standardError).hasMatch(), qPrintable(run.standardError));
+    }
+
     // A scheduler under load, whose answers to a job and to its document come in two parts, the
     // body a while after the header: each sheet is one job with one document, none lost, none
     // made or sent twice.

@@ -17,6 +17,32 @@ namespace {
 // every other theme inherits from.
 const QStringList kThemes{QStringLiteral("Adwaita"), QStringLiteral("hicolor")};
 
+// A value of type string as the file holds it: \s, \n, \t, \r and \\ stand for their characters;
+// a backslash before anything else stays as it is.
+QString unescapedValue(QStringView value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) == u'\\' && i + 1 < value.size()) {
+            const QChar next = value.at(i + 1);
+            const QChar character = next == u's' ? QChar(u' ')
+                                    : next == u'n' ? QChar(u'\n')
+                                    : next == u't' ? QChar(u'\t')
+                                    : next == u'r' ? QChar(u'\r')
+                                    : next == u'\\' ? QChar(u'\\')
+                                                     : QChar();
+            if (!character.isNull()) {
+                out += character;
+                ++i;
+                continue;
+            }
+        }
+        out += value.at(i);
+    }
+    return out;
+}
+
 struct EntryKeys
 {
     QString exec;
@@ -43,7 +69,7 @@ EntryKeys readEntry(const QString &path)
         if (!inMainGroup || equals < 0)
             continue;
         const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
+        const QString value = unescapedValue(line.mid(equals + 1).trimmed());
         if (key == QLatin1String("Exec"))
             keys.exec = value;
         else if (key == QLatin1String("TryExec"))
@@ -54,8 +80,9 @@ EntryKeys readEntry(const QString &path)
     return keys;
 }
 
-// The program of an Exec value: its first argument, unquoted by the Desktop Entry
-// Specification's rules (a quoted argument keeps its blanks; \" \` \$ \\ stand for the character).
+// The program of an Exec value, its value's own escapes already undone: its first argument,
+// unquoted by the Desktop Entry Specification's rules (a quoted argument keeps its blanks;
+// \" \` \$ \\ stand for the character), with %% standing for a percent sign.
 QString execProgram(const QString &exec)
 {
     QString program;
@@ -65,9 +92,10 @@ QString execProgram(const QString &exec)
                 ++i;
             program += exec.at(i);
         }
-        return program;
+    } else {
+        program = exec.section(u' ', 0, 0, QString::SectionSkipEmpty);
     }
-    return exec.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    return program.replace(QLatin1String("%%"), QLatin1String("%"));
 }
 
 // Where a program named in an entry is: as given when absolute, else found on PATH.

@@ -309,6 +309,13 @@ QString themeFileOf(const QString &icon, const QStringList &dataDirs)
     return {};
 }
 
+// A file of the test's own, such as a program's desktop entry or an icon.
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 // The value of a key of a desktop entry written by the service.
 QString entryKey(const QString &path, const QByteArray &key)
 {
@@ -357,6 +364,16 @@ private slots:
     void aFolderWaitingForRemovalGoesOnlyWithItsGroup();
     void launcherIconsAreTheFilesOwn_data();
     void launcherIconsAreTheFilesOwn();
+    void aThemesSpecificIconComesBeforeTheGenericOne_data();
+    void aThemesSpecificIconComesBeforeTheGenericOne();
+    void aProgramsOwnEntryIsTheOneThatRunsIt_data();
+    void aProgramsOwnEntryIsTheOneThatRunsIt();
+    void aListWithACommandThatDidNotParseRunsNone_data();
+    void aListWithACommandThatDidNotParseRunsNone();
+    void anEmptyTitleIsTheFilesNameAndABlankOneIsRefused_data();
+    void anEmptyTitleIsTheFilesNameAndABlankOneIsRefused();
+    void groupsWhoseNamesBeginAlikeKeepTheirOwnItems();
+    void aGroupMissingItsDirectoryFileIsDeletedWhole();
 };
 
 void ProgramGroupsTest::menuReaderShowsTheGroup_data()
@@ -1166,6 +1183,244 @@ void ProgramGroupsTest::launcherIconsAreTheFilesOwn()
     QCOMPARE(written, icon);
     QVERIFY2(!themeFileOf(written, {QStringLiteral("/usr/share"), f.data}).isEmpty(),
              qPrintable(written + QLatin1String(" is in neither the Adwaita nor the hicolor theme")));
+}
+
+// A file's own type's icon where a theme draws it, then what that type is a kind of: the generic
+// name only where no theme has the specific one; with no theme at all, the generic name stands.
+void ProgramGroupsTest::aThemesSpecificIconComesBeforeTheGenericOne_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("ownThemeIcons"); // files of a hicolor theme of the test's data directory
+    QTest::addColumn<bool>("systemThemes");         // the system's Adwaita and hicolor themes too
+    QTest::addColumn<QString>("icon");
+
+    QTest::newRow("HTML, which Adwaita draws") << "Manual.html" << QByteArray("<!DOCTYPE html>\n<html></html>\n")
+                                               << QStringList() << true << "text-html";
+    QTest::newRow("text, where a theme has text-plain") << "Readme.txt" << QByteArray("text\n")
+                                                        << QStringList{"text-plain.svg"} << true << "text-plain";
+    QTest::newRow("PDF, where a theme has application-pdf")
+        << "Score.pdf" << QByteArray("%PDF-1.4\n") << QStringList{"application-pdf.png"} << true << "application-pdf";
+    // application/x-shellscript is a kind of text/plain: its own generic icon, not the text's.
+    QTest::newRow("a script opened as a text") << "build.sh" << QByteArray("#!/bin/sh\n") << QStringList()
+                                               << true << "text-x-script";
+    QTest::newRow("PDF, no theme at all") << "Score.pdf" << QByteArray("%PDF-1.4\n") << QStringList() << false
+                                          << "x-office-document";
+    QTest::newRow("text, no theme at all") << "Readme.txt" << QByteArray("text\n") << QStringList() << false
+                                           << "text-x-generic";
+}
+
+void ProgramGroupsTest::aThemesSpecificIconComesBeforeTheGenericOne()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, ownThemeIcons);
+    QFETCH(bool, systemThemes);
+    QFETCH(QString, icon);
+    Fixture f;
+    const QString path = f.home + u'/' + fileName;
+    QVERIFY(writeFile(path, content));
+    const QString iconDir = f.data + QLatin1String("/icons/hicolor/48x48/mimetypes");
+    QVERIFY(QDir().mkpath(iconDir));
+    for (const QString &name : std::as_const(ownThemeIcons))
+        QVERIFY(writeFile(iconDir + u'/' + name, "an icon"));
+    const progman::LauncherIcons icons(systemThemes ? QStringList{f.data, QStringLiteral("/usr/share")}
+                                                    : QStringList{f.data});
+    QCOMPARE(icons.iconFor(path, false), icon);
+}
+
+// An installed program lends its icon from the desktop entry that runs it: the entry's TryExec
+// where it has one, else the program of its Exec, must be this very file. The first data
+// directory that holds an entry's id hides the same id in the later ones.
+void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt_data()
+{
+    QTest::addColumn<QString>("folder");     // where the program is, below the home directory
+    QTest::addColumn<QByteArray>("exec");    // %1: the program's path, %H: the home directory's
+    QTest::addColumn<QByteArray>("tryExec"); // empty: none
+    QTest::addColumn<QString>("usersEntry"); // in the user's data directory: empty, "same id" or "launcher"
+    QTest::addColumn<QByteArray>("laterGroup"); // a group after [Desktop Entry], whose keys are its own
+    QTest::addColumn<QString>("icon");
+
+    const QString own = QStringLiteral("ledgra-test-own-icon");
+    const QString mime = QStringLiteral("application-x-executable");
+    QTest::newRow("Exec runs it") << "bin" << QByteArray("\"%1\" --flag %f") << QByteArray() << QString() << QByteArray()
+                                  << own;
+    QTest::newRow("Exec runs it by its name on PATH") << "bin" << QByteArray("own-tool %f") << QByteArray() << QString()
+                                                      << QByteArray() << own;
+    QTest::newRow("TryExec is it, Exec a wrapper") << "bin" << QByteArray("env OWN_TOOL=1 \"%1\"") << QByteArray("%1")
+                                                  << QString() << QByteArray() << own;
+    QTest::newRow("TryExec is a program that is not there") << "bin" << QByteArray("\"%1\"")
+                                                            << QByteArray("/nonexistent/own-tool") << QString()
+                                                            << QByteArray() << mime;
+    QTest::newRow("TryExec is another program") << "bin" << QByteArray("\"%1\"") << QByteArray("/bin/true") << QString()
+                                                << QByteArray() << mime;
+    QTest::newRow("hidden by the user's entry of that id") << "bin" << QByteArray("\"%1\"") << QByteArray() << "same id"
+                                                           << QByteArray() << mime;
+    // A launcher of an earlier installation runs the program too, with the icon it was given then.
+    QTest::newRow("not one of the service's launchers") << "bin" << QByteArray("\"%1\"") << QByteArray() << "launcher"
+                                                         << QByteArray() << own;
+    // Exec as the file holds it: the value's own escapes first (\\ is one backslash), then the
+    // quoting's (\" \` \$ \\ stand for the character), and %% for a percent sign.
+    QTest::newRow("blank in the folder") << "my bin" << QByteArray("\"%H/my bin/own-tool\" %f") << QByteArray()
+                                         << QString() << QByteArray() << own;
+    QTest::newRow("dollar and backtick in the folder") << "a$b`c" << QByteArray("\"%H/a\\\\$b\\\\`c/own-tool\"")
+                                                       << QByteArray() << QString() << QByteArray() << own;
+    QTest::newRow("double quote in the folder") << "a\"b" << QByteArray("\"%H/a\\\\\"b/own-tool\"") << QByteArray()
+                                                << QString() << QByteArray() << own;
+    QTest::newRow("backslash in the folder") << "a\\b" << QByteArray("\"%H/a\\\\\\\\b/own-tool\"") << QByteArray()
+                                             << QString() << QByteArray() << own;
+    QTest::newRow("percent in the folder") << "100%" << QByteArray("\"%H/100%%/own-tool\" %f") << QByteArray()
+                                           << QString() << QByteArray() << own;
+    QTest::newRow("an action's Exec and Icon are the action's")
+        << "bin" << QByteArray("\"%1\"") << QByteArray() << QString()
+        << QByteArray("[Desktop Action other]\nName=Other\nExec=/bin/true\nIcon=ledgra-test-action-icon\n") << own;
+}
+
+void ProgramGroupsTest::aProgramsOwnEntryIsTheOneThatRunsIt()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, exec);
+    QFETCH(QByteArray, tryExec);
+    QFETCH(QString, usersEntry);
+    QFETCH(QByteArray, laterGroup);
+    QFETCH(QString, icon);
+    Fixture f;
+    const QString bin = f.home + u'/' + folder;
+    QVERIFY(QDir().mkpath(bin));
+    const QString program = bin + QLatin1String("/own-tool");
+    QVERIFY(writeFile(program, "#!/bin/sh\n"));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + savedPath);
+    const auto restorePath = qScopeGuard([&savedPath] { qputenv("PATH", savedPath); });
+
+    // The user's data directory first, then the system's where the package put the program.
+    const QString system = f.dir.filePath(QStringLiteral("system"));
+    const auto writeEntry = [](const QString &dataDir, const QString &id, const QByteArray &keys) {
+        const QString file = dataDir + QLatin1String("/applications/") + id;
+        return QDir().mkpath(QFileInfo(file).path())
+               && writeFile(file, "[Desktop Entry]\nType=Application\nName=Own\n" + keys);
+    };
+    const QString id = QStringLiteral("vendor/own-tool.desktop");
+    if (usersEntry == QLatin1String("same id"))
+        QVERIFY(writeEntry(f.data, id, "Icon=ledgra-test-users-icon\nExec=/bin/true\n"));
+    if (usersEntry == QLatin1String("launcher"))
+        QVERIFY(writeEntry(f.data, QFileInfo(f.store().itemFile(QStringLiteral("Ledgra"), QStringLiteral("Own"))).fileName(),
+                           "Icon=application-x-executable\nExec=\"" + path + "\"\n"));
+    // A localised icon is another key, passed over.
+    QByteArray keys = "Icon=ledgra-test-own-icon\nIcon[de]=ledgra-test-german-icon\nExec="
+                      + QByteArray(exec).replace("%1", path).replace("%H", QFile::encodeName(f.home)) + '\n';
+    if (!tryExec.isEmpty())
+        keys += "TryExec=" + QByteArray(tryExec).replace("%1", path) + '\n';
+    QVERIFY(writeEntry(system, id, keys + laterGroup));
+    const progman::LauncherIcons icons({f.data, system, QStringLiteral("/usr/share")});
+    QCOMPARE(icons.iconFor(program, true), icon);
+}
+
+// A text of commands is carried out whole or not at all: a command that did not parse, however
+// the text ends, stops the ones before it too.
+void ProgramGroupsTest::aListWithACommandThatDidNotParseRunsNone_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("bare argument cut off") << QByteArray("[CreateGroup(A)][AddItem(bad");
+    QTest::newRow("quoted argument cut off") << QByteArray("[CreateGroup(A)][AddItem(\"C:\\Ledgra\\Readme.txt\"");
+    QTest::newRow("no closing bracket") << QByteArray("[CreateGroup(A)][AddItem(\"C:\\Ledgra\\Readme.txt\",R)");
+    QTest::newRow("no arguments") << QByteArray("[CreateGroup(A)][AddItem(");
+    QTest::newRow("no verb") << QByteArray("[CreateGroup(A)][");
+    QTest::newRow("too many arguments") << QByteArray("[CreateGroup(A)][AddItem(a,b,c,d,e,f,g,h,i,j,k)]");
+    QTest::newRow("a good command after the bad one")
+        << QByteArray("[CreateGroup(A)][AddItem(bad][AddItem(\"C:\\Ledgra\\Readme.txt\",R)]");
+}
+
+void ProgramGroupsTest::aListWithACommandThatDidNotParseRunsNone()
+{
+    QFETCH(QByteArray, text);
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^refused")));
+    QVERIFY(!service.execute(kClient, text + '\0'));
+    QCOMPARE(f.snapshot(), (QMap<QString, QByteArray>()));
+    QCOMPARE(f.settingsText(), QByteArray());
+    QCOMPARE(service.currentGroup(kClient), std::nullopt);
+}
+
+// An item's title may be left empty, as installers do that name an icon after it: the launcher is
+// then named after the file. A title of blanks would be a launcher without a name, and is refused.
+void ProgramGroupsTest::anEmptyTitleIsTheFilesNameAndABlankOneIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("addItem");
+    QTest::addColumn<QString>("name"); // the launcher's Name; empty: the command is refused
+    QTest::newRow("no title") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\")]") << "Readme";
+    QTest::newRow("empty title") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",)]") << "Readme";
+    QTest::newRow("empty title, then an icon") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",,C:\\Ledgra\\Ledgra.exe,0)]")
+                                               << "Readme";
+    QTest::newRow("quoted empty title") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"\")]") << "Readme";
+    QTest::newRow("blanks") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"   \")]") << QString();
+}
+
+void ProgramGroupsTest::anEmptyTitleIsTheFilesNameAndABlankOneIsRefused()
+{
+    QFETCH(QByteArray, addItem);
+    QFETCH(QString, name);
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)]"));
+    const QMap<QString, QByteArray> before = f.snapshot();
+    if (name.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^did not carry out .*unusable title")));
+        QVERIFY(!service.execute(kClient, addItem + '\0'));
+        QCOMPARE(f.snapshot(), before);
+        return;
+    }
+    QVERIFY(service.execute(kClient, addItem + '\0'));
+    const QString item = f.store().itemFile(QStringLiteral("Ledgra"), name);
+    QCOMPARE(entryKey(item, "Name"), name);
+    QCOMPARE(f.snapshot().size(), before.size() + 1);
+}
+
+// One group's name may begin with another's: each menu and app folder holds its own items, and
+// deleting the one leaves the other's launchers.
+void ProgramGroupsTest::groupsWhoseNamesBeginAlikeKeepTheirOwnItems()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    progman::ProgramGroups service = f.service();
+    QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra2)][AddItem(\"C:\\Ledgra\\Vendor.txt\",Vendor)]"
+                                     "[CreateGroup(Ledgra)][AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
+    const progman::MenuStore store = f.store();
+    const QString vendor = QFileInfo(store.itemFile(QStringLiteral("Ledgra2"), QStringLiteral("Vendor"))).fileName();
+    const QString readme = QFileInfo(store.itemFile(QStringLiteral("Ledgra"), QStringLiteral("Readme"))).fileName();
+    QCOMPARE(store.desktopIds(QStringLiteral("Ledgra")), QStringList{readme});
+    QCOMPARE(store.desktopIds(QStringLiteral("Ledgra2")), QStringList{vendor});
+    QCOMPARE(f.folderKey(store.groupId(QStringLiteral("Ledgra")), QStringLiteral("apps")), QStringLiteral("['%1']").arg(readme));
+
+    QVERIFY(service.execute(kClient, "[DeleteGroup(Ledgra)]"));
+    QVERIFY(QFile::exists(store.itemFile(QStringLiteral("Ledgra2"), QStringLiteral("Vendor"))));
+    const QJsonArray menus = f.readMenu(QStringLiteral("Ledgra2"));
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.at(0).toArray().size(), 1);
+    QCOMPARE(menus.at(0).toArray().at(0).toObject().value(QLatin1String("name")).toString(), QStringLiteral("Vendor"));
+}
+
+// A group whose .directory file is gone (removed by hand, or by a removal cut short) is still
+// deleted whole: its launchers, its menu, its app folder, and the conversation's current group.
+void ProgramGroupsTest::aGroupMissingItsDirectoryFileIsDeletedWhole()
+{
+    Fixture f;
+    f.makeTarget(QStringLiteral("Ledgra"));
+    ChangeLog log(progman::MenuDirectories::under(f.data, f.config));
+    progman::ProgramGroups service(f.store(), dosfs::DosFileSystem(f.home.toStdString(), f.home.toStdString()),
+                                   f.icons(), std::make_unique<LoggedAppFolders>(log), std::chrono::milliseconds(0));
+    QVERIFY(service.execute(kClient, "[CreateGroup(Ledgra)][AddItem(\"C:\\Ledgra\\Readme.txt\",Readme)]"));
+    QVERIFY(QFile::remove(f.store().directoryFile(QStringLiteral("Ledgra"))));
+
+    QVERIFY(service.execute(kClient, "[DeleteGroup(Ledgra)]"));
+    QCOMPARE(f.snapshot(), (QMap<QString, QByteArray>()));
+    QCOMPARE(service.currentGroup(kClient), std::nullopt);
+    QTRY_VERIFY(log.changes().contains(QStringLiteral("folder ledgra-progman-ledgra removed")));
 }
 
 QTEST_GUILESS_MAIN(ProgramGroupsTest)
