@@ -1395,7 +1395,8 @@ void ProgramGroupsTest::groupsWhoseNamesBeginAlikeKeepTheirOwnItems()
     const QString readme = QFileInfo(store.itemFile(QStringLiteral("Ledgra"), QStringLiteral("Readme"))).fileName();
     QCOMPARE(store.desktopIds(QStringLiteral("Ledgra")), QStringList{readme});
     QCOMPARE(store.desktopIds(QStringLiteral("Ledgra2")), QStringList{vendor});
-    QCOMPARE(f.folderKey(store.groupId(QStringLiteral("Ledgra")), QStringLiteral("apps")), QStringLiteral("['%1']").arg(readme));
+    // The app folder's list is written once the burst is over.
+    QTRY_COMPARE(f.folderKey(store.groupId(QStringLiteral("Ledgra")), QStringLiteral("apps")), QStringLiteral("['%1']").arg(readme));
 
     QVERIFY(service.execute(kClient, "[DeleteGroup(Ledgra)]"));
     QVERIFY(QFile::exists(store.itemFile(QStringLiteral("Ledgra2"), QStringLiteral("Vendor"))));
