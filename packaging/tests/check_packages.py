@@ -54,7 +54,7 @@ PACKAGE_FILES = {
         "usr/share/man/man1/ledgra.1.gz",
         "usr/share/doc/ledgra/copyright",
         "usr/share/doc/ledgra/changelog.Debian.gz",
-    ],
+    ] + [f"usr/share/doc/ledgra/layouts/{layout}.png" for layout in ("piano", "choir", "guitar", "tab")],
     "ledgra-progman": [
         "usr/libexec/ledgra-progman",
         f"usr/share/dbus-1/services/{BUS_NAME}.service",
