@@ -41,8 +41,9 @@ int runCommand(const CommandLineOptions &options, char *program)
             // Systems that do not fit on the paper are refused before the file is touched.
             sheetRulingOf(sheetDocumentOf(options));
             writeSheetFile(options, interrupts);
-        } else
+        } else {
             say(printSheets(options, interrupts));
+        }
         return 0;
     } catch (const CommandFailure &failure) {
         say(QString::fromStdString(failure.what()));

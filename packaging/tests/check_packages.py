@@ -74,8 +74,8 @@ CONTROL = {
 }
 # The only tests the package build compiles and runs: those that need neither a print scheduler, a
 # display nor a session bus, by the folder of their sources.
-PACKAGE_BUILD_TESTS = {"sheet_layout_test": "ledgra/layout/tests", "dosfs_tests": "platform/dosfs/tests",
-                       "lzexpand_tests": "platform/lzexpand/tests",
+PACKAGE_BUILD_TESTS = {"sheet_layout_test": "ledgra/layout/tests", "systems_layout_test": "ledgra/layout/tests",
+                       "dosfs_tests": "platform/dosfs/tests", "lzexpand_tests": "platform/lzexpand/tests",
                        "ledgra_command_line_test": "ledgra/cli/tests"}
 # What every compiler call of a product build must carry.
 HARDENING_COMPILE_FLAGS = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fcf-protection"]

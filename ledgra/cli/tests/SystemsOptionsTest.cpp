@@ -123,3 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--print", "--line-colour", "rgb(1,2,3)"}, "--line-colour takes a colour name", false}));
 
 } // namespace
+
+namespace {
+
+TEST(SystemsOptionsTest, UsageListsTheOptionsAndTheirLimits)
+{
+    const QString usage = ledgra::usageText();
+    for (const char *text : {"--system SPEC", "--layout NAME", "--systems N", "--staff-height MM", "--bars K",
+                             "--line-colour COLOUR", "--line-color COLOUR", "1 to 6 each", "at most 24 staves",
+                             "3 to 12 mm", "0 to 16 (0)", "piano (5+5), choir (5+5+5+5), guitar (5+6), tab (6)",
+                             "#rrggbb (black)"})
+        EXPECT_TRUE(usage.contains(QString::fromLatin1(text))) << text << " missing in\n" << usage.toStdString();
+}
+
+} // namespace
