@@ -55,6 +55,13 @@ install(FILES ${packaging_src}/${LEDGRA_APP_ID}.metainfo.xml DESTINATION ${CMAKE
 install(FILES ${packaging_bin}/ledgra.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ledgra)
 install(FILES ${packaging_bin}/ledgra-progman.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
         COMPONENT progman)
+# The pictures of the named layouts that the manual page points to; the tests' build makes them
+# afresh from the program's PDF and checks these copies against them (packaging/layouts).
+set(LEDGRA_LAYOUTS piano choir guitar tab)
+set(layout_pictures ${LEDGRA_LAYOUTS})
+list(TRANSFORM layout_pictures PREPEND ${packaging_src}/layouts/)
+list(TRANSFORM layout_pictures APPEND .png)
+install(FILES ${layout_pictures} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ledgra/layouts COMPONENT ledgra)
 
 # The archive and its distribution folder are no part of the Debian packages.
 if(LEDGRA_PACKAGES_ONLY)
@@ -82,4 +89,5 @@ include(CPack)
 
 if(BUILD_TESTING)
   add_subdirectory(${packaging_src}/tests)
+  add_subdirectory(${packaging_src}/layouts)
 endif()

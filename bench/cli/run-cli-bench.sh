@@ -5,12 +5,16 @@
 # (a) ledgra --output of 500 full-score sheets on A4 at 600 dpi against pdf_floor, a minimal
 #     QPdfWriter program writing the same 500 pages of the same lines: medians, spread, ratio
 #     (target at most 1.2), and the file's size per page;
-# (b) ledgra --print of 500 sheets against the spooler's floor (bench/print's
+# (b) the same for 500 pages of --layout guitar --bars 4 (a staff and a tablature in each
+#     system, 4 measures, on A4 at 600 dpi) against pdf_floor drawing the same lines: target
+#     at most 1.1;
+# (c) ledgra --print of 500 sheets against the spooler's floor (bench/print's
 #     print_spooler_floor: the same page submitted 500 times with libcups over one
 #     connection): part (a) of bench/print/run-print-bench.sh, which alternates it with the
 #     floor and the window's run into a stopped queue, jobs purged before each run, and
 #     reports medians of wall and processor time and their ratios (target at most 1.05).
-# LEDGRA_BENCH_PDF_RUNS (15) sets the runs of (a), LEDGRA_BENCH_ROUNDS (9) the rounds of (b).
+# LEDGRA_BENCH_PDF_RUNS (15) sets the runs of (a) and (b), LEDGRA_BENCH_ROUNDS (9) the rounds
+# of (c).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(realpath "${1:-$root/build}")
@@ -43,18 +47,30 @@ report() { # report NAME FILE
 ratio() { awk -v a="$(median "$1")" -v b="$(median "$2")" -v target="$3" \
   'BEGIN { printf "ratio of the medians %.3f (target <= %s)\n", a / b, target }'; }
 
-echo "== (a) $sheets-sheet PDF, full score on A4 at 600 dpi, lines 2 dots wide"
-: >"$work/pdf-ledgra"; : >"$work/pdf-floor"
-for _ in $(seq "$pdf_runs"); do
-  ms "$ledgra" --output "$work/ledgra.pdf" --sheets "$sheets" --paper A4 >>"$work/pdf-ledgra"
-  ms "$floor_pdf" "$work/floor.pdf" "$sheets" >>"$work/pdf-floor"
-done
-report "ledgra --output" "$work/pdf-ledgra"
-report "pdf_floor     " "$work/pdf-floor"
-ratio "$work/pdf-ledgra" "$work/pdf-floor" 1.2
-size=$(stat -c %s "$work/ledgra.pdf")
-echo "file: $size bytes, $(( size / sheets )) bytes a page (the floor's: $(( $(stat -c %s "$work/floor.pdf") / sheets )))"
+# pdf TARGET LEDGRA_OPTIONS... -- FLOOR_OPTIONS...: alternating runs of both, reported.
+pdf() {
+  local target=$1; shift
+  local ours=() floor=()
+  while [ "$1" != -- ]; do ours+=("$1"); shift; done; shift
+  floor=("$@")
+  : >"$work/pdf-ledgra"; : >"$work/pdf-floor"
+  for _ in $(seq "$pdf_runs"); do
+    ms "$ledgra" --output "$work/ledgra.pdf" --sheets "$sheets" --paper A4 "${ours[@]}" >>"$work/pdf-ledgra"
+    ms "$floor_pdf" "$work/floor.pdf" "$sheets" "${floor[@]}" >>"$work/pdf-floor"
+  done
+  report "ledgra --output" "$work/pdf-ledgra"
+  report "pdf_floor     " "$work/pdf-floor"
+  ratio "$work/pdf-ledgra" "$work/pdf-floor" "$target"
+  size=$(stat -c %s "$work/ledgra.pdf")
+  echo "file: $size bytes, $(( size / sheets )) bytes a page (the floor's: $(( $(stat -c %s "$work/floor.pdf") / sheets )))"
+}
 
-echo "== (b) ledgra --print of $sheets sheets against the spooler's floor"
+echo "== (a) $sheets-sheet PDF, full score on A4 at 600 dpi, lines 2 dots wide"
+pdf 1.2 --
+
+echo "== (b) $sheets-sheet PDF, --layout guitar --bars 4 on A4 at 600 dpi, lines 2 dots wide"
+pdf 1.1 --layout guitar --bars 4 -- guitar
+
+echo "== (c) ledgra --print of $sheets sheets against the spooler's floor"
 # Measured with the window's run, in alternating rounds into a stopped queue: bench/print.
 LEDGRA_BENCH_PARTS=a "$root/bench/print/run-print-bench.sh" "$build"

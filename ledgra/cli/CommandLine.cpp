@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QStringView>
 
 #include <algorithm>
@@ -91,14 +92,15 @@ std::optional<std::vector<ToolkitArgument>> toolkitArguments(const QStringList &
 }
 
 enum class Option {
-    Output, Print, Sheets, Short, StaveWidth, Paper, Resolution, Printer, Copies, Help, Version,
+    Output, Print, Sheets, Short, System, Layout, Systems, StaffHeight, Bars, StaveWidth, LineColour,
+    Paper, Resolution, Printer, Copies, Help, Version,
 };
 
 struct OptionSpec
 {
     Option option;
     const char16_t *name;
-    const char16_t *shortName; // or nullptr
+    const char16_t *otherName; // a short or another spelling, or nullptr
     const char16_t *valueName; // nullptr: a flag
 };
 
@@ -107,13 +109,33 @@ constexpr std::array kOptions{
     OptionSpec{Option::Print, u"print", nullptr, nullptr},
     OptionSpec{Option::Sheets, u"sheets", nullptr, u"N"},
     OptionSpec{Option::Short, u"short", nullptr, nullptr},
+    OptionSpec{Option::System, u"system", nullptr, u"SPEC"},
+    OptionSpec{Option::Layout, u"layout", nullptr, u"NAME"},
+    OptionSpec{Option::Systems, u"systems", nullptr, u"N"},
+    OptionSpec{Option::StaffHeight, u"staff-height", nullptr, u"MM"},
+    OptionSpec{Option::Bars, u"bars", nullptr, u"K"},
     OptionSpec{Option::StaveWidth, u"stave-width", nullptr, u"W"},
+    OptionSpec{Option::LineColour, u"line-colour", u"line-color", u"COLOUR"},
     OptionSpec{Option::Paper, u"paper", nullptr, u"NAME"},
     OptionSpec{Option::Resolution, u"resolution", nullptr, u"DPI"},
     OptionSpec{Option::Printer, u"printer", nullptr, u"QUEUE"},
     OptionSpec{Option::Copies, u"copies", nullptr, u"K"},
     OptionSpec{Option::Help, u"help", u"h", nullptr},
     OptionSpec{Option::Version, u"version", u"v", nullptr},
+};
+
+// The systems --layout names, as --system would spell them.
+struct NamedLayout
+{
+    const char16_t *name;
+    const char16_t *system;
+};
+
+constexpr std::array kLayouts{
+    NamedLayout{u"piano", u"5+5"},
+    NamedLayout{u"choir", u"5+5+5+5"},
+    NamedLayout{u"guitar", u"5+6"},
+    NamedLayout{u"tab", u"6"},
 };
 
 QString nameOf(Option option)
@@ -128,7 +150,7 @@ QString nameOf(Option option)
 const OptionSpec &specNamed(QStringView name)
 {
     for (const OptionSpec &spec : kOptions) {
-        if (name == QStringView(spec.name) || (spec.shortName && name == QStringView(spec.shortName)))
+        if (name == QStringView(spec.name) || (spec.otherName && name == QStringView(spec.otherName)))
             return spec;
     }
     Q_UNREACHABLE();
@@ -138,8 +160,8 @@ void addOptions(QCommandLineParser &parser)
 {
     for (const OptionSpec &spec : kOptions) {
         QStringList names{QString::fromUtf16(spec.name)};
-        if (spec.shortName)
-            names.prepend(QString::fromUtf16(spec.shortName));
+        if (spec.otherName)
+            names.prepend(QString::fromUtf16(spec.otherName));
         // The parser wants a description only for its own help text, which is not used.
         parser.addOption(spec.valueName
                              ? QCommandLineOption(names, QString(), QString::fromUtf16(spec.valueName))
@@ -194,22 +216,169 @@ CommandLineError unknownOption(const QStringList &arguments, const QString &name
     return refused(QStringLiteral("unknown option %1").arg(typed));
 }
 
+QString valueOf(const QCommandLineParser &parser, Option option)
+{
+    return parser.value(nameOf(option).mid(2));
+}
+
+// The option's value refused, saying what the option takes.
+CommandLineError badValue(Option option, const QString &takes, const QString &value)
+{
+    return CommandLineError{QStringLiteral("%1 takes %2, not \"%3\"").arg(nameOf(option), takes, value), false};
+}
+
 // Reads the number `option` was given into `into`, or says what the option takes.
 std::optional<CommandLineError> readNumber(const QCommandLineParser &parser, Option option, int low, int high,
                                            int &into)
 {
-    const QString name = nameOf(option);
-    const QString value = parser.value(name.mid(2));
+    const QString value = valueOf(parser, option);
     if (const auto n = wholeNumber(value, low, high)) {
         into = *n;
         return std::nullopt;
     }
-    return CommandLineError{QStringLiteral("%1 takes a whole number from %2 to %3, not \"%4\"")
-                                .arg(name).arg(low).arg(high).arg(value),
-                            false};
+    return badValue(option, QStringLiteral("a whole number from %1 to %2").arg(low).arg(high), value);
+}
+
+// "5+6": the line count of each staff from the top, 1 to 6, and no more staves than a page takes.
+std::optional<std::vector<int>> staffLines(QStringView text)
+{
+    std::vector<int> staves;
+    for (const QStringView part : text.split(u'+')) {
+        const auto lines = wholeNumber(part, kMinStaffLines, kMaxStaffLines);
+        if (!lines || staves.size() == std::size_t(kMaxStavesOnAPage))
+            return std::nullopt;
+        staves.push_back(*lines);
+    }
+    return staves;
+}
+
+std::optional<std::vector<int>> namedLayout(const QString &name)
+{
+    for (const NamedLayout &layout : kLayouts) {
+        if (name.compare(QString::fromUtf16(layout.name), Qt::CaseInsensitive) == 0)
+            return staffLines(QString::fromUtf16(layout.system));
+    }
+    return std::nullopt;
+}
+
+// "piano (5+5), choir (5+5+5+5), ...", for the usage.
+QString namedLayoutsText()
+{
+    QStringList named;
+    for (const NamedLayout &layout : kLayouts)
+        named << QStringLiteral("%1 (%2)").arg(QString::fromUtf16(layout.name), QString::fromUtf16(layout.system));
+    return named.join(QStringLiteral(", "));
+}
+
+// "piano, choir, guitar or tab".
+QString layoutNames()
+{
+    QStringList names;
+    for (const NamedLayout &layout : kLayouts)
+        names << QString::fromUtf16(layout.name);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// Millimetres with at most two decimals ("7", "7.5", "6.35"), in hundredths, within [low, high].
+std::optional<int> hundredths(QStringView text, int low, int high)
+{
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : text.mid(point + 1);
+    if (point >= 0 && (fraction.isEmpty() || fraction.size() > 2))
+        return std::nullopt;
+    const auto units = wholeNumber(whole, 0, high / 100);
+    const auto parts = fraction.isEmpty() ? std::optional<int>(0) : wholeNumber(fraction, 0, 99);
+    if (!units || !parts)
+        return std::nullopt;
+    const int value = *units * 100 + *parts * (fraction.size() == 1 ? 10 : 1);
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// A colour by its name ("grey", "LightSteelBlue": the SVG names) or as #rrggbb; an invisible
+// one is no colour for lines.
+std::optional<QRgb> lineColour(const QString &text)
+{
+    static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    const bool named = QColor::colorNames().contains(text, Qt::CaseInsensitive)
+                       && text.compare(u"transparent", Qt::CaseInsensitive) != 0;
+    if (!named && !hex.match(text).hasMatch())
+        return std::nullopt;
+    return QColor(text.toLower()).rgb();
+}
+
+// Reads one of the options of a page of systems into `systems`, or says what it takes.
+std::optional<CommandLineError> readSystemsOption(const QCommandLineParser &parser, Option option,
+                                                  SystemsPage &systems)
+{
+    const QString value = valueOf(parser, option);
+    switch (option) {
+    case Option::System:
+    case Option::Layout: {
+        const auto staves = option == Option::System ? staffLines(value) : namedLayout(value);
+        if (!staves) {
+            const QString takes = option == Option::Layout
+                                      ? layoutNames()
+                                      : QStringLiteral("the line counts of a system's staves from the top, %1 to "
+                                                       "%2 each, at most %3 staves, joined by \"+\" (5+5)")
+                                            .arg(kMinStaffLines).arg(kMaxStaffLines).arg(kMaxStavesOnAPage);
+            return badValue(option, takes, value);
+        }
+        systems.staves = *staves;
+        return std::nullopt;
+    }
+    case Option::Systems:
+        return readNumber(parser, option, 1, kMaxStavesOnAPage, systems.systems);
+    case Option::StaffHeight: {
+        const auto height = hundredths(value, kMinStaffHeight, kMaxStaffHeight);
+        if (!height) {
+            return badValue(option, QStringLiteral("millimetres from %1 to %2 (7.5, say)")
+                                        .arg(kMinStaffHeight / 100).arg(kMaxStaffHeight / 100),
+                            value);
+        }
+        systems.staffHeight = *height;
+        return std::nullopt;
+    }
+    case Option::Bars:
+        return readNumber(parser, option, 0, kMaxBars, systems.bars);
+    default:
+        Q_UNREACHABLE();
+    }
+}
+
+// A page of systems is named one way, --system or --layout, in place of a score kind, and its
+// systems hold no more staves than a page takes.
+std::optional<CommandLineError> systemsError(bool system, bool layout, bool shortScore,
+                                             const QStringList &systemsOptions, const SystemsPage &systems)
+{
+    if (system && layout)
+        return refused(QStringLiteral("--layout and --system cannot be used together"));
+    if (shortScore && (system || layout))
+        return refused(QStringLiteral("--short and %1 cannot be used together").arg(nameOf(system ? Option::System : Option::Layout)));
+    if (!system && !layout && !systemsOptions.isEmpty())
+        return refused(QStringLiteral("%1 needs --system or --layout").arg(systemsOptions.first()));
+    const int staves = static_cast<int>(systems.staves.size());
+    if (systems.systems * staves > kMaxStavesOnAPage) {
+        return badValue(Option::Systems,
+                        QStringLiteral("at most %1 systems of %2 (%3 staves a page)")
+                            .arg(kMaxStavesOnAPage / staves).arg(systemText(systems.staves)).arg(kMaxStavesOnAPage),
+                        QString::number(systems.systems));
+    }
+    return std::nullopt;
 }
 
 } // namespace
+
+QString systemText(const std::vector<int> &staves)
+{
+    QStringList counts;
+    for (const int lines : staves)
+        counts << QString::number(lines);
+    return counts.join(u'+');
+}
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
@@ -259,6 +428,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
 
     // Options that only one of the two modes takes, to be checked once the mode is known.
     QStringList sheetOptions;
+    // Options of a page of systems, and the systems asked for.
+    QStringList systemsOptions;
+    SystemsPage systems;
     QStringList forOutputOnly;
     QStringList forPrintOnly;
     for (const Option option : given) {
@@ -284,10 +456,28 @@ CommandLine parseCommandLine(const QStringList &arguments)
             options.kind = ScoreKind::Short;
             sheetOptions << nameOf(option);
             break;
+        case Option::System:
+        case Option::Layout:
+        case Option::Systems:
+        case Option::StaffHeight:
+        case Option::Bars:
+            error = readSystemsOption(parser, option, systems);
+            // How the staves are named goes with either mode; the rest needs them named.
+            (option == Option::System || option == Option::Layout ? sheetOptions : systemsOptions) << nameOf(option);
+            break;
         case Option::StaveWidth:
             error = readNumber(parser, option, kMinStaveWidth, kMaxStaveWidth, options.staveWidth);
             sheetOptions << nameOf(option);
             break;
+        case Option::LineColour: {
+            const QString value = valueOf(parser, option);
+            const auto colour = lineColour(value);
+            if (!colour)
+                return badValue(option, QStringLiteral("a colour name (grey, lightgrey, steelblue ...) or #rrggbb"), value);
+            options.lineColour = *colour;
+            sheetOptions << nameOf(option);
+            break;
+        }
         case Option::Paper: {
             const QString value = parser.value(QStringLiteral("paper"));
             options.paper = paperByName(value);
@@ -324,13 +514,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (output && print)
         return refused(QStringLiteral("--output and --print cannot be used together"));
     if (!output && !print) {
-        const QStringList modeOptions = sheetOptions + forOutputOnly + forPrintOnly;
+        const QStringList modeOptions = sheetOptions + systemsOptions + forOutputOnly + forPrintOnly;
         return refused(QStringLiteral("%1 needs --output or --print").arg(modeOptions.value(0)));
     }
     if (output && !forPrintOnly.isEmpty())
         return refused(QStringLiteral("%1 goes with --print, not --output").arg(forPrintOnly.first()));
     if (print && !forOutputOnly.isEmpty())
         return refused(QStringLiteral("%1 goes with --output, not --print").arg(forOutputOnly.first()));
+    if (const auto error = systemsError(isGiven(Option::System), isGiven(Option::Layout), isGiven(Option::Short),
+                                        systemsOptions, systems))
+        return *error;
+    if (isGiven(Option::System) || isGiven(Option::Layout))
+        options.systems = systems;
     options.mode = output ? CommandMode::WriteFile : CommandMode::Print;
     return options;
 }
@@ -359,21 +554,33 @@ QString noDisplayText()
 
 QString usageText()
 {
-    // The limits come from where the print run takes them, never written out here.
+    // The limits come from where the print run and the layouts take them, never written out here.
     return QStringLiteral(
                "Usage: ledgra [TOOLKIT OPTIONS]   open the score-sheet printer's window\n"
-               "       ledgra --output FILE.pdf [--sheets N] [--short] [--stave-width W]\n"
-               "                                  [--paper NAME] [--resolution DPI]\n"
-               "       ledgra --print [--printer QUEUE] [--copies K] [--sheets N] [--short]\n"
-               "                                  [--stave-width W]\n"
+               "       ledgra --output FILE.pdf [--sheets N] [--short | SYSTEMS] [--stave-width W]\n"
+               "                  [--line-colour COLOUR] [--paper NAME] [--resolution DPI]\n"
+               "       ledgra --print [--printer QUEUE] [--copies K] [--sheets N]\n"
+               "                  [--short | SYSTEMS] [--stave-width W] [--line-colour COLOUR]\n"
                "       ledgra -h | --help | -v | --version\n"
+               "where SYSTEMS is --system SPEC or --layout NAME, with [--systems N]\n"
+               "                  [--staff-height MM] [--bars K]\n"
                "\n"
                "  --output FILE.pdf  write the sheets into one PDF file, a sheet a page, ruled on\n"
                "                     the whole paper; \"-\" writes it to standard output\n"
                "  --print            print the sheets, each sheet a print job of its own\n"
                "  --sheets N         number of sheets, %1 to %2 (%1)\n"
                "  --short            short score: 5 pairs of staves (default: full score, 12 staves)\n"
-               "  --stave-width W    width of the stave lines in dots, %3 to %4 (%5)\n"
+               "  --system SPEC      systems of staves instead: the line counts of a system's\n"
+               "                     staves from the top, %11 to %12 each, joined by \"+\" (5: a staff,\n"
+               "                     6: guitar tablature, 4: bass tablature, 1: a percussion line)\n"
+               "  --layout NAME      named systems: %13\n"
+               "  --systems N        systems a page, at most %14 staves in all (as many as fit)\n"
+               "  --staff-height MM  a staff's height, top line to bottom line, %15 to %16 mm, exact on\n"
+               "                     paper (the full score's, smaller where the systems need it)\n"
+               "  --bars K           K measures a system, each closed by a bar line, 0 to %17 (0)\n"
+               "  --stave-width W    width of the lines in dots, %3 to %4 (%5)\n"
+               "  --line-colour COLOUR, --line-color COLOUR\n"
+               "                     the lines' colour: a name (grey, lightgrey ...) or #rrggbb (black)\n"
                "  --paper NAME       paper of the PDF file: A4, Letter, Legal, A3, B4 ... (the\n"
                "                     locale's paper: Letter or A4)\n"
                "  --resolution DPI   dots per inch of the PDF file's lines, %6 to %7 (%8)\n"
@@ -388,7 +595,12 @@ QString usageText()
         .arg(kMinSheets).arg(kMaxSheets)
         .arg(kMinStaveWidth).arg(kMaxStaveWidth).arg(kDefaultStaveWidth)
         .arg(kMinResolution).arg(kMaxResolution).arg(kDefaultResolution)
-        .arg(kMinCopies).arg(kMaxCopies);
+        .arg(kMinCopies).arg(kMaxCopies)
+        .arg(kMinStaffLines).arg(kMaxStaffLines)
+        .arg(namedLayoutsText())
+        .arg(kMaxStavesOnAPage)
+        .arg(kMinStaffHeight / 100).arg(kMaxStaffHeight / 100)
+        .arg(kMaxBars);
 }
 
 QString versionText()

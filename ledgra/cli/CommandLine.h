@@ -2,7 +2,9 @@
 
 #include "PrintLimits.h"
 #include "SheetLayout.h"
+#include "SystemsLayout.h"
 
+#include <QColor>
 #include <QPageSize>
 #include <QProcessEnvironment>
 #include <QString>
@@ -33,7 +35,11 @@ struct CommandLineOptions
     CommandMode mode = CommandMode::Window;
     int sheets = print::kMinSheets;
     ScoreKind kind = ScoreKind::Full;
+    // --system or --layout: a page of systems of staves instead of a score kind, with
+    // --systems, --staff-height and --bars.
+    std::optional<SystemsPage> systems;
     int staveWidth = print::kDefaultStaveWidth;
+    QRgb lineColour = qRgb(0, 0, 0); // --line-colour
     // --output
     QString outputFile; // "-": standard output
     std::optional<QPageSize> paper; // none: the locale's paper
@@ -66,6 +72,9 @@ bool windowsHaveADisplay(const QStringList &arguments, const QProcessEnvironment
 
 // The one line said when the windows have no display.
 QString noDisplayText();
+
+// "5+5": the line counts of a system's staves as --system takes them.
+QString systemText(const std::vector<int> &staves);
 
 // The text of --help, also printed after a refused command line.
 QString usageText();

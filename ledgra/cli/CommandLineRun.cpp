@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "InterruptSignals.h"
 #include "PrintError.h"
+#include "SheetDocument.h"
 #include "SheetFile.h"
 #include "SheetPrint.h"
 
@@ -36,10 +37,13 @@ int runCommand(const CommandLineOptions &options, char *program)
     char *argv[] = {program, nullptr};
     const QCoreApplication application(argc, argv);
     try {
-        if (options.mode == CommandMode::WriteFile)
+        if (options.mode == CommandMode::WriteFile) {
+            // Systems that do not fit on the paper are refused before the file is touched.
+            sheetRulingOf(sheetDocumentOf(options));
             writeSheetFile(options, interrupts);
-        else
+        } else {
             say(printSheets(options, interrupts));
+        }
         return 0;
     } catch (const CommandFailure &failure) {
         say(QString::fromStdString(failure.what()));

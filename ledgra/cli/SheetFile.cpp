@@ -136,9 +136,7 @@ void replaceWhole(const QString &path, const SheetDocument &document, InterruptS
 
 void writeSheetFile(const CommandLineOptions &options, InterruptSignals &interrupts)
 {
-    const SheetDocument document{
-        QPageLayout(options.paper.value_or(localePaper()), QPageLayout::Portrait, QMarginsF()),
-        options.resolution, options.staveWidth, options.kind, options.sheets};
+    const SheetDocument document = sheetDocumentOf(options);
     const QString &path = options.outputFile;
 
     if (const std::optional<int> descriptor = ownDescriptorNamed(path)) {

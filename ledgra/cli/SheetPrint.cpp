@@ -4,7 +4,7 @@
 #include "CommandLine.h"
 #include "InterruptSignals.h"
 #include "PrintRun.h"
-#include "SheetLayout.h"
+#include "SheetRuling.h"
 #include "TtyLoginPrompt.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,8 @@ public:
     {
         print::PrintRun *run = &m_thread.run();
         QObject::connect(&m_signals, &QSocketNotifier::activated, &m_context, [this] { interrupted(); });
-        QObject::connect(run, &print::PrintRun::ready, &m_context, [this](QSize printable) { ruleSheet(printable); });
+        QObject::connect(run, &print::PrintRun::ready, &m_context,
+                         [this](QSize printable, int dotsPerInch) { ruleSheet(printable, dotsPerInch); });
         QObject::connect(run, &print::PrintRun::wantsSheet, &m_context, [this] { handOver(); });
         QObject::connect(run, &print::PrintRun::sheetSent, &m_context, [this](int sent) { m_sent = sent; });
         QObject::connect(run, &print::PrintRun::finished, &m_context, [this](const print::RunResult &result) {
@@ -57,6 +58,8 @@ public:
             left.sheetMayBeWaiting = true;
             m_result = left;
         }
+        if (m_refusal)
+            throw *m_refusal;
         if (m_result->succeeded())
             return m_result->message();
         const int signal = m_interrupts.received();
@@ -64,17 +67,25 @@ public:
     }
 
 private:
-    void ruleSheet(QSize printable)
+    void ruleSheet(QSize printable, int dotsPerInch)
     {
         m_sheet.clear();
-        drawSheet(printable.width(), printable.height(), m_options.kind, [this](int x1, int y1, int x2, int y2) {
-            m_sheet.push_back({QPoint(x1, y1), QPoint(x2, y2), m_options.staveWidth});
-        });
+        try {
+            const SheetRuling ruling = sheetRuling(m_options.kind, m_options.systems, printable, dotsPerInch,
+                                                   QStringLiteral("on the printer's paper"));
+            drawSheet(printable.width(), printable.height(), ruling, [this](int x1, int y1, int x2, int y2) {
+                m_sheet.push_back({QPoint(x1, y1), QPoint(x2, y2), m_options.staveWidth, m_options.lineColour});
+            });
+        } catch (const CommandFailure &refusal) {
+            // Before the first sheet, so before any job: the run ends with nothing sent.
+            m_refusal = refusal;
+            QMetaObject::invokeMethod(&m_thread.run(), &print::PrintRun::endSheets, Qt::QueuedConnection);
+        }
     }
 
     void handOver()
     {
-        if (m_handedOver >= m_options.sheets || m_interrupts.received())
+        if (m_refusal || m_handedOver >= m_options.sheets || m_interrupts.received())
             return;
         print::PrintRun *run = &m_thread.run();
         QMetaObject::invokeMethod(run, [run, sheet = m_sheet] { run->addSheet(sheet); }, Qt::QueuedConnection);
@@ -111,6 +122,7 @@ private:
     bool m_stopping = false;
     bool m_abandoned = false;
     std::optional<print::RunResult> m_result;
+    std::optional<CommandFailure> m_refusal; // the systems do not fit on the printer's paper
 };
 
 } // namespace

@@ -3,10 +3,12 @@
 // failures, a signal during a run, and a scheduler that never answers.
 #include "CupsJobs.h"
 #include "LedgraCommand.h"
+#include "PageReadback.h"
 #include "PrintError.h"
 #include "RuledPageCheck.h"
 #include "SheetLayout.h"
 #include "StandInScheduler.h"
+#include "SystemsLayout.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -154,6 +156,66 @@ private slots:
         }
     }
 
+    // A page of systems goes to the printer as --output writes it, laid out on the printer's
+    // printable area in its dots: every line, bar line and colour read back from the kept
+    // document, and the staff height asked for true in the printer's dots.
+    void systemsAreJobsRuledAtThePrintersResolution_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QRect>("printable");
+        QTest::addColumn<std::vector<int>>("staves");
+        QTest::addColumn<int>("staffHeight"); // hundredths of a millimetre, or 0
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<int>("pen");
+        QTest::addColumn<QRgb>("colour");
+        QTest::newRow("guitar, 4 bars, steelblue, pen 3, on the default printer")
+            << arguments({"--layout", "guitar", "--bars", "4", "--line-colour", "steelblue", "--stave-width", "3",
+                          "--sheets", "2"})
+            << 2 << 600 << QRect(150, 150, 4800, 6300) << std::vector<int>{5, 6} << 0 << 4 << 3 << qRgb(70, 130, 180);
+        QTest::newRow("choir of 7 mm staves, 2 bars, grey, at 720 dpi")
+            << arguments({"--printer", "ledgra-odd", "--layout", "choir", "--staff-height", "7", "--bars", "2",
+                          "--line-color", "#808080"})
+            << 1 << 720 << QRect(120, 120, 5710, 8180) << std::vector<int>{5, 5, 5, 5} << 700 << 2 << 2
+            << qRgb(128, 128, 128);
+    }
+
+    void systemsAreJobsRuledAtThePrintersResolution()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, sheets);
+        QFETCH(int, dpi);
+        QFETCH(QRect, printable);
+        QFETCH(std::vector<int>, staves);
+        QFETCH(int, staffHeight);
+        QFETCH(int, bars);
+        QFETCH(int, pen);
+        QFETCH(QRgb, colour);
+
+        const int before = lastJobId();
+        const CommandRun run = runLedgra(QStringList{QStringLiteral("--print")} + options);
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
+        const auto jobs = jobsOnceThere(before, std::size_t(sheets));
+        QCOMPARE(jobs.size(), std::size_t(sheets));
+        const auto fit = ledgra::layOutSystems(printable.width(), printable.height(), dpi,
+                                               ledgra::SystemsPage{staves, 0, staffHeight, bars});
+        QVERIFY(fit.layout);
+        for (const CupsJob &job : jobs) {
+            const QString fault = systemsPageFault(job.document, 1, dpi, printable, *fit.layout, pen, colour);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("job %1: %2").arg(job.id).arg(fault)));
+        }
+        if (staffHeight > 0) {
+            const PageImage page(jobs.front().document, 1, dpi);
+            const auto lines = page.horizontalLines(QRect(printable.center().x(), 0, 8, page.size().height()), colour);
+            QVERIFY(lines.size() >= 5);
+            const double expected = staffHeight / 100.0 / 25.4 * dpi;
+            QVERIFY2(std::abs(lines[4].centre - lines[0].centre - expected) <= 1.0,
+                     qPrintable(QStringLiteral("the first staff is %1 dots high, exactly %2")
+                                    .arg(lines[4].centre - lines[0].centre).arg(expected)));
+        }
+    }
+
     void failuresAreToldAndLeaveNoJob_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -165,6 +227,12 @@ private slots:
         QTest::newRow("a printer that does not exist")
             << arguments({"--printer", "ledgra-none"}) << 1
             << QStringLiteral("ledgra: There is no printer ledgra-none; lpstat -e lists the printers there are\n");
+        // The default printer's 6300 dots at 600 dpi are 266.7 mm, 240.4 of them for the systems:
+        // two choir systems of 12 mm staves take 183 mm, three 282.
+        QTest::newRow("systems that do not fit on the printer's paper")
+            << arguments({"--layout", "choir", "--staff-height", "12", "--systems", "3"}) << 2
+            << QStringLiteral("ledgra: 3 systems of 5\\+5\\+5\\+5 with staves 12 mm high do not fit on the "
+                              "printer's paper; 2 fit\n");
         QTest::newRow("copies out of range") << arguments({"--copies", "0"}) << 2
                                              << QStringLiteral("ledgra: --copies takes a whole number from 1 to 999, .*\n");
     }

@@ -57,7 +57,7 @@ PACKAGE_FILES = {
         "usr/share/man/man1/ledgra.1.gz",
         "usr/share/doc/ledgra/copyright",
         "usr/share/doc/ledgra/changelog.gz",  # a native package's changelog
-    ],
+    ] + [f"usr/share/doc/ledgra/layouts/{layout}.png" for layout in ("piano", "choir", "guitar", "tab")],
     "ledgra-progman": [
         "usr/libexec/ledgra-progman",
         f"usr/share/dbus-1/services/{BUS_NAME}.service",
@@ -77,7 +77,8 @@ CONTROL = {
 }
 # The only tests the package build compiles and runs: those that need neither a print scheduler, a
 # display nor a session bus, by the folder of their sources.
-PACKAGE_BUILD_TESTS = {"sheet_layout_test": "ledgra/layout/tests", "dosfs_tests": "platform/dosfs/tests",
+PACKAGE_BUILD_TESTS = {"sheet_layout_test": "ledgra/layout/tests", "systems_layout_test": "ledgra/layout/tests",
+                       "dosfs_tests": "platform/dosfs/tests",
                        "dosfs_tests_without_unnamed_files": "platform/dosfs/tests",
                        "lzexpand_tests": "platform/lzexpand/tests",
                        "ledgra_command_line_test": "ledgra/cli/tests"}

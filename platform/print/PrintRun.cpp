@@ -192,7 +192,7 @@ void PrintRun::start(const RunSettings &settings)
         return;
     }
     m_started = true;
-    emit ready(m_printable);
+    emit ready(m_printable, m_dotsPerInch);
     for (int i = 0; i < kSheetsAhead && m_phase == Phase::Printing; ++i)
         emit wantsSheet();
 }
@@ -230,10 +230,13 @@ QByteArray PrintRun::pdfOf(const Sheet &sheet)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     int pen = sheet.empty() ? 1 : sheet.front().pen;
+    QRgb colour = DrawnLine().colour;
     SheetPdf pdf(buffer, m_layout, m_dotsPerInch, pen);
     for (const DrawnLine &line : sheet) {
         if (line.pen != pen)
             pdf.setPenWidth(pen = line.pen);
+        if (line.colour != colour)
+            pdf.setLineColour(colour = line.colour);
         pdf.drawLine(line.from, line.to);
     }
     pdf.finish();

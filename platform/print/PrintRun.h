@@ -6,6 +6,7 @@
 #include "StopSignal.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QThread>
 #include <QObject>
 #include <QPageLayout>
@@ -30,6 +31,7 @@ struct DrawnLine
     QPoint from;
     QPoint to;
     int pen = 1;
+    QRgb colour = qRgb(0, 0, 0);
 
     bool operator==(const DrawnLine &) const = default;
 };
@@ -125,8 +127,8 @@ signals:
     void printersListed(const std::vector<print::Destination> &printers, const QString &failure);
     void detailsAnswered(const QByteArray &printer, const print::PrinterDetails &details,
                          const QString &failure);
-    // The printable area of each sheet, in the printer's dots.
-    void ready(QSize printableArea);
+    // The printable area of each sheet, in the printer's dots, and those dots to the inch.
+    void ready(QSize printableArea, int dotsPerInch);
     void wantsSheet();
     void sheetSent(int sheetsSent);
     void finished(const print::RunResult &result);

@@ -33,7 +33,14 @@ QSize SheetPdf::pageSize() const
 
 void SheetPdf::setPenWidth(int dots)
 {
-    m_painter.setPen(QPen(Qt::black, dots, Qt::SolidLine));
+    m_penWidth = dots;
+    m_painter.setPen(QPen(QColor(m_colour), dots, Qt::SolidLine));
+}
+
+void SheetPdf::setLineColour(QRgb colour)
+{
+    m_colour = colour;
+    setPenWidth(m_penWidth);
 }
 
 void SheetPdf::drawLine(QPoint from, QPoint to)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -11,9 +12,9 @@ class QIODevice;
 namespace print {
 
 // Score sheets drawn into a PDF in a printer's own dots: every page laid out as `layout`, at
-// `dotsPerInch`, with a solid black pen a whole number of dots wide. Coordinates start at the
-// top-left corner of the printable area. The same drawing serves a one-page document for a
-// print job and a file of many pages.
+// `dotsPerInch`, with a solid pen a whole number of dots wide, black unless another colour is
+// set. Coordinates start at the top-left corner of the printable area. The same drawing serves
+// a one-page document for a print job and a file of many pages.
 class SheetPdf final
 {
 public:
@@ -26,6 +27,7 @@ public:
     // The printable area of a page, in dots.
     QSize pageSize() const;
     void setPenWidth(int dots);
+    void setLineColour(QRgb colour);
     void drawLine(QPoint from, QPoint to);
     // Ends the page and begins the next one.
     void newPage();
@@ -35,6 +37,8 @@ public:
 private:
     QPdfWriter m_writer;
     QPainter m_painter;
+    int m_penWidth = 1;
+    QRgb m_colour = qRgb(0, 0, 0);
 };
 
 } // namespace print

@@ -6,6 +6,7 @@
 #include "CupsJobs.h"
 #include "PrintError.h"
 #include "PrintRun.h"
+#include "RuledPageCheck.h"
 #include "StandInScheduler.h"
 
 #include <QElapsedTimer>
@@ -25,19 +26,23 @@ constexpr int kJobHeld = 4;
 constexpr int kJobCanceled = 7;
 constexpr int kJobCompleted = 9;
 
-// A run of `sheets` sheets on ledgra-600, a sheet handed over whenever the run asks for one.
+// A run of `sheets` sheets on ledgra-600, a sheet handed over whenever the run asks for one:
+// the sheets `drawn` in turn, or else a line.
 class Run final
 {
 public:
-    Run(PrintRun::Timing timing, int sheets)
+    Run(PrintRun::Timing timing, int sheets, std::vector<print::Sheet> drawn = {})
         : m_thread(timing)
         , m_sheets(sheets)
+        , m_drawn(std::move(drawn))
     {
+        if (m_drawn.empty())
+            m_drawn.push_back({{QPoint(10, 100), QPoint(500, 100), 2}});
         PrintRun *run = &m_thread.run();
         QObject::connect(run, &PrintRun::wantsSheet, &m_context, [this, run] {
             if (m_handedOver >= m_sheets)
                 return;
-            const print::Sheet sheet{{QPoint(10, 100), QPoint(500, 100), 2}};
+            const print::Sheet sheet = m_drawn[std::size_t(m_handedOver) % m_drawn.size()];
             QMetaObject::invokeMethod(run, [run, sheet] { run->addSheet(sheet); }, Qt::QueuedConnection);
             if (++m_handedOver == m_sheets)
                 QMetaObject::invokeMethod(run, &PrintRun::endSheets, Qt::QueuedConnection);
@@ -60,6 +65,7 @@ private:
     print::PrintThread m_thread;
     QObject m_context;
     int m_sheets;
+    std::vector<print::Sheet> m_drawn;
     int m_handedOver = 0;
     int m_sent = 0;
     bool m_readySeen = false;
@@ -147,6 +153,31 @@ private slots:
         QCOMPARE(run.result()->message(), QStringLiteral("2 sheets were sent to ledgra-600"));
         QVERIFY2(standIn.requests() == kRequestsBeforeTheFirstJob + 4, standIn.requestLines().join('\n').constData());
         QCOMPARE(leftBehind(settledJobs(before), 2), QString());
+    }
+
+    // A sheet drawn as the one before but for its colour is a PDF of its own, and so is the
+    // next one, drawn black again.
+    void sheetsAlikeButForTheirColourAreEachDrawnInTheirs()
+    {
+        const int before = lastJobId();
+        const QRgb colours[] = {qRgb(0, 0, 0), qRgb(70, 130, 180), qRgb(0, 0, 0)};
+        std::vector<print::Sheet> drawn;
+        for (const QRgb colour : colours)
+            drawn.push_back({{QPoint(10, 100), QPoint(500, 100), 2, colour}});
+        Run run({}, 3, drawn);
+        QVERIFY(run.waitForResult(30000));
+        QVERIFY2(run.result()->succeeded(), qPrintable(run.result()->message()));
+        const auto jobs = settledJobs(before);
+        QCOMPARE(jobs.size(), std::size_t(3));
+        // One line on ledgra-600's page, 600 dpi with 150 dots of margin.
+        ledgra::SystemsLayout line;
+        line.left = 10;
+        line.right = 500;
+        line.systems = {{{{100}}, 90, 110}};
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const QString fault = systemsPageFault(jobs[i].document, 1, 600, QRect(150, 150, 4800, 6300), line, 2, colours[i]);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("sheet %1: %2").arg(i + 1).arg(fault)));
+        }
     }
 
     // A scheduler that answers every request after 0.3 s, and a stop (Quit, Ctrl+C) at many
