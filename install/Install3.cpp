@@ -92,6 +92,11 @@ void TForm3::FormCreate(int screenWidth)
     shared::scaleForm(*this, screenWidth);
 }
 
+void TForm3::setTargetDir(const QString &targetDir)
+{
+    Label3->setText(targetDir);
+}
+
 // The bus is waited on with the window's event loop running; the buttons stay off meanwhile, so
 // that neither a second YES nor a NO starts inside this one.
 void TForm3::Button1Click()

@@ -31,6 +31,9 @@ public:
     void Button1Click();
     void Button2Click();
 
+    // Keeps the directory the files were copied to, for the group's items (in Label3).
+    void setTargetDir(const QString &targetDir);
+
     // How YES ends the process (endProcess() unless a test puts in its own).
     void setProcessEnd(std::function<void()> end) { processEnd_ = std::move(end); }
 
