@@ -134,6 +134,7 @@ class OffThreadConversationTest final : public QObject
     Q_OBJECT
 private slots:
     void operationsRunInOrderOffTheCallersThread();
+    void operationsAskedTogetherAreAnsweredInOrder();
     void anOperationPastTheDeadlineIsGivenUp();
 };
 
@@ -164,23 +165,33 @@ void OffThreadConversationTest::operationsRunInOrderOffTheCallersThread()
         QVERIFY(answers.waitFor(5));
         QVERIFY(!conversation.isOpen());
         QCOMPARE(conversation.errorString(), QStringLiteral("not yet"));
-
-        // Asked one after the other without waiting, they are answered in the order asked.
-        conversation.open();
-        conversation.execute("two");
-        conversation.close();
-        QVERIFY(answers.waitFor(8));
-        QList<dde::ConversationOperation> operations;
-        for (const dde::ConversationReply &reply : answers.replies().mid(5)) {
-            operations.append(reply.operation);
-            QVERIFY(reply.succeeded());
-        }
-        QCOMPARE(operations, (QList<dde::ConversationOperation>{dde::ConversationOperation::Open,
-                                                                dde::ConversationOperation::Execute,
-                                                                dde::ConversationOperation::Close}));
     }
-    QCOMPARE(calls(*seen), (QStringList{"S|T", "early", "open", "one", "refused", "close", "open", "two", "close"}));
+    QCOMPARE(calls(*seen), (QStringList{"S|T", "early", "open", "one", "refused", "close"}));
     QVERIFY(!seen->onCallersThread);
+}
+
+// Asked one after the other without waiting, the operations are carried out and answered in the
+// order asked.
+void OffThreadConversationTest::operationsAskedTogetherAreAnsweredInOrder()
+{
+    auto seen = std::make_shared<Seen>();
+    dde::OffThreadConversation conversation(std::make_unique<ScriptedConversation>(seen, std::this_thread::get_id()));
+    Answers answers(conversation);
+    conversation.open();
+    conversation.execute("one");
+    conversation.execute("refused");
+    conversation.close();
+    QVERIFY(answers.waitFor(4));
+    QStringList outcomes;
+    for (const dde::ConversationReply &reply : answers.replies()) {
+        const char *operation = reply.operation == dde::ConversationOperation::Open      ? "open"
+                                : reply.operation == dde::ConversationOperation::Execute ? "execute"
+                                                                                         : "close";
+        outcomes << QLatin1String(operation) + (reply.succeeded() ? u'+' : u'-');
+    }
+    QCOMPARE(outcomes, (QStringList{"open+", "execute+", "execute-", "close+"}));
+    QCOMPARE(answers.replies().at(2).error, dde::ConversationError::NotSent);
+    QCOMPARE(calls(*seen), (QStringList{"open", "one", "refused", "close"}));
 }
 
 // open() holds on past the deadline: the caller's loop runs meanwhile, open() fails shortly after
