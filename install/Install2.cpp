@@ -102,17 +102,8 @@ void TForm2::Button1Click()
         return refuse(QStringLiteral("Invalid directory path!"));
 
     targetDir_ = t;
-    Form3->Label3->setText(t);
-
-    const QScopedValueRollback<bool> busy(copying_, true);
-    for (int p = 0; p < fileCount(); ++p) {
-        QCoreApplication::processEvents();
-        if (destinationExists(p))
-            return handOver(p);
-        QCoreApplication::processEvents();
-        CopySetFile(p);
-    }
-    FinishCopy();
+    Form3->setTargetDir(t);
+    copyOn(CopyAnswer::Install);
 }
 
 void TForm2::Button2Click()
@@ -146,19 +137,51 @@ void TForm2::CopySetFile(int position) const
     install::CopySetFile(fileSystem_, fileName(position).toStdString(), targetDir_.toStdString());
 }
 
-void TForm2::handOver(int position)
+void TForm2::copyOn(CopyAnswer answer)
 {
-    bringToFront(*Form5);
-    setCaption(*Form5->Label2, QStringLiteral("Installing file...") + fileName(position));
-    setCaption(*Form5->Label4, QString::number(position));
-    setCaption(*Form5->Label5, QString::number(position + 1));
-    hide();
+    // A press while this very copy lets events through would start a second copy inside the first.
+    if (copying_)
+        return;
+    const QScopedValueRollback<bool> busy(copying_, true);
+    CopySequence sequence(answer, fileCount(), *Form5);
+    CopyStep step = sequence.next();
+    while (carryOut(answer, step))
+        step = step.kind == CopyStep::Kind::Check ? sequence.found(destinationExists(step.position))
+                                                  : sequence.next();
+}
+
+bool TForm2::carryOut(CopyAnswer answer, const CopyStep &step)
+{
+    switch (step.kind) {
+    case CopyStep::Kind::HandleEvents:
+        QCoreApplication::processEvents();
+        return !Form5->abandoned();
+    case CopyStep::Kind::Show:
+        Form5->showFile(fileName(step.position));
+        return true;
+    case CopyStep::Kind::Check: // answered by copyOn()
+        return true;
+    case CopyStep::Kind::Copy:
+        CopySetFile(step.position);
+        return true;
+    case CopyStep::Kind::Ask:
+        // INSTALL hands over to the question; an answer leaves it shown, now about this file.
+        if (answer == CopyAnswer::Install) {
+            bringToFront(*Form5);
+            hide();
+        }
+        return false;
+    case CopyStep::Kind::Finish:
+        FinishCopy();
+        return false;
+    }
+    return false;
 }
 
 void TForm2::FinishCopy()
 {
     bringToFront(*Form3);
-    Form3->Label3->setText(targetDir_);
+    Form3->setTargetDir(targetDir_);
     hide();
     Form5->hide();
 }

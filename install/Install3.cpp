@@ -2,6 +2,7 @@
 
 #include "BusAddress.h"
 #include "Conversation.h"
+#include "OffThreadConversation.h"
 #include "EndProcess.h"
 #include "ErrorReport.h"
 #include "FormScaler.h"
@@ -63,9 +64,13 @@ QByteArray addItemCommand(const QString &commandLine, const QString &title)
 TForm3 *Form3 = nullptr;
 
 TForm3::TForm3(int screenWidth, std::unique_ptr<dde::Conversation> conversation)
-    : DDEClient(std::move(conversation))
-    , processEnd_(endProcess)
+    : processEnd_(endProcess)
 {
+    if (conversation) {
+        DDEClient = std::make_unique<dde::OffThreadConversation>(std::move(conversation));
+        connect(DDEClient.get(), &dde::OffThreadConversation::answered, this,
+                shared::guarded([this](const dde::ConversationReply &reply) { answered(reply); }));
+    }
     setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 387, 148,
               shared::FormRole::Question);
     new shared::ScreenCentring(*this);
@@ -92,8 +97,15 @@ void TForm3::FormCreate(int screenWidth)
     shared::scaleForm(*this, screenWidth);
 }
 
-// The bus is waited on with the window's event loop running; the buttons stay off meanwhile, so
-// that neither a second YES nor a NO starts inside this one.
+void TForm3::setTargetDir(const QString &targetDir)
+{
+    Label3->setText(targetDir);
+}
+
+// The conversation is waited on with the window's event loop running; the buttons stay off
+// meanwhile, so that neither a second YES nor a NO starts inside this one. Each command is sent
+// once the one before it has been answered (and a message about it dismissed), each after an
+// attempt to open the conversation.
 void TForm3::Button1Click()
 {
     Button1->setEnabled(false);
@@ -103,38 +115,50 @@ void TForm3::Button1Click()
     const QString targetDir = Label3->text();
     const QString basePath
         = (isFullDosPath(targetDir) ? targetDir : fullTargetDir(targetDir, Form2->SourceDir)) + u'\\';
-    const QByteArray createGroup = createGroupCommand(GroupName);
+    commands_ = {createGroupCommand(GroupName)};
+    for (const GroupItem &item : GroupItems)
+        commands_.append(addItemCommand(basePath + QLatin1String(item.fileName), QLatin1String(item.title)));
+    sent_ = 0;
     DDEClient->setLink(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
     DDEClient->setDeadline(QDeadlineTimer(kGroupQuestionTime));
-    openConversation();
-    if (!DDEClient->execute(createGroup))
-        shared::showInformation(QStringLiteral("Unable to create group."));
-    for (const GroupItem &item : GroupItems) {
-        const QByteArray addItem = addItemCommand(basePath + QLatin1String(item.fileName),
-                                                  QLatin1String(item.title));
-        openConversation();
-        if (!DDEClient->execute(addItem))
-            shared::showInformation(QStringLiteral("Unable to create item."));
-    }
-    shared::showInformation(QStringLiteral("Program installed succesfully!"));
-    // However long the last message stood, what was sent gets its own time to reach the bus.
-    DDEClient->setDeadline(QDeadlineTimer(kFlushTime));
-    DDEClient->close();
-    processEnd_();
+    DDEClient->open();
 }
 
-// Opens the conversation if it is not open. The first time that fails, standard error says why and
-// what is missing, once, before the messages say that nothing could be created.
-void TForm3::openConversation()
+void TForm3::answered(const dde::ConversationReply &reply)
 {
-    if (DDEClient->open() || unreachableReported_)
+    switch (reply.operation) {
+    case dde::ConversationOperation::Open:
+        if (!reply.succeeded())
+            reportUnreachable(reply.errorText);
+        return DDEClient->execute(commands_.at(sent_));
+    case dde::ConversationOperation::Execute:
+        if (!reply.succeeded())
+            shared::showInformation(sent_ == 0 ? QStringLiteral("Unable to create group.")
+                                               : QStringLiteral("Unable to create item."));
+        if (++sent_ < commands_.size())
+            return DDEClient->open();
+        shared::showInformation(QStringLiteral("Program installed succesfully!"));
+        // However long the last message stood, what was sent gets its own time to reach the bus.
+        DDEClient->setDeadline(QDeadlineTimer(kFlushTime));
+        return DDEClient->close();
+    case dde::ConversationOperation::Close:
+        processEnd_();
+        return;
+    }
+}
+
+// The first time the conversation cannot be opened, standard error says why and what is
+// missing, once, before the messages say that nothing could be created.
+void TForm3::reportUnreachable(const QString &why)
+{
+    if (unreachableReported_)
         return;
     unreachableReported_ = true;
     const dde::BusAddress address(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
     std::fprintf(stderr,
                  "install: the program group cannot be created: %s. The program-group service %s "
                  "comes with the package %s.\n",
-                 qPrintable(DDEClient->errorString()), qPrintable(address.busName()), dde::kShellPackage);
+                 qPrintable(why), qPrintable(address.busName()), dde::kShellPackage);
     std::fflush(stderr);
 }
 

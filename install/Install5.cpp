@@ -11,9 +11,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopedValueRollback>
-
-#include <functional>
 
 namespace install {
 
@@ -59,106 +56,51 @@ void TForm5::FormCreate(int screenWidth)
     shared::scaleForm(*this, screenWidth);
 }
 
-int TForm5::number(const QLabel &label)
+int TForm5::zeroBased() const
 {
-    return label.text().toInt();
+    return Label4->text().toInt();
 }
 
-void TForm5::setNumber(QLabel &label, int value)
+void TForm5::setZeroBased(int position)
 {
-    setCaption(label, QString::number(value));
+    setCaption(*Label4, QString::number(position));
 }
 
-void TForm5::showFile(int position)
+int TForm5::oneBased() const
 {
-    setCaption(*Label2, QStringLiteral("Installing file...") + Form2->fileName(position));
+    return Label5->text().toInt();
 }
 
-bool TForm5::handleEvents()
+void TForm5::setOneBased(int number)
 {
-    QCoreApplication::processEvents();
-    return !abandoned_;
+    setCaption(*Label5, QString::number(number));
 }
 
-void TForm5::copyOn(const std::function<void(int size)> &loop)
+void TForm5::showFile(const QString &name)
 {
-    // A press while an answer's copy lets events through would start a second copy inside it.
-    if (copying_)
-        return;
-    const QScopedValueRollback<bool> busy(copying_, true);
-    loop(Form2->fileCount());
+    setCaption(*Label2, QStringLiteral("Installing file...") + name);
 }
 
 // Yes: replaces the file in question, then copies on until the next file that is already there.
 void TForm5::Button1Click()
 {
-    copyOn([this](int size) {
-        for (;;) {
-            if (!handleEvents())
-                return;
-            const int n = number(*Label5);
-            if (!handleEvents())
-                return;
-            Form2->CopySetFile(n - 1);
-            if (n == size)
-                return Form2->FinishCopy();
-            setNumber(*Label5, n + 1);
-            setNumber(*Label4, number(*Label4) + 1);
-            showFile(n);
-            if (Form2->destinationExists(n))
-                return;
-        }
-    });
+    Form2->copyOn(CopyAnswer::Yes);
 }
 
 // Yes to all: replaces or creates every file from the one in question to the last.
 void TForm5::Button2Click()
 {
-    copyOn([this](int size) {
-        for (;;) {
-            if (!handleEvents())
-                return;
-            const int n = number(*Label4) + 1;
-            setNumber(*Label5, n);
-            showFile(n - 1);
-            if (!handleEvents())
-                return;
-            Form2->CopySetFile(n - 1);
-            setNumber(*Label4, number(*Label4) + 1);
-            if (n == size)
-                return Form2->FinishCopy();
-        }
-    });
+    Form2->copyOn(CopyAnswer::YesToAll);
 }
 
 // No: keeps the file in question, then copies on until the next file that is already there.
 void TForm5::Button3Click()
 {
-    copyOn([this](int size) {
-        if (number(*Label4) == size - 1)
-            return Form2->FinishCopy();
-        setNumber(*Label4, number(*Label4) + 1);
-        setNumber(*Label5, number(*Label4) + 1);
-        for (;;) {
-            if (!handleEvents())
-                return;
-            const int m = number(*Label5);
-            showFile(m - 1);
-            if (Form2->destinationExists(m - 1))
-                return;
-            if (!handleEvents())
-                return;
-            Form2->CopySetFile(m - 1);
-            if (m == size)
-                return Form2->FinishCopy();
-            setNumber(*Label5, m + 1);
-            setNumber(*Label4, number(*Label4) + 1);
-        }
-    });
+    Form2->copyOn(CopyAnswer::No);
 }
 
 // Quit: abandons the installation; what was copied so far stays. Pressed while an answer copies,
-// it also ends that copy: the loop stops at its next turn, so no later file is written.
+// it also ends that copy: it stops where the events were handled, so no later file is written.
 void TForm5::Button4Click()
 {
     if (abandoned_)

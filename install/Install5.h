@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "CopySequence.h"
 
-#include <functional>
+#include <QWidget>
 
 class QLabel;
 class QPushButton;
@@ -11,8 +11,9 @@ namespace install {
 
 // The overwrite question, shown when the copy reaches a file that already lies in the target
 // directory. Each answer carries the copy on from that file; the position the copy has reached
-// lives in the hidden labels Label4 (0-based) and Label5 (1-based).
-class TForm5 final : public QWidget
+// lives in the hidden labels Label4 (0-based) and Label5 (1-based), which the copy sequence
+// reads and writes through this window's CopyPosition.
+class TForm5 final : public QWidget, public CopyPosition
 {
     Q_OBJECT
 public:
@@ -33,22 +34,23 @@ public:
     void Button3Click();
     void Button4Click();
 
+    // Names the file in question, or the one being copied.
+    void showFile(const QString &name);
+    // Quit has been given (or the close box used): a copy under way stops before its next file.
+    bool abandoned() const { return abandoned_; }
+
+    int zeroBased() const override;
+    void setZeroBased(int position) override;
+    int oneBased() const override;
+    void setOneBased(int number) override;
+
 protected:
     // The frame's close box abandons the installation as Quit does, during a copy as well.
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormCreate(int screenWidth);
-    // Runs an answer's copy loop with the number of files in the set, unless one already runs.
-    void copyOn(const std::function<void(int size)> &loop);
-    // Lets pending events be handled; false once they abandoned the installation, when the copy
-    // must stop before its next file.
-    bool handleEvents();
-    void showFile(int position);
-    static int number(const QLabel &label);
-    static void setNumber(QLabel &label, int value);
 
-    bool copying_ = false;
     bool abandoned_ = false;
 };
 

@@ -2,7 +2,6 @@
 #include "Distribution.h"
 #include "InstallerCommandLine.h"
 #include "InstallerWindows.h"
-#include "OffThreadConversation.h"
 #include "ProductIcon.h"
 #include "Scaling.h"
 #include "ToolkitStartGuard.h"
@@ -64,8 +63,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("install"));
     QApplication::setWindowIcon(shared::productIcon());
     goToTheDistribution();
-    // The session bus is connected to, and waited on, off the window's thread.
+    // The session bus is connected to, and waited on, off the window's thread (the program-group
+    // question runs its conversation on a thread of its own).
     install::InstallerWindows windows(shared::primaryScreenWidth(), dosfs::DosFileSystem(),
-                                      std::make_unique<dde::OffThreadConversation>(dde::DBusConversation::onSessionBus()));
+                                      dde::DBusConversation::onSessionBus());
     return windows.exec();
 }

@@ -566,7 +566,7 @@ private slots:
         int ends = 0;
         Form3->setProcessEnd([&ends] { ++ends; });
         QTest::mouseClick(Form3->Button1, Qt::LeftButton);
-        QCOMPARE(ends, 1);
+        QTRY_COMPARE(ends, 1);
         QCOMPARE(boxes.texts(), QStringList{u"Program installed succesfully!"_qs});
 
         const QStringList items{u"Ledgra.exe"_qs, u"Readme.txt"_qs, u"Vendor.txt"_qs, u"File_Id.diz"_qs,

@@ -7,6 +7,7 @@
 
 // A conversation that is always open and records every command it is given, for the windows'
 // tests; `commands` is shared so the test keeps it after the window took the conversation over.
+// The window runs it on its conversation's thread: read `commands` once YES has been answered.
 class RecordingConversation final : public dde::Conversation
 {
 public:

@@ -1,172 +1,220 @@
 #include "OffThreadConversation.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QThread>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <future>
-#include <mutex>
 
 namespace dde {
 namespace {
 
 // How long after the deadline an operation may still come back before it is given up.
 constexpr std::chrono::milliseconds kGrace(500);
-// How often the waiting event loop looks for the result.
-constexpr std::chrono::milliseconds kPoll(10);
+
+const QString kNoAnswerInTime = QStringLiteral("no answer in time");
+
+ConversationReply done(ConversationOperation operation)
+{
+    return {operation, ConversationError::None, {}};
+}
+
+ConversationReply failed(ConversationOperation operation, ConversationError error, const QString &why)
+{
+    return {operation, error, why};
+}
 
 } // namespace
 
-struct OffThreadConversation::Worker
+// Lives on the conversation's thread with the conversation underneath, and carries out each
+// request there. It goes with its thread, so the conversation is closed there too: closing
+// waits for the bus as well.
+class ConversationWorker final : public QObject
 {
-    std::unique_ptr<Conversation> conversation;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void(Conversation &)>> tasks;
-    bool stopping = false;
-
-    void loop()
+    Q_OBJECT
+public:
+    explicit ConversationWorker(std::unique_ptr<Conversation> conversation)
+        : m_conversation(std::move(conversation))
     {
-        for (;;) {
-            std::function<void(Conversation &)> task;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !tasks.empty(); });
-                if (tasks.empty())
-                    break;
-                task = std::move(tasks.front());
-                tasks.pop_front();
-            }
-            task(*conversation);
-        }
-        // Closed here, not on the owner's thread: closing waits for the bus too.
-        conversation.reset();
     }
+
+    void perform(const dde::ConversationRequest &request);
+
+signals:
+    void performed(quint64 id, const dde::ConversationReply &reply, const QString &account);
+
+private:
+    ConversationReply carryOut(const ConversationRequest &request);
+
+    std::unique_ptr<Conversation> m_conversation;
 };
 
-// What an operation found, read on the worker's thread right after it.
-struct OffThreadConversation::Outcome
+void ConversationWorker::perform(const ConversationRequest &request)
 {
-    bool result = false;
-    bool open = false;
-    QString error;
-};
+    Q_ASSERT(QThread::currentThread() == thread());
+    switch (request.kind) {
+    case ConversationRequest::Kind::Link:
+        return m_conversation->setLink(request.service, request.topic);
+    case ConversationRequest::Kind::Deadline:
+        return m_conversation->setDeadline(request.deadline);
+    default:
+        break;
+    }
+    ConversationReply reply = carryOut(request);
+    reply.open = m_conversation->isOpen();
+    emit performed(request.id, reply, m_conversation->errorString());
+}
+
+ConversationReply ConversationWorker::carryOut(const ConversationRequest &request)
+{
+    switch (request.kind) {
+    case ConversationRequest::Kind::Open:
+        if (m_conversation->open())
+            return done(ConversationOperation::Open);
+        return failed(ConversationOperation::Open, ConversationError::Unreachable, m_conversation->errorString());
+    case ConversationRequest::Kind::Execute:
+        if (m_conversation->execute(request.command))
+            return done(ConversationOperation::Execute);
+        return failed(ConversationOperation::Execute, ConversationError::NotSent,
+                      m_conversation->isOpen() ? QStringLiteral("the command could not be sent")
+                                               : QStringLiteral("the conversation is not open"));
+    default: // Close: a link and a deadline are carried out by perform() alone
+        m_conversation->close();
+        return done(ConversationOperation::Close);
+    }
+}
 
 OffThreadConversation::OffThreadConversation(std::unique_ptr<Conversation> conversation)
-    : m_worker(std::make_shared<Worker>())
+    : m_thread(new QThread)
+    , m_worker(new ConversationWorker(std::move(conversation)))
 {
-    m_worker->conversation = std::move(conversation);
-    m_thread = std::thread([worker = m_worker] { worker->loop(); });
+    m_thread->setObjectName(QStringLiteral("conversation"));
+    m_worker->moveToThread(m_thread);
+    connect(this, &OffThreadConversation::requested, m_worker, &ConversationWorker::perform);
+    connect(m_worker, &ConversationWorker::performed, this, &OffThreadConversation::performed);
+    // Each goes once the thread has ended, whoever still waits for it or not.
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    m_giveUp.setSingleShot(true);
+    m_giveUp.setTimerType(Qt::PreciseTimer);
+    connect(&m_giveUp, &QTimer::timeout, this, &OffThreadConversation::giveUpIfLate);
+    m_thread->start();
 }
 
 OffThreadConversation::~OffThreadConversation()
 {
-    {
-        const std::lock_guard lock(m_worker->mutex);
-        m_worker->stopping = true;
-    }
-    m_worker->wake.notify_all();
-    // A thread stuck in an operation given up is not waited for; it owns what it uses.
+    m_thread->quit();
+    // A thread held in an operation given up is not waited for; it ends when that comes back.
     if (m_givenUp)
-        m_thread.detach();
-    else
-        m_thread.join();
-}
-
-void OffThreadConversation::post(std::function<void(Conversation &)> task)
-{
-    {
-        const std::lock_guard lock(m_worker->mutex);
-        m_worker->tasks.push_back(std::move(task));
-    }
-    m_worker->wake.notify_one();
-}
-
-bool OffThreadConversation::run(std::function<bool(Conversation &)> operation)
-{
-    if (m_givenUp)
-        return false;
-    auto promise = std::make_shared<std::promise<Outcome>>();
-    std::future<Outcome> future = promise->get_future();
-    post([promise, operation = std::move(operation)](Conversation &conversation) {
-        Outcome outcome;
-        outcome.result = operation(conversation);
-        outcome.open = conversation.isOpen();
-        outcome.error = conversation.errorString();
-        promise->set_value(std::move(outcome));
-    });
-
-    const auto ready = [&future] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
-    const QDeadlineTimer limit = m_deadline.isForever() ? m_deadline : m_deadline + kGrace.count();
-    if (!ready()) {
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(kPoll);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (ready() || limit.hasExpired())
-                loop.quit();
-        });
-        poll.start();
-        loop.exec();
-    }
-    // The loop also ends when the application is asked to quit; the wait goes on without it.
-    while (!ready() && !limit.hasExpired())
-        future.wait_for(kPoll);
-    if (!ready()) {
-        m_givenUp = true;
-        m_open = false;
-        m_error = QStringLiteral("no answer in time");
-        return false;
-    }
-    const Outcome outcome = future.get();
-    m_open = outcome.open;
-    m_error = outcome.error;
-    return outcome.result;
+        return;
+    m_thread->wait();
+    disconnect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    delete m_thread;
 }
 
 void OffThreadConversation::setLink(const QString &service, const QString &topic)
 {
-    if (m_givenUp)
-        return;
-    post([service, topic](Conversation &conversation) { conversation.setLink(service, topic); });
+    ConversationRequest request;
+    request.kind = ConversationRequest::Kind::Link;
+    request.service = service;
+    request.topic = topic;
+    send(std::move(request));
 }
 
 void OffThreadConversation::setDeadline(QDeadlineTimer deadline)
 {
     m_deadline = deadline;
-    if (m_givenUp)
-        return;
-    post([deadline](Conversation &conversation) { conversation.setDeadline(deadline); });
+    ConversationRequest request;
+    request.kind = ConversationRequest::Kind::Deadline;
+    request.deadline = deadline;
+    send(std::move(request));
 }
 
-bool OffThreadConversation::open()
+void OffThreadConversation::open()
 {
-    return run([](Conversation &conversation) { return conversation.open(); });
+    ConversationRequest request;
+    request.kind = ConversationRequest::Kind::Open;
+    ask(ConversationOperation::Open, std::move(request));
 }
 
-bool OffThreadConversation::isOpen() const
+void OffThreadConversation::execute(const QByteArray &command)
 {
-    return m_open;
-}
-
-QString OffThreadConversation::errorString() const
-{
-    return m_error;
-}
-
-bool OffThreadConversation::execute(const QByteArray &command)
-{
-    return run([command](Conversation &conversation) { return conversation.execute(command); });
+    ConversationRequest request;
+    request.kind = ConversationRequest::Kind::Execute;
+    request.command = command;
+    ask(ConversationOperation::Execute, std::move(request));
 }
 
 void OffThreadConversation::close()
 {
-    run([](Conversation &conversation) {
-        conversation.close();
-        return true;
-    });
+    ConversationRequest request;
+    request.kind = ConversationRequest::Kind::Close;
+    ask(ConversationOperation::Close, std::move(request));
+}
+
+void OffThreadConversation::send(ConversationRequest request)
+{
+    if (!m_givenUp)
+        emit requested(request, QPrivateSignal());
+}
+
+void OffThreadConversation::ask(ConversationOperation operation, ConversationRequest request)
+{
+    if (m_givenUp)
+        return answerLater(failed(operation, ConversationError::NoAnswerInTime, kNoAnswerInTime));
+    request.id = ++m_lastId;
+    const QDeadlineTimer limit = m_deadline.isForever() ? m_deadline : m_deadline + kGrace.count();
+    m_pending.push_back({request.id, operation, limit});
+    send(std::move(request));
+    watchPending();
+}
+
+void OffThreadConversation::performed(quint64 id, const ConversationReply &reply, const QString &account)
+{
+    // An answer that comes after its operation was given up has been answered already.
+    if (m_pending.empty() || m_pending.front().id != id)
+        return;
+    m_pending.pop_front();
+    m_open = reply.open;
+    m_account = account;
+    watchPending();
+    emit answered(reply);
+}
+
+// Times the earliest limit of the operations under way.
+void OffThreadConversation::watchPending()
+{
+    qint64 soonest = -1;
+    for (const Pending &pending : m_pending) {
+        if (!pending.limit.isForever())
+            soonest = soonest < 0 ? pending.limit.remainingTime() : std::min(soonest, pending.limit.remainingTime());
+    }
+    if (soonest < 0)
+        m_giveUp.stop();
+    else
+        m_giveUp.start(std::chrono::milliseconds(soonest));
+}
+
+void OffThreadConversation::giveUpIfLate()
+{
+    const bool late = std::any_of(m_pending.begin(), m_pending.end(),
+                                  [](const Pending &pending) { return pending.limit.hasExpired(); });
+    if (!late)
+        return watchPending();
+    m_givenUp = true;
+    m_open = false;
+    m_account = kNoAnswerInTime;
+    for (const Pending &pending : m_pending)
+        answerLater(failed(pending.operation, ConversationError::NoAnswerInTime, kNoAnswerInTime));
+    m_pending.clear();
+}
+
+// Answers from the event loop, as the worker's do, so that a caller never meets an answer
+// inside its own request.
+void OffThreadConversation::answerLater(ConversationReply reply)
+{
+    QTimer::singleShot(0, this, [this, reply] { emit answered(reply); });
 }
 
 } // namespace dde
+
+#include "OffThreadConversation.moc"

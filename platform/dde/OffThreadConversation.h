@@ -2,48 +2,110 @@
 
 #include "Conversation.h"
 
-#include <functional>
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
 #include <memory>
-#include <thread>
+
+class QThread;
 
 namespace dde {
 
-// Runs another conversation on a thread of its own, so that a window's code can hold a
-// conversation whose waits (for the bus, for a service being started) never freeze the window:
-// each operation waits for its result with the calling thread's event loop running, and no longer
-// than the deadline allows (the conversation's own waits end at the deadline; a short grace after
-// it covers a wait that does not). An operation still running then is given up: it and every
-// later operation fail at once, and the thread is left to finish on its own.
-class OffThreadConversation final : public Conversation
+class ConversationWorker;
+
+enum class ConversationOperation { Open, Execute, Close };
+
+// Why an operation of a conversation failed.
+enum class ConversationError {
+    None,
+    Unreachable,    // open: no partner to talk to (no bus, no service, it did not start)
+    NotSent,        // execute: not open, or the command could not be sent
+    NoAnswerInTime, // the operation outlasted its deadline and was given up
+};
+
+// What one operation came to.
+struct ConversationReply
 {
+    ConversationOperation operation = ConversationOperation::Open;
+    ConversationError error = ConversationError::None;
+    QString errorText; // the failure in plain words
+    bool open = false; // the conversation is open after it
+
+    bool succeeded() const { return error == ConversationError::None; }
+};
+
+// One request to the worker; link and deadline are answered by nothing.
+struct ConversationRequest
+{
+    enum class Kind { Link, Deadline, Open, Execute, Close };
+
+    Kind kind = Kind::Open;
+    quint64 id = 0;
+    QString service;
+    QString topic;
+    QDeadlineTimer deadline;
+    QByteArray command;
+};
+
+// A conversation run on a thread of its own, so that a window's code never waits for the bus or
+// for a service being started: the conversation underneath lives with a worker on a QThread,
+// each operation is a request queued to it, and each is answered by `answered` on the caller's
+// thread, in the order asked. No answer comes later than the deadline allows: the conversation's
+// own waits end at the deadline, and a short grace after it covers a wait that does not. An
+// operation still running then is given up: it and every later operation are answered with
+// NoAnswerInTime without reaching the conversation, and the thread is left to finish on its own.
+class OffThreadConversation final : public QObject
+{
+    Q_OBJECT
 public:
     explicit OffThreadConversation(std::unique_ptr<Conversation> conversation);
     ~OffThreadConversation() override;
 
-    OffThreadConversation(const OffThreadConversation &) = delete;
-    OffThreadConversation &operator=(const OffThreadConversation &) = delete;
+    // Take effect at the next operation, as Conversation's do.
+    void setLink(const QString &service, const QString &topic);
+    void setDeadline(QDeadlineTimer deadline);
+    // Each is answered once.
+    void open();
+    void execute(const QByteArray &command);
+    void close();
 
-    void setLink(const QString &service, const QString &topic) override;
-    void setDeadline(QDeadlineTimer deadline) override;
-    bool open() override;
-    bool isOpen() const override;
-    QString errorString() const override;
-    bool execute(const QByteArray &command) override;
-    void close() override;
+    // As of the last answer: whether the conversation is open, and its own word on why the last
+    // open failed (Conversation::errorString()).
+    bool isOpen() const { return m_open; }
+    QString errorString() const { return m_account; }
+
+signals:
+    void answered(const dde::ConversationReply &reply);
+    void requested(const dde::ConversationRequest &request, QPrivateSignal);
 
 private:
-    struct Worker;
-    struct Outcome;
+    struct Pending
+    {
+        quint64 id;
+        ConversationOperation operation;
+        QDeadlineTimer limit;
+    };
 
-    void post(std::function<void(Conversation &)> task);
-    bool run(std::function<bool(Conversation &)> operation);
+    void send(ConversationRequest request);
+    void ask(ConversationOperation operation, ConversationRequest request);
+    void performed(quint64 id, const dde::ConversationReply &reply, const QString &account);
+    void watchPending();
+    void giveUpIfLate();
+    void answerLater(ConversationReply reply);
 
-    std::shared_ptr<Worker> m_worker;
-    std::thread m_thread;
+    QThread *m_thread;
+    ConversationWorker *m_worker;
+    QTimer m_giveUp;
     QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
-    bool m_open = false;
+    std::deque<Pending> m_pending;
+    quint64 m_lastId = 0;
     bool m_givenUp = false;
-    QString m_error;
+    bool m_open = false;
+    QString m_account;
 };
 
 } // namespace dde

@@ -1,5 +1,5 @@
-// The conversation run off the calling thread: results come back in order, the caller's event loop
-// runs while it waits, and an operation that outlasts the deadline is given up.
+// The conversation run off the calling thread: answers come back in order as signals, the
+// caller's event loop runs while it waits, and an operation that outlasts the deadline is given up.
 #include "OffThreadConversation.h"
 
 #include <QCoreApplication>
@@ -71,11 +71,61 @@ private:
     bool m_open = false;
 };
 
+// Lets a held open() return.
+void release(Seen &seen)
+{
+    {
+        const std::lock_guard lock(seen.mutex);
+        seen.openMayReturn = true;
+    }
+    seen.released.notify_all();
+}
+
+// When a check has failed, lets the held open() go, so that what follows never waits for it.
+class ReleaseOnFailure final
+{
+public:
+    explicit ReleaseOnFailure(Seen &seen)
+        : m_seen(seen)
+    {
+    }
+    ~ReleaseOnFailure()
+    {
+        if (QTest::currentTestFailed())
+            release(m_seen);
+    }
+
+private:
+    Seen &m_seen;
+};
+
 QStringList calls(Seen &seen)
 {
     const std::lock_guard lock(seen.mutex);
     return seen.calls;
 }
+
+// The answers of a conversation, as they come on the test's thread.
+class Answers final
+{
+public:
+    explicit Answers(dde::OffThreadConversation &conversation)
+    {
+        QObject::connect(&conversation, &dde::OffThreadConversation::answered, &conversation,
+                         [this](const dde::ConversationReply &reply) { m_replies.append(reply); });
+    }
+
+    // Waits, with the event loop running, until `count` answers have come in all.
+    bool waitFor(int count, int milliseconds = 5000)
+    {
+        return QTest::qWaitFor([&] { return m_replies.size() >= count; }, milliseconds);
+    }
+    const QList<dde::ConversationReply> &replies() const { return m_replies; }
+    bool lastSucceeded() const { return !m_replies.isEmpty() && m_replies.last().succeeded(); }
+
+private:
+    QList<dde::ConversationReply> m_replies;
+};
 
 } // namespace
 
@@ -84,6 +134,7 @@ class OffThreadConversationTest final : public QObject
     Q_OBJECT
 private slots:
     void operationsRunInOrderOffTheCallersThread();
+    void operationsAskedTogetherAreAnsweredInOrder();
     void anOperationPastTheDeadlineIsGivenUp();
 };
 
@@ -93,20 +144,54 @@ void OffThreadConversationTest::operationsRunInOrderOffTheCallersThread()
     {
         dde::OffThreadConversation conversation(
             std::make_unique<ScriptedConversation>(seen, std::this_thread::get_id()));
+        Answers answers(conversation);
         conversation.setLink(QStringLiteral("S"), QStringLiteral("T"));
         QVERIFY(!conversation.isOpen());
-        QVERIFY(!conversation.execute("early"));
-        QVERIFY(conversation.open());
+        conversation.execute("early");
+        QVERIFY(answers.waitFor(1));
+        QVERIFY(!answers.lastSucceeded());
+        conversation.open();
+        QVERIFY(answers.waitFor(2));
+        QVERIFY(answers.lastSucceeded());
         QVERIFY(conversation.isOpen());
         QCOMPARE(conversation.errorString(), QString());
-        QVERIFY(conversation.execute("one"));
-        QVERIFY(!conversation.execute("refused"));
+        conversation.execute("one");
+        QVERIFY(answers.waitFor(3));
+        QVERIFY(answers.lastSucceeded());
+        conversation.execute("refused");
+        QVERIFY(answers.waitFor(4));
+        QVERIFY(!answers.lastSucceeded());
         conversation.close();
+        QVERIFY(answers.waitFor(5));
         QVERIFY(!conversation.isOpen());
         QCOMPARE(conversation.errorString(), QStringLiteral("not yet"));
     }
     QCOMPARE(calls(*seen), (QStringList{"S|T", "early", "open", "one", "refused", "close"}));
     QVERIFY(!seen->onCallersThread);
+}
+
+// Asked one after the other without waiting, the operations are carried out and answered in the
+// order asked.
+void OffThreadConversationTest::operationsAskedTogetherAreAnsweredInOrder()
+{
+    auto seen = std::make_shared<Seen>();
+    dde::OffThreadConversation conversation(std::make_unique<ScriptedConversation>(seen, std::this_thread::get_id()));
+    Answers answers(conversation);
+    conversation.open();
+    conversation.execute("one");
+    conversation.execute("refused");
+    conversation.close();
+    QVERIFY(answers.waitFor(4));
+    QStringList outcomes;
+    for (const dde::ConversationReply &reply : answers.replies()) {
+        const char *operation = reply.operation == dde::ConversationOperation::Open      ? "open"
+                                : reply.operation == dde::ConversationOperation::Execute ? "execute"
+                                                                                         : "close";
+        outcomes << QLatin1String(operation) + (reply.succeeded() ? u'+' : u'-');
+    }
+    QCOMPARE(outcomes, (QStringList{"open+", "execute+", "execute-", "close+"}));
+    QCOMPARE(answers.replies().at(2).error, dde::ConversationError::NotSent);
+    QCOMPARE(calls(*seen), (QStringList{"open", "one", "refused", "close"}));
 }
 
 // open() holds on past the deadline: the caller's loop runs meanwhile, open() fails shortly after
@@ -124,12 +209,16 @@ void OffThreadConversationTest::anOperationPastTheDeadlineIsGivenUp()
     {
         dde::OffThreadConversation conversation(
             std::make_unique<ScriptedConversation>(seen, std::this_thread::get_id()));
+        const ReleaseOnFailure releaseOnFailure(*seen);
+        Answers answers(conversation);
         conversation.setDeadline(QDeadlineTimer(1000));
         tick.start();
         elapsed.start();
-        QVERIFY(!conversation.open());
+        conversation.open();
+        QVERIFY(answers.waitFor(1, 10000));
         const qint64 openTook = elapsed.elapsed();
         tick.stop();
+        QVERIFY(!answers.lastSucceeded());
         QVERIFY2(openTook >= 1000 && openTook < 3000, qPrintable(QString::number(openTook)));
         QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
         QVERIFY(!conversation.isOpen());
@@ -137,19 +226,18 @@ void OffThreadConversationTest::anOperationPastTheDeadlineIsGivenUp()
 
         conversation.setDeadline(QDeadlineTimer(10000));
         elapsed.restart();
-        QVERIFY(!conversation.open());
-        QVERIFY(!conversation.execute("after"));
+        conversation.open();
+        conversation.execute("after");
         conversation.close();
+        QVERIFY(answers.waitFor(4));
         QVERIFY(elapsed.elapsed() < 500);
+        for (const dde::ConversationReply &reply : answers.replies())
+            QCOMPARE(reply.error, dde::ConversationError::NoAnswerInTime);
     }
     QVERIFY(elapsed.elapsed() < 500);
     QCOMPARE(calls(*seen), (QStringList{"deadline", "open"}));
     // Let the held operation end, so the thread does too.
-    {
-        const std::lock_guard lock(seen->mutex);
-        seen->openMayReturn = true;
-    }
-    seen->released.notify_all();
+    release(*seen);
 }
 
 QTEST_GUILESS_MAIN(OffThreadConversationTest)

@@ -5,7 +5,6 @@
 #include "DBusConversation.h"
 #include "Install3.h"
 #include "MessageBoxRecorder.h"
-#include "OffThreadConversation.h"
 #include "StandardErrorCapture.h"
 
 #include <QApplication>
@@ -35,7 +34,7 @@ void ProgramGroupBoundTest::answeredInTimeWhileTheWindowAnswers()
     const QByteArray mode = qgetenv("LEDGRA_STUBBORN_SERVICE");
     QVERIFY2(!mode.isEmpty(), "LEDGRA_STUBBORN_SERVICE names no mode");
     MessageBoxRecorder boxes;
-    install::TForm3 form(640, std::make_unique<dde::OffThreadConversation>(dde::DBusConversation::onSessionBus()));
+    install::TForm3 form(640, dde::DBusConversation::onSessionBus());
     form.Label3->setText(QStringLiteral("C:\\Ledgra"));
     form.show();
 
@@ -56,6 +55,7 @@ void ProgramGroupBoundTest::answeredInTimeWhileTheWindowAnswers()
     ticks.start();
     sinceYes.start();
     form.Button1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(answeredAfter >= 0, 30000);
     ticks.stop();
 
     QVERIFY2(answeredAfter >= 0, "YES did not end");

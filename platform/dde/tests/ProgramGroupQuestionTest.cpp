@@ -26,10 +26,10 @@ RecordingService *shell()
     return new RecordingService(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
 }
 
-// As the installer holds it: on the session bus, off the window's thread.
+// As the installer holds it: on the session bus (the window runs it off its own thread).
 std::unique_ptr<dde::Conversation> sessionConversation()
 {
-    return std::make_unique<dde::OffThreadConversation>(dde::DBusConversation::onSessionBus());
+    return dde::DBusConversation::onSessionBus();
 }
 
 // An in-memory conversation whose execute results are scripted, for failures a bus cannot stage.
@@ -80,7 +80,10 @@ int yesInChild(const QString &targetDir)
     MessageBoxRecorder boxes;
     install::TForm3 form(640, sessionConversation());
     form.Label3->setText(targetDir);
+    // As in the installer, whose backdrop stays: a message box closed does not end the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
     form.Button1->click();
+    QCoreApplication::exec();
     return 99; // not reached: YES ends the process
 }
 
@@ -142,7 +145,7 @@ void ProgramGroupQuestionTest::yesSendsTheSixCommands()
         QVERIFY(!form.DDEClient->isOpen());
     });
     form.Button1->click();
-    QCOMPARE(ends, 1);
+    QTRY_COMPARE(ends, 1);
     QTRY_COMPARE(service->commands(), commands);
 }
 
@@ -160,6 +163,7 @@ void ProgramGroupQuestionTest::yesWithoutTheService()
     {
         const StandardErrorCapture standardError;
         form.Button1->click();
+        QTRY_COMPARE(ends, 1);
         said = standardError.text();
         saidBeforeMessages = standardError.beforeFirstMessageBox();
     }
@@ -181,8 +185,10 @@ void ProgramGroupQuestionTest::aCommandThatCannotBeSentIsReportedAndTheRestAreTr
     MessageBoxRecorder boxes;
     install::TForm3 form(640, std::move(owned));
     form.Label3->setText(QStringLiteral("C:\\Ledgra"));
-    form.setProcessEnd([] {});
+    int ends = 0;
+    form.setProcessEnd([&ends] { ++ends; });
     form.Button1->click();
+    QTRY_COMPARE(ends, 1);
     const QString item = QStringLiteral("Unable to create item.");
     QCOMPARE(boxes.texts(), (QStringList{item, item, kSuccess}));
     QCOMPARE(conversation.link, QStringLiteral("PROGMAN|PROGMAN"));
