@@ -214,17 +214,22 @@ private slots:
             QVERIFY2(job.state == kCompleted || job.state == kCanceled, qPrintable(QString::number(job.state)));
     }
 
-    // A second signal leaves at once, even while the scheduler keeps the program waiting.
+    // A second signal leaves at once, even while a job's request keeps the program waiting
+    // (a question under way a first signal gives up at once).
     void aSecondSignalLeavesAtOnce()
     {
-        const SilentScheduler silent;
-        QVERIFY(silent.standIn.listening());
-        const QProcessEnvironment environment = silent.environment();
+        QTemporaryDir dir(QStringLiteral("/tmp/ledgra-held-XXXXXX")); // a short socket path
+        const QByteArray socket = dir.filePath(QStringLiteral("cups.sock")).toLocal8Bit();
+        // The printer is asked for; the job's creation is held back for good.
+        StandInScheduler held(socket, qgetenv("CUPS_SERVER"), {.answered = 1});
+        QVERIFY(held.listening());
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromLocal8Bit(socket));
         QProcess process;
-        prepareLedgra(process, arguments({"--print"}), environment);
+        prepareLedgra(process, arguments({"--print", "--printer", "ledgra-600"}), environment);
         process.start();
         QVERIFY(process.waitForStarted());
-        QVERIFY(!process.waitForFinished(1000));
+        QVERIFY(QTest::qWaitFor([&] { return held.requests() >= 2; }, 10000));
         process.terminate();
         QVERIFY(!process.waitForFinished(300));
         QElapsedTimer clock;
@@ -234,7 +239,10 @@ private slots:
         QVERIFY(run.finished);
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(run.exitCode, 128 + SIGTERM);
-        QCOMPARE(run.standardError, QStringLiteral("ledgra: %1\n").arg(QString::fromLatin1(print::kPrintingStopped)));
+        // The job's creation went unanswered.
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: %1; no sheet was sent; one more sheet may still be waiting "
+                                                   "in the queue of ledgra-600\n")
+                                        .arg(QString::fromLatin1(print::kPrintingStopped)));
     }
 
     // A scheduler under load, whose answers to a job and to its document come in two parts, the
@@ -265,8 +273,8 @@ private slots:
     }
 
     // A scheduler that takes the connection and never answers: the command ends with a message
-    // once the request's 10 s have gone, or once a signal has waited its 3 s for the request
-    // under way (libcups may add a second of its own, looking for printers on the network).
+    // once the request's 10 s have gone, or soon after a signal, which gives up a question
+    // under way at once (and a job's request within its 3 s).
     void silentSchedulerEndsTheCommand_data()
     {
         QTest::addColumn<int>("signalAfterMs");
@@ -276,7 +284,7 @@ private slots:
         QTest::addColumn<int>("latestMs");
         QTest::newRow("no signal") << 0 << 1 << QString::fromLatin1(print::kNotAnswering) << 10000 << 15000;
         QTest::newRow("SIGTERM after 1 s") << 1000 << 128 + SIGTERM << QString::fromLatin1(print::kPrintingStopped)
-                                          << 3900 << 6000;
+                                          << 1000 << 4000;
     }
 
     void silentSchedulerEndsTheCommand()
