@@ -12,7 +12,8 @@ namespace print {
 namespace {
 
 const QString kAvahi = QStringLiteral("org.freedesktop.Avahi");
-const QString kServer = QStringLiteral("org.freedesktop.Avahi.Server");
+// Server2 (avahi 0.8) has the browsers that start only when told, so that no signal is missed.
+const QString kServer = QStringLiteral("org.freedesktop.Avahi.Server2");
 const QString kServiceBrowser = QStringLiteral("org.freedesktop.Avahi.ServiceBrowser");
 // No answer of avahi's is waited for longer (its own resolver gives up after a few seconds).
 constexpr int kCallTimeoutMs = 8000;
