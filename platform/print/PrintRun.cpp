@@ -30,8 +30,8 @@ constexpr std::chrono::milliseconds kRetryPause{500};
 constexpr std::chrono::milliseconds kSecondLook{1000};
 
 // A stop's cleanup ends this long before the stop's wait is over, for the run to end and be
-// told within it.
-constexpr std::chrono::milliseconds kStopMargin{200};
+// told within it (a cancel takes the scheduler a few milliseconds).
+constexpr std::chrono::milliseconds kStopMargin{500};
 
 // Sleeps on the run's thread until `limit` at the latest, waking early when the run is
 // abandoned.
@@ -87,9 +87,10 @@ void PrintRun::stop()
 {
     if (m_stop.stopRequested())
         return;
-    // The request under way gets two thirds of the wait, the cleanup after it the rest (libcups
-    // waits up to a second on its own in places, so a cut may land late).
-    m_stop.stopBy(Clock::now() + m_timing.stopWait * 2 / 3);
+    // The request under way gets half the wait, the cleanup after it the rest but a margin: each
+    // request of a scheduler that has frozen costs a second of libcups' own that nothing cuts
+    // (the wait for its "100 Continue"), so the cleanup's first request must begin by then.
+    m_stop.stopBy(Clock::now() + m_timing.stopWait / 2);
     // Heard at once when the run is between sheets; after the request under way otherwise.
     QMetaObject::invokeMethod(this, &PrintRun::stopRequested, Qt::QueuedConnection);
 }
@@ -462,7 +463,7 @@ void PrintRun::finish()
     m_queue.clear();
     if (m_unsettled.job != 0 || m_unsettled.jobMayExist) {
         const Clock::time_point limit = m_stop.stopRequested()
-                                            ? m_stop.limit() + m_timing.stopWait / 3 - kStopMargin
+                                            ? m_stop.limit() + m_timing.stopWait / 2 - kStopMargin
                                             : Clock::now() + m_timing.recovery;
         m_sheetMayBeWaiting = !settle(limit);
     }

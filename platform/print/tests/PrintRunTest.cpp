@@ -203,6 +203,24 @@ private slots:
         QCOMPARE(jobs.front().state, kJobCanceled);
     }
 
+    // The scheduler freezes at the job's creation and a stop comes: the run ends within the 3 s
+    // a stop may wait (the request cut at half of it, the cleanup given up in time), and
+    // says that a sheet may still be waiting.
+    void aStopWhileTheSchedulerIsFrozenAtJobCreationEndsInTime()
+    {
+        StandInScheduler frozen(standInPath_, scheduler_, {.answered = kRequestsBeforeTheFirstJob});
+        useStandIn();
+        Run run({}, 3);
+        QVERIFY(QTest::qWaitFor([&] { return frozen.requests() > kRequestsBeforeTheFirstJob; }, 10000));
+        QElapsedTimer clock;
+        clock.start();
+        run.run().stop();
+        QVERIFY(run.waitForResult(10000));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(run.result()->stopped);
+        QVERIFY(run.result()->sheetMayBeWaiting);
+    }
+
     // The scheduler never answers again: the message says a sheet may still be waiting.
     void aSchedulerThatNeverAnswersAgainIsSaidToMayHoldASheet()
     {

@@ -471,6 +471,20 @@ private slots:
         QCOMPARE(listing.printers.empty(), !failure.isEmpty());
     }
 
+    // A scheduler with no queue, and no avahi to ask for printers on the network (the tests'
+    // system bus is none): the empty list comes at once, not when the browse would settle.
+    void anEmptyListComesAtOnceWithoutAvahi()
+    {
+        CraftedScheduler empty(standInPath_, [](ipp_t *request) {
+            return CraftedScheduler::httpAnswer(answerTo(request, IPP_STATUS_ERROR_NOT_FOUND));
+        });
+        QVERIFY(empty.listening());
+        const Listing listing = listThrough(standInPath_);
+        QCOMPARE(listing.failure, QString());
+        QVERIFY(listing.printers.empty());
+        QVERIFY2(listing.ms < print::NetworkPrinterBrowser::kSettleTime.count() / 2, qPrintable(QString::number(listing.ms)));
+    }
+
     // Names, descriptions, locations and messages are shown without control characters; a
     // printer that offers only what a sheet cannot be drawn at is told by name before any job.
     void whatTheServerSendsIsCheckedBeforeItIsShownOrUsed()
