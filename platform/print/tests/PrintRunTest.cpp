@@ -111,8 +111,8 @@ class PrintRunTest final : public QObject
 private:
     QByteArray scheduler_;
     QByteArray standInPath_;
-    // The requests of a run before its first job: the printer list (libcups makes more than
-    // one), then the printer's details.
+    // The requests of a run before its first job: the printer named, asked for with its
+    // details (one request).
     int kRequestsBeforeTheFirstJob = 0;
 
     void useStandIn() { qputenv("CUPS_SERVER", standInPath_); }
@@ -234,16 +234,15 @@ private slots:
         silent.revive();
     }
 
-    // A scheduler that sends its answer a byte every 0.5 s, from the first request or from the
-    // printer's details on: the request is given up its deadline after it began (the printer
-    // list, two requests in one call of libcups', after two).
+    // A scheduler that sends its answer a byte every 0.5 s from the first request on: the
+    // request is given up its deadline after it began. (The printer list's own trickle is
+    // PrinterListTest's.)
     void aTricklingAnswerIsGivenUpInTime_data()
     {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("boundMs");
         // libcups may wait a second of its own for a "100 Continue" before it asks again.
-        QTest::newRow("the printer list") << 1 << 2 * 2000 + 3000;
-        QTest::newRow("the printer's details") << kRequestsBeforeTheFirstJob << 2000 + 3000;
+        QTest::newRow("the printer and its details") << 1 << 2000 + 3000;
     }
 
     void aTricklingAnswerIsGivenUpInTime()
@@ -292,15 +291,14 @@ private slots:
         QCOMPARE(leftBehind(settledJobs(before), 0), QString());
     }
 
-    // A connection hung up halfway through an answer: the printer list is asked again and the
-    // run goes through; a sheet's document is not sent again, the run says so, and its job is
+    // A connection hung up halfway through an answer: the printer is asked again and the run
+    // goes through; a sheet's document is not sent again, the run says so, and its job is
     // counted if the sheet got in, else cancelled.
     void aHangUpHalfwayIsToldOrAskedAgain_data()
     {
         QTest::addColumn<int>("request");
         QTest::addColumn<bool>("succeeds");
-        QTest::newRow("the printer list") << 1 << true;
-        QTest::newRow("the printer's details") << kRequestsBeforeTheFirstJob << true;
+        QTest::newRow("the printer and its details") << kRequestsBeforeTheFirstJob << true;
         QTest::newRow("a sheet's document") << kRequestsBeforeTheFirstJob + 2 << false;
     }
 

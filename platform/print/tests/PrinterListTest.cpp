@@ -427,6 +427,16 @@ private slots:
         QVERIFY2(listing.ms < 2000 + 1000, qPrintable(QString::number(listing.ms)));
     }
 
+    // Hung up halfway through its answer, the list is asked for once more, within its deadline.
+    void aListHungUpHalfwayIsAskedAgain()
+    {
+        StandInScheduler hangingUp(standInPath_, scheduler_, {.hangUpAt = 1});
+        const Listing listing = listThrough(standInPath_);
+        QCOMPARE(listing.failure, QString());
+        QVERIFY(named(listing.printers, "ledgra-600"));
+        QCOMPARE(hangingUp.requests(), 2);
+    }
+
     // What fails is told as what it is, never as an empty list.
     void aListThatCannotBeHadIsToldAsWhatFailed_data()
     {
