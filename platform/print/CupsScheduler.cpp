@@ -611,7 +611,7 @@ PrinterDetails CupsScheduler::detailsIn(ipp_t *answer, const QByteArray &destina
 }
 
 std::optional<CupsScheduler::Printer> CupsScheduler::printerAsked(const std::function<ipp_t *()> &makeRequest,
-                                                                  const QByteArray &instance)
+                                                                  const QByteArray &instance, const QByteArray &what)
 {
     return request(Resend::Allowed, [&](SchedulerConnection &connection) -> std::optional<Printer> {
         const CupsLibrary &lib = *m_cups;
@@ -620,7 +620,7 @@ std::optional<CupsScheduler::Printer> CupsScheduler::printerAsked(const std::fun
         if (status == IPP_STATUS_ERROR_NOT_FOUND)
             return std::nullopt;
         if (status > IPP_STATUS_OK_CONFLICTING)
-            refusedIn(answer.get(), "The printer cannot be asked for its details");
+            refusedIn(answer.get(), what);
         std::vector<Destination> queues = queuesIn(answer.get());
         if (queues.empty())
             throw PrintError(kUnreadableAnswer, PrintError::Cause::NoAnswer);
@@ -671,7 +671,7 @@ std::optional<CupsScheduler::Printer> CupsScheduler::printer(const QByteArray &d
             askFor(lib, ask, listAndDetailAttributes());
             return ask;
         },
-        destination.mid(queue.size() + 1));
+        destination.mid(queue.size() + 1), "The printer " + shownText(destination) + " cannot be asked for its details");
 }
 
 CupsScheduler::Printer CupsScheduler::defaultPrinter()
@@ -691,7 +691,7 @@ CupsScheduler::Printer CupsScheduler::defaultPrinter()
                 askFor(lib, ask, listAndDetailAttributes());
                 return ask;
             },
-            {});
+            {}, "The print spooler cannot tell its default printer");
         if (!printer)
             throw PrintError("There is no default printer; lpstat -e lists the printers there are, lpoptions -d sets one");
     }

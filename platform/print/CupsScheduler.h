@@ -142,7 +142,9 @@ private:
     PrinterDetails detailsIn(_ipp_s *answer, const QByteArray &destination) const;
     // A queue with its details, asked with the request `makeRequest` makes (Get-Printer-Attributes
     // or CUPS-Get-Default), as `instance` of it if one is given; nothing when the scheduler has none.
-    std::optional<Printer> printerAsked(const std::function<_ipp_s *()> &makeRequest, const QByteArray &instance);
+    // `what` says what was refused, when it is.
+    std::optional<Printer> printerAsked(const std::function<_ipp_s *()> &makeRequest, const QByteArray &instance,
+                                        const QByteArray &what);
     const LpOptions &lpOptions();
     void setUpNetworkPrinter(const QByteArray &destination);
     void probe(const NetworkPrinter &printer);
