@@ -307,9 +307,11 @@ TEST_P(ShownText, HasNoControlCharacters)
 INSTANTIATE_TEST_SUITE_P(Table, ShownText, testing::Values(
     ShownTextCase{"plain", "Practice Room Laser", "Practice Room Laser"},
     ShownTextCase{"accents and symbols", "Salle \xc3\xa9t\xc3\xa9 \xe2\x80\x94 2", "Salle \xc3\xa9t\xc3\xa9 \xe2\x80\x94 2"},
-    ShownTextCase{"an escape sequence", "Laser\x1b[31m red\x1b[0m", "Laser [31m red [0m"},
+    ShownTextCase{"colour escape sequences", "Laser\x1b[31m red\x1b[0m", "Laser red"},
+    ShownTextCase{"a title sequence, and a sequence cut off", "\x1b]0;pwned\x07Hall\x1b]2;x\x1b\\ 2\x1b[", "Hall 2"},
+    ShownTextCase{"ESC and one character", "a\x1b" "cb", "a b"},
     ShownTextCase{"bell, CR and LF", "one\a\r\ntwo\tthree", "one two three"},
-    ShownTextCase{"C1 controls and DEL", "a\xc2\x9b" "31mb\x7f", "a 31mb"},
+    ShownTextCase{"C1 controls and DEL", "a\xc2\x9b" "31mb\xc2\x85" "c\x7f", "a b c"},
     ShownTextCase{"direction overrides", "abc\xe2\x80\xae" "evil\xe2\x81\xa6", "abc evil"},
     ShownTextCase{"white space around", "  \n Office  \x00 ", "Office"},
     ShownTextCase{"bytes that are no UTF-8", "caf\xe9", "caf\xef\xbf\xbd"},
@@ -398,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PrinterLabel, testing::Values(
     PrinterLabelCase{"paused and not accepting jobs", described("office", "", "", kRejectingSilently),
                      QString::fromUtf8("office \u2014 Paused, Not accepting jobs")},
     PrinterLabelCase{"control characters in what the server sent", described("off\x1b[2Jice", "Laser\r\nFake (x)", "\aHall"),
-                     QString::fromUtf8("Laser Fake (x) (off [2Jice) \u2014 Hall")}));
+                     QString::fromUtf8("Laser Fake (x) (off ice) \u2014 Hall")}));
 
 TEST(PrintChoices, TheStateLineSaysWhatTheStateMeansForPrinting)
 {

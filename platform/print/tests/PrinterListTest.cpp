@@ -511,13 +511,13 @@ private slots:
         const Destination *evil = named(listing.printers, kEvilName);
         QVERIFY(evil);
         QCOMPARE(print::printerLabel(*evil),
-                 QString::fromUtf8("Laser Injected line (ledgra [31m-evil) \u2014 ]0;title Hall [2J \u2014 Paused, "
-                                   "Not accepting jobs: Jam [1mnow"));
+                 QString::fromUtf8("Laser Injected line (ledgra -evil) \u2014 Hall \u2014 Paused, "
+                                   "Not accepting jobs: Jam now"));
 
         QCOMPARE(runThrough(standInPath_, "ledgra-onedot").message(),
                  QStringLiteral("The printer ledgra-onedot offers no resolution that can be printed at (1dpi)"));
         QCOMPARE(runThrough(standInPath_, kEvilName).message(),
-                 QStringLiteral("The printer ledgra [31m-evil offers no resolution that can be printed at (1dpi)"));
+                 QStringLiteral("The printer ledgra -evil offers no resolution that can be printed at (1dpi)"));
         QCOMPARE(runThrough(standInPath_, "ledgra-nopaper").message(),
                  QStringLiteral("The printer ledgra-nopaper offers no paper size that can be printed on"));
         const std::vector<int> operations = hostile.operations();
