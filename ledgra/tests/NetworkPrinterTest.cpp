@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -44,11 +45,17 @@ class NetworkPrinterTest final : public QObject
 {
     Q_OBJECT
 
+private:
+    // The user's lpoptions are the test's own.
+    QTemporaryDir home_;
+
 private slots:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("LEDGRA_PRINTED"))
             QFAIL("run through ctest: network-peers.sh starts the peers and sets the environment");
+        QVERIFY(home_.isValid());
+        qputenv("HOME", home_.path().toLocal8Bit());
     }
 
     void threeSheetsArriveRuledAtThePrintersResolution_data()
@@ -105,11 +112,16 @@ private slots:
 
     // The dialog lists the queues as soon as the scheduler answers and adds a printer that
     // starts advertising itself after that, as it appears; chosen, it is set up and offers its
-    // properties.
+    // properties, starting from what lpoptions saves for it.
     void aPrinterThatAppearsAfterTheDialogOpensIsAdded()
     {
         QTemporaryDir printed;
         QVERIFY(printed.isValid());
+        QVERIFY(QDir(home_.path()).mkpath(QStringLiteral(".cups")));
+        QFile options(home_.filePath(QStringLiteral(".cups/lpoptions")));
+        QVERIFY(options.open(QIODevice::WriteOnly));
+        options.write("Dest Ledgra_Late_Printer media=iso_a4_210x297mm\n");
+        options.close();
         QProcess late;
         auto service = print::makeSystemPrintService();
         ServiceDriver driver(*service);
@@ -117,6 +129,7 @@ private slots:
         bool appeared = false;
         QString label;
         int papers = 0;
+        QByteArray paper;
         answerNextPrintDialog([&](print::PrintDialog &dialog) {
             const auto listed = [&] { return dialog.printerList()->findData(QByteArray("Ledgra_Late_Printer")); };
             queuesWithoutIt = dialog.printerList()->findData(QByteArray("ledgra-everywhere")) >= 0 && listed() < 0;
@@ -128,6 +141,7 @@ private slots:
                 label = dialog.printerList()->itemText(listed());
                 choosePrinter(dialog, "Ledgra_Late_Printer");
                 papers = dialog.paperList()->count();
+                paper = dialog.paper();
             }
             dialog.reject();
         });
@@ -138,6 +152,7 @@ private slots:
         QVERIFY(appeared);
         QCOMPARE(label, QStringLiteral("Ledgra Late Printer (Ledgra_Late_Printer)"));
         QVERIFY2(papers > 0, qPrintable(driver.failures().join(u'\n')));
+        QCOMPARE(paper, QByteArray("iso_a4_210x297mm"));
     }
 };
 

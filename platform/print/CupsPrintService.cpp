@@ -88,7 +88,10 @@ void CupsPrintService::showPrintDialog(QWidget *parent)
                     m_savedOptions[destination.name] = destination.options;
                 dialog->showPrinters(printers, preselectedPrinter(printers, m_lastPrinter));
             });
-    connect(run, &PrintRun::printerFound, dialog, &PrintDialog::addPrinter);
+    connect(run, &PrintRun::printerFound, dialog, [this, dialog](const Destination &printer) {
+        m_savedOptions[printer.name] = printer.options;
+        dialog->addPrinter(printer);
+    });
     connect(dialog, &PrintDialog::printerChosen, run, [run](const QByteArray &printer) {
         run->askDetails(printer);
     });

@@ -704,6 +704,11 @@ void CupsScheduler::addNetworkPrinter(const NetworkPrinter &printer)
     m_networkPrinters[printer.name] = printer;
 }
 
+JobOptions CupsScheduler::savedOptions(const QByteArray &destination)
+{
+    return savedOptionsOf(lpOptions(), destination);
+}
+
 // Asks the printer itself, before the scheduler is asked for a temporary queue of it: a
 // scheduler that cannot reach a printer it sets up a queue for may fail as a whole.
 void CupsScheduler::probe(const NetworkPrinter &printer)

@@ -85,6 +85,8 @@ public:
     // asked itself whether it answers, then the scheduler is asked for a temporary queue of it
     // (CUPS-Create-Local-Printer), or it fails naming it.
     void addNetworkPrinter(const NetworkPrinter &printer);
+    // What the lpoptions files save for `destination`.
+    JobOptions savedOptions(const QByteArray &destination);
     // A job with an empty name on the queue of `destination`; returns its id.
     int createJob(const QByteArray &destination, const JobOptions &options);
     // The job's one and last document.

@@ -144,7 +144,9 @@ void PrintRun::networkPrinterFound(const NetworkPrinter &printer)
     if (!m_destinations || m_phase != Phase::Choosing || standsFor(*m_destinations, printer))
         return;
     scheduler().addNetworkPrinter(printer);
-    m_destinations->push_back(destinationOf(printer));
+    Destination found = destinationOf(printer);
+    found.options = scheduler().savedOptions(found.name);
+    m_destinations->push_back(std::move(found));
     if (m_listWaits) {
         m_listWaits = false;
         emit printersListed(*m_destinations, QString());
