@@ -198,6 +198,34 @@ void takeAttribute(const CupsLibrary &cups, ipp_attribute_t *a, Destination &pri
     }
 }
 
+// Where a redirection sends a request, when that is the server it was sent to (or the local
+// machine, for a local socket): the path there, and whether over an encrypted connection. Nothing
+// for another server, or a location that cannot be read.
+struct RedirectTarget
+{
+    QByteArray path;
+    bool secure = false;
+};
+
+std::optional<RedirectTarget> targetOnPeer(const CupsLibrary &cups, const QByteArray &location, const Peer &peer)
+{
+    if (location.startsWith('/'))
+        return RedirectTarget{location, false};
+    char scheme[32], user[256], host[1024], resource[1024];
+    int port = 0;
+    if (cups.httpSeparateURI(HTTP_URI_CODING_MOST, location.constData(), scheme, sizeof scheme, user, sizeof user,
+                             host, sizeof host, &port, resource, sizeof resource)
+        < HTTP_URI_STATUS_OK)
+        return std::nullopt;
+    const QByteArray name = QByteArray(host).toLower();
+    const bool local = peer.host.startsWith('/');
+    const bool sameHost = name == peer.host.toLower() || (local && (name == "localhost" || name == "127.0.0.1" || name == "::1"));
+    if (!sameHost || (!local && port != peer.port))
+        return std::nullopt;
+    const QByteArrayView kind(scheme);
+    return RedirectTarget{resource[0] ? QByteArray(resource) : QByteArray("/"), kind == "https" || kind == "ipps"};
+}
+
 } // namespace
 
 CupsScheduler::CupsScheduler(std::chrono::milliseconds deadline, StopSignal &stop)
@@ -344,37 +372,19 @@ ipp_t *CupsScheduler::exchange(SchedulerConnection &connection, ipp_t *ask, cons
         } catch (const Redirected &redirect) {
             // Nothing was done: the request may go where it was sent, once, if that is here.
             const std::string status = std::to_string(redirect.status) + ' ' + lib.httpStatus(http_status_t(redirect.status));
-            const std::string where = shown(redirect.location);
-            char scheme[32], user[256], host[1024], target[1024];
-            int port = 0;
-            const bool relative = redirect.location.startsWith('/');
-            const bool parsed = relative
-                                || lib.httpSeparateURI(HTTP_URI_CODING_MOST, redirect.location.constData(), scheme,
-                                                       sizeof scheme, user, sizeof user, host, sizeof host, &port,
-                                                       target, sizeof target)
-                                       >= HTTP_URI_STATUS_OK;
-            const Peer &peer = connection.peer();
-            const bool local = peer.host.startsWith('/');
-            const QByteArray hostName = parsed && !relative ? QByteArray(host).toLower() : QByteArray();
-            const bool sameHost = relative
-                                  || (parsed && (hostName == peer.host.toLower()
-                                                 || (local && (hostName == "localhost" || hostName == "127.0.0.1" || hostName == "::1"))));
-            const bool samePort = relative || local || port == peer.port;
-            const bool secure = !relative && parsed && (std::strcmp(scheme, "https") == 0 || std::strcmp(scheme, "ipps") == 0);
-            if (!parsed || !sameHost || !samePort)
-                throw PrintError("The print spooler at " + server.toStdString() + " sends the request to another server ("
-                                 + "HTTP " + status + ", to " + where
-                                 + "); to print there, name that server in client.conf (ServerName) or CUPS_SERVER");
-            if (secure)
-                throw PrintError("The print spooler at " + server.toStdString()
-                                 + " wants an encrypted connection (HTTP " + status + ", to " + where
-                                 + "); set \"Encryption Required\" in client.conf");
+            const std::string told = "The print spooler at " + server.toStdString() + " ";
+            const std::string where = "(HTTP " + status + ", to " + shown(redirect.location) + ")";
+            const std::optional<RedirectTarget> target = targetOnPeer(lib, redirect.location, connection.peer());
+            if (!target)
+                throw PrintError(told + "sends the request to another server " + where
+                                 + "; to print there, name that server in client.conf (ServerName) or CUPS_SERVER");
+            if (target->secure)
+                throw PrintError(told + "wants an encrypted connection " + where
+                                 + "; set \"Encryption Required\" in client.conf");
             if (followed)
-                throw PrintError("The print spooler at " + server.toStdString() + " sends the request on again (HTTP "
-                                 + status + ", to " + where + ") after it was sent where it said; check its settings");
-            path = relative ? redirect.location : QByteArray(target);
-            if (path.isEmpty())
-                path = "/";
+                throw PrintError(told + "sends the request on again " + where
+                                 + " after it was sent where it said; check its settings");
+            path = target->path;
             // On the same connection where the scheduler keeps it open, else on a new one
             // within the request's time.
             const bool closing = QByteArrayView(lib.httpGetField(connection.http(), HTTP_FIELD_CONNECTION))
