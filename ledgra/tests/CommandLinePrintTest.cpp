@@ -13,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 
 using namespace print::testing;
@@ -43,6 +48,39 @@ int completed(const std::vector<CupsJob> &jobs)
 {
     return int(std::count_if(jobs.begin(), jobs.end(), [](const CupsJob &job) { return job.state == kJobCompleted; }));
 }
+
+// A server on localhost whose queue of connections is full: the kernel drops a new
+// connection's first packet, so connecting to it waits for the connect's own time-out.
+struct ServerWithAFullQueue
+{
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::vector<int> waiting;
+    int port = 0;
+
+    ServerWithAFullQueue()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 0) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        for (int i = 0; i < 3; ++i) {
+            const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            [[maybe_unused]] const int connecting = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            waiting.push_back(client);
+        }
+        port = ntohs(address.sin_port);
+    }
+
+    ~ServerWithAFullQueue()
+    {
+        for (int client : waiting)
+            ::close(client);
+        ::close(listener);
+    }
+};
 
 } // namespace
 
@@ -243,6 +281,29 @@ private slots:
         QCOMPARE(run.standardError, QStringLiteral("ledgra: %1; no sheet was sent; one more sheet may still be waiting "
                                                    "in the queue of ledgra-600\n")
                                         .arg(QString::fromLatin1(print::kPrintingStopped)));
+    }
+
+    // A signal while libcups still connects, to a server that never takes the connection: the
+    // command ends within the stop's 3 s, whatever libcups would still wait for.
+    void aSignalEndsTheCommandWithinTheStopsWaitWhateverLibcupsWaitsFor()
+    {
+        const ServerWithAFullQueue server;
+        QVERIFY(server.port > 0);
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("127.0.0.1:%1").arg(server.port));
+        QProcess process;
+        prepareLedgra(process, arguments({"--print", "--printer", "ledgra-600"}), environment);
+        process.start();
+        QVERIFY(process.waitForStarted());
+        QVERIFY(!process.waitForFinished(1000));
+        QElapsedTimer clock;
+        clock.start();
+        process.terminate();
+        const CommandRun run = finishRun(process, 30000);
+        QVERIFY(run.finished);
+        QVERIFY2(clock.elapsed() < 3000 + 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(run.exitCode, 128 + SIGTERM);
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: %1\n").arg(QString::fromLatin1(print::kPrintingStopped)));
     }
 
     // A scheduler under load, whose answers to a job and to its document come in two parts, the
