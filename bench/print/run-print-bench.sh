@@ -20,10 +20,14 @@
 #     loop, with the scheduler answering at once (target 1 s) and through a stand-in holding
 #     back every answer 0.3 s (target 3 s);
 # (b) start-up to the first shown window against a minimal Qt main window with a menu bar, a
-#     label and a button, on a virtual X display, medians of alternating runs (target 1.1).
-# LEDGRA_BENCH_PARTS picks the parts ("a c d b"); LEDGRA_BENCH_ROUNDS (9) the rounds of (a),
+#     label and a button, on a virtual X display, medians of alternating runs (target 1.1);
+# (e) beside 1 queue, then beside 301 (a scheduler of its own): ledgra --print of 1
+#     sheet to a named queue (target: 301 within 1.3x of 1), the dialog filled after the click
+#     (print_dialog_fill_bench) against lpstat -e (target within 1.3x).
+# LEDGRA_BENCH_PARTS picks the parts ("a c d b e"); LEDGRA_BENCH_ROUNDS (9) the rounds of (a),
 # LEDGRA_BENCH_STALL_RUNS (5) the window runs of (c), LEDGRA_BENCH_QUITS (7) and
-# LEDGRA_BENCH_SLOW_QUITS (3) the Quits of (d), LEDGRA_BENCH_STARTS (30) the starts of (b).
+# LEDGRA_BENCH_SLOW_QUITS (3) the Quits of (d), LEDGRA_BENCH_STARTS (30) the starts of (b),
+# LEDGRA_BENCH_QUEUE_ROUNDS (15) the rounds of (e).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(realpath "${1:-$root/build}")
@@ -31,17 +35,19 @@ bin=$build/bench/print
 ledgra=$build/ledgra/Ledgra
 sheets=500
 queue=ledgra-600
-parts=${LEDGRA_BENCH_PARTS:-a c d b}
+parts=${LEDGRA_BENCH_PARTS:-a c d b e}
 rounds=${LEDGRA_BENCH_ROUNDS:-9}
 stall_runs=${LEDGRA_BENCH_STALL_RUNS:-5}
 quits=${LEDGRA_BENCH_QUITS:-7}
 slow_quits=${LEDGRA_BENCH_SLOW_QUITS:-3}
 starts=${LEDGRA_BENCH_STARTS:-30}
+queue_rounds=${LEDGRA_BENCH_QUEUE_ROUNDS:-15}
 
 work=$(mktemp -d /tmp/ledgra-print-bench.XXXXXX)
 cupsd_dir=$work/cupsd
 cleanup() {
   "$root/platform/print/tests/private-cupsd.sh" stop "$cupsd_dir"
+  [ ! -d "$work/queues" ] || "$root/platform/print/tests/private-cupsd.sh" stop "$work/queues"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -200,4 +206,31 @@ if has b; then
     l=$(median <"$2/ledgra"); m=$(median <"$2/minimal")
     awk -v l="$l" -v m="$m" "BEGIN { printf \"Ledgra %.1f ms, minimal %.1f ms (medians): ratio %.3f (target <= 1.1)\n\", l / 1000, m / 1000, l / m }"
   ' _ "$bin" "$work" "$starts"
+fi
+
+if has e; then
+  echo "== (e) beside 1 queue, then beside 301, $queue_rounds rounds each (times in ms)"
+  # A scheduler of its own, with ledgra-600 alone, stopped (it takes jobs and prints nothing).
+  queues=$work/queues
+  "$root/platform/print/tests/private-cupsd.sh" start "$queues" "$root/platform/print/tests/data" >/dev/null 2>&1
+  many=(env CUPS_SERVER="$queues/cups.sock" CUPS_SERVERROOT="$queues/client" QT_QPA_PLATFORM=offscreen)
+  for other in ledgra-odd ledgra-plain ledgra-reject ledgra-paused ledgra-many; do "${many[@]}" lpadmin -x "$other"; done
+  "${many[@]}" cupsdisable ledgra-600
+  wall_ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N); awk -v n=$(( t1 - t0 )) 'BEGIN { printf "%.1f\n", n / 1e6 }'; }
+  one_round() { # one_round SUFFIX: a --print of one sheet, a dialog filled, an lpstat -e
+    "${many[@]}" cancel -a -x
+    wall_ms "${many[@]}" "$ledgra" --print --printer "$queue" --sheets 1 >>"$work/named$1"
+    "${many[@]}" "$bin/print_dialog_fill_bench" 2>/dev/null | awk '{ print $2 }' >>"$work/fill$1"
+    wall_ms "${many[@]}" lpstat -e >>"$work/lpstat$1"
+  }
+  for round in $(seq "$queue_rounds"); do one_round 1; done
+  "${many[@]}" "$bin/print_dialog_fill_bench" 2>/dev/null | awk '{ print "printers in the dialog beside 1 queue:", $4 }'
+  for i in $(seq -w 1 300); do "${many[@]}" lpadmin -p "bench-$i" -v file:///dev/null -E; done
+  "${many[@]}" "$bin/print_dialog_fill_bench" 2>/dev/null | awk '{ print "printers in the dialog beside 301 queues:", $4 }'
+  for round in $(seq "$queue_rounds"); do one_round 301; done
+  med() { median "$work/$1"; }
+  echo "ledgra --print --printer $queue --sheets 1, whole process: beside 1 queue $(med named1) ms ($(spread "$work/named1")), beside 301 $(med named301) ms ($(spread "$work/named301")): ratio $(ratio "$work/named301" "$work/named1") (target <= 1.3)"
+  echo "the dialog filled after the click: beside 1 queue $(med fill1) ms, beside 301 $(med fill301) ms ($(spread "$work/fill301"))"
+  echo "lpstat -e, whole process: beside 1 queue $(med lpstat1) ms, beside 301 $(med lpstat301) ms ($(spread "$work/lpstat301"))"
+  echo "beside 301 queues, the dialog filled against lpstat -e: ratio $(ratio "$work/fill301" "$work/lpstat301") (target <= 1.3)"
 fi

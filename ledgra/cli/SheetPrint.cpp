@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <optional>
 
@@ -94,7 +95,8 @@ private:
     }
 
     // A first Ctrl+C or SIGTERM stops the run after the request under way (for a few seconds
-    // at most) and cancels what it leaves unfinished; a second one leaves at once.
+    // at most) and cancels what it leaves unfinished; a second one, or the end of the stop's
+    // wait, leaves at once.
     void interrupted()
     {
         const int count = m_interrupts.count();
@@ -103,8 +105,19 @@ private:
         if (!m_stopping) {
             m_stopping = true;
             m_thread.run().stop();
+            // The stop's wait is the most it takes, whatever libcups still waits for.
+            QTimer::singleShot(print::PrintRun::Timing{}.stopWait, &m_context, [this] {
+                if (!m_result)
+                    leave();
+            });
         }
-        if (count < 2)
+        if (count >= 2)
+            leave();
+    }
+
+    void leave()
+    {
+        if (m_abandoned)
             return;
         m_abandoned = true;
         m_thread.run().abandon();

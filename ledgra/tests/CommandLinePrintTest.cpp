@@ -15,6 +15,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 
 using namespace print::testing;
@@ -45,6 +50,39 @@ int completed(const std::vector<CupsJob> &jobs)
 {
     return int(std::count_if(jobs.begin(), jobs.end(), [](const CupsJob &job) { return job.state == kJobCompleted; }));
 }
+
+// A server on localhost whose queue of connections is full: the kernel drops a new
+// connection's first packet, so connecting to it waits for the connect's own time-out.
+struct ServerWithAFullQueue
+{
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::vector<int> waiting;
+    int port = 0;
+
+    ServerWithAFullQueue()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 0) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        for (int i = 0; i < 3; ++i) {
+            const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            [[maybe_unused]] const int connecting = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            waiting.push_back(client);
+        }
+        port = ntohs(address.sin_port);
+    }
+
+    ~ServerWithAFullQueue()
+    {
+        for (int client : waiting)
+            ::close(client);
+        ::close(listener);
+    }
+};
 
 } // namespace
 
@@ -282,17 +320,22 @@ private slots:
             QVERIFY2(job.state == kCompleted || job.state == kCanceled, qPrintable(QString::number(job.state)));
     }
 
-    // A second signal leaves at once, even while the scheduler keeps the program waiting.
+    // A second signal leaves at once, even while a job's request keeps the program waiting
+    // (a question under way a first signal gives up at once).
     void aSecondSignalLeavesAtOnce()
     {
-        const SilentScheduler silent;
-        QVERIFY(silent.standIn.listening());
-        const QProcessEnvironment environment = silent.environment();
+        QTemporaryDir dir(QStringLiteral("/tmp/ledgra-held-XXXXXX")); // a short socket path
+        const QByteArray socket = dir.filePath(QStringLiteral("cups.sock")).toLocal8Bit();
+        // The printer is asked for; the job's creation is held back for good.
+        StandInScheduler held(socket, qgetenv("CUPS_SERVER"), {.answered = 1});
+        QVERIFY(held.listening());
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("CUPS_SERVER"), QString::fromLocal8Bit(socket));
         QProcess process;
-        prepareLedgra(process, arguments({"--print"}), environment);
+        prepareLedgra(process, arguments({"--print", "--printer", "ledgra-600"}), environment);
         process.start();
         QVERIFY(process.waitForStarted());
-        QVERIFY(!process.waitForFinished(1000));
+        QVERIFY(QTest::qWaitFor([&] { return held.requests() >= 2; }, 10000));
         process.terminate();
         QVERIFY(!process.waitForFinished(300));
         QElapsedTimer clock;
@@ -301,6 +344,32 @@ private slots:
         const CommandRun run = finishRun(process, 10000);
         QVERIFY(run.finished);
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(run.exitCode, 128 + SIGTERM);
+        // The job's creation went unanswered.
+        QCOMPARE(run.standardError, QStringLiteral("ledgra: %1; no sheet was sent; one more sheet may still be waiting "
+                                                   "in the queue of ledgra-600\n")
+                                        .arg(QString::fromLatin1(print::kPrintingStopped)));
+    }
+
+    // A signal while libcups still connects, to a server that never takes the connection: the
+    // command ends within the stop's 3 s, whatever libcups would still wait for.
+    void aSignalEndsTheCommandWithinTheStopsWaitWhateverLibcupsWaitsFor()
+    {
+        const ServerWithAFullQueue server;
+        QVERIFY(server.port > 0);
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("127.0.0.1:%1").arg(server.port));
+        QProcess process;
+        prepareLedgra(process, arguments({"--print", "--printer", "ledgra-600"}), environment);
+        process.start();
+        QVERIFY(process.waitForStarted());
+        QVERIFY(!process.waitForFinished(1000));
+        QElapsedTimer clock;
+        clock.start();
+        process.terminate();
+        const CommandRun run = finishRun(process, 30000);
+        QVERIFY(run.finished);
+        QVERIFY2(clock.elapsed() < 3000 + 1000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(run.exitCode, 128 + SIGTERM);
         QCOMPARE(run.standardError, QStringLiteral("ledgra: %1\n").arg(QString::fromLatin1(print::kPrintingStopped)));
     }
@@ -370,8 +439,8 @@ private slots:
     }
 
     // A scheduler that takes the connection and never answers: the command ends with a message
-    // once the request's 10 s have gone, or once a signal has waited its 3 s for the request
-    // under way (libcups may add a second of its own, looking for printers on the network).
+    // once the request's 10 s have gone, or soon after a signal, which gives up a question
+    // under way at once (and a job's request within its 3 s).
     void silentSchedulerEndsTheCommand_data()
     {
         QTest::addColumn<int>("signalAfterMs");
@@ -381,7 +450,7 @@ private slots:
         QTest::addColumn<int>("latestMs");
         QTest::newRow("no signal") << 0 << 1 << QString::fromLatin1(print::kNotAnswering) << 10000 << 15000;
         QTest::newRow("SIGTERM after 1 s") << 1000 << 128 + SIGTERM << QString::fromLatin1(print::kPrintingStopped)
-                                          << 3900 << 6000;
+                                          << 1000 << 4000;
     }
 
     void silentSchedulerEndsTheCommand()

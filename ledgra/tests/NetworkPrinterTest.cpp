@@ -5,11 +5,19 @@
 // margins, its defaults).
 #include "CupsJobs.h"
 #include "LedgraCommand.h"
+#include "PrintDialog.h"
+#include "PrintDialogAnswer.h"
 #include "RuledPageCheck.h"
+#include "ServiceDriver.h"
 #include "SheetLayout.h"
+#include "SystemPrintService.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -37,11 +45,17 @@ class NetworkPrinterTest final : public QObject
 {
     Q_OBJECT
 
+private:
+    // The user's lpoptions are the test's own.
+    QTemporaryDir home_;
+
 private slots:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("LEDGRA_PRINTED"))
             QFAIL("run through ctest: network-peers.sh starts the peers and sets the environment");
+        QVERIFY(home_.isValid());
+        qputenv("HOME", home_.path().toLocal8Bit());
     }
 
     void threeSheetsArriveRuledAtThePrintersResolution_data()
@@ -75,8 +89,10 @@ private slots:
         }
     }
 
-    // Still advertised but answering nothing, the printer never gets its temporary queue
-    // ready: the run ends naming it, with no job left behind.
+    // Still advertised but answering nothing: the printer is asked itself, within a request's
+    // deadline, and the run ends naming it; the scheduler is never asked to set it up (Debian's
+    // may fail as a whole after a temporary queue for a printer it cannot reach), and no job
+    // is left behind.
     void aPrinterThatCannotBeSetUpIsToldByName()
     {
         const QString printer = qEnvironmentVariable("LEDGRA_GONE_PRINTER");
@@ -85,10 +101,58 @@ private slots:
         const CommandRun run = runLedgra({QStringLiteral("--print"), QStringLiteral("--printer"), printer}, environmentWithoutDisplay());
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 1);
-        const QRegularExpression told(QStringLiteral("^ledgra: The network printer %1 cannot be set up \\(.+\\)\n$")
+        const QRegularExpression told(QStringLiteral("^ledgra: The network printer %1 cannot be set up \\(it does not "
+                                                     "answer at [^)]+\\)\n$")
                                           .arg(QRegularExpression::escape(printer)));
         QVERIFY2(told.match(run.standardError).hasMatch(), qPrintable(run.standardError));
         QCOMPARE(lastJobId(), before);
+        QVERIFY(!hasQueue(printer));
+        QVERIFY(hasQueue(QStringLiteral("ledgra-600")));
+    }
+
+    // The dialog lists the queues as soon as the scheduler answers and adds a printer that
+    // starts advertising itself after that, as it appears; chosen, it is set up and offers its
+    // properties, starting from what lpoptions saves for it.
+    void aPrinterThatAppearsAfterTheDialogOpensIsAdded()
+    {
+        QTemporaryDir printed;
+        QVERIFY(printed.isValid());
+        QVERIFY(QDir(home_.path()).mkpath(QStringLiteral(".cups")));
+        QFile options(home_.filePath(QStringLiteral(".cups/lpoptions")));
+        QVERIFY(options.open(QIODevice::WriteOnly));
+        options.write("Dest Ledgra_Late_Printer media=iso_a4_210x297mm\n");
+        options.close();
+        QProcess late;
+        auto service = print::makeSystemPrintService();
+        ServiceDriver driver(*service);
+        bool queuesWithoutIt = false;
+        bool appeared = false;
+        QString label;
+        int papers = 0;
+        QByteArray paper;
+        answerNextPrintDialog([&](print::PrintDialog &dialog) {
+            const auto listed = [&] { return dialog.printerList()->findData(QByteArray("Ledgra_Late_Printer")); };
+            queuesWithoutIt = dialog.printerList()->findData(QByteArray("ledgra-everywhere")) >= 0 && listed() < 0;
+            late.start(QStringLiteral("ippeveprinter"), {QStringLiteral("-p"), QStringLiteral("8634"), QStringLiteral("-f"),
+                                                         QStringLiteral("application/pdf"), QStringLiteral("-d"), printed.path(),
+                                                         QStringLiteral("Ledgra Late Printer")});
+            appeared = QTest::qWaitFor([&] { return listed() >= 0; }, 30000);
+            if (appeared) {
+                label = dialog.printerList()->itemText(listed());
+                choosePrinter(dialog, "Ledgra_Late_Printer");
+                papers = dialog.paperList()->count();
+                paper = dialog.paper();
+            }
+            dialog.reject();
+        });
+        QVERIFY(!driver.showDialog());
+        late.kill();
+        late.waitForFinished();
+        QVERIFY(queuesWithoutIt);
+        QVERIFY(appeared);
+        QCOMPARE(label, QStringLiteral("Ledgra Late Printer (Ledgra_Late_Printer)"));
+        QVERIFY2(papers > 0, qPrintable(driver.failures().join(u'\n')));
+        QCOMPARE(paper, QByteArray("iso_a4_210x297mm"));
     }
 };
 

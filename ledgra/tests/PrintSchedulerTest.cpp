@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(boxes.boxes().front().icon, QMessageBox::Critical);
         // In plain words, with the sheets that did go out.
         const QString error = boxes.boxes().front().text;
-        QVERIFY2(QRegularExpression(QStringLiteral("^The print spooler (closed the connection; print again|cannot be "
+        QVERIFY2(QRegularExpression(QStringLiteral("^The print spooler (closed the connection; print again|at \\S+ cannot be "
                                                    "reached; check that the print service is running); "
                                                    "(\\d+ sheets were|1 sheet was|no sheet was) sent"
                                                    "(; one more sheet may still be waiting in the queue of ledgra-600)?\\.$"))
@@ -199,7 +199,8 @@ private slots:
         boxes.clear();
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty(), 20000);
-        QCOMPARE(boxes.texts(), QStringList{QString::fromLatin1(print::kCannotReach) + u'.'});
+        QCOMPARE(boxes.texts(),
+                 QStringList{QString::fromStdString(print::cannotReach(qgetenv("CUPS_SERVER").toStdString(), true)) + u'.'});
 
         QVERIFY(startScheduler());
         boxes.clear();

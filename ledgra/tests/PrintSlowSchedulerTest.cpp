@@ -38,13 +38,14 @@ private slots:
             confirmNextPrintDialogWith("ledgra-600");
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
             // The sheet is still on its way when the command returns.
-            QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty() || slow.requests() >= 5, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty() || slow.requests() >= 4, 60000);
             // Its answer takes 7 s more.
             QTest::qWait(9000);
             QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
         }
-        // Printers, default printer, the printer's details, the job, its document.
-        QCOMPARE(slow.requests(), 5);
+        // The printers (the default marked among them), the printer's details, the job, its
+        // document.
+        QCOMPARE(slow.requests(), 4);
         const auto jobs = jobsAfter(before);
         QCOMPARE(jobs.size(), std::size_t(1));
         QCOMPARE(jobs.front().queue, QStringLiteral("ledgra-600"));

@@ -155,7 +155,8 @@ class CommandLineLoginTest(unittest.TestCase):
 
     def test_server_named_where_libcups_looks(self):
         """The user's ~/.cups/client.conf, CUPS_SERVER, and the system's client.conf (here the
-        one under CUPS_SERVERROOT) each name the server; printing there asks for the login."""
+        one under CUPS_SERVERROOT) each name the server; printing there asks for the login (of the
+        queue that wants one: a run to a named queue asks for nothing else)."""
         port = open(os.path.join(scheduler_dir(), "port")).read().strip()
         home = tempfile.TemporaryDirectory()
         self.addCleanup(home.cleanup)
@@ -168,12 +169,12 @@ class CommandLineLoginTest(unittest.TestCase):
                 ("CUPS_SERVER", dict(CUPS_SERVER="localhost:%s" % port, CUPS_SERVERROOT=nowhere)),
                 ("the system's client.conf", {})]:
             with self.subTest(name):
-                before = jobs_on_queue("ledgra-600")
-                run = self.run_on_terminal(["--print", "--printer", "ledgra-600"], **environment)
+                before = jobs_on_queue()
+                run = self.run_on_terminal(["--print", "--printer", QUEUE], **environment)
                 self.assertTrue(run.read_until("Password for ledgra-tester on localhost:%s? " % port), run.output)
                 run.type(os.environ["LEDGRA_LOGIN_PASSWORD"] + "\n")
                 self.assertEqual(run.wait(), 0, run.output)
-                self.assertEqual(jobs_on_queue("ledgra-600"), before + 1)
+                self.assertEqual(jobs_on_queue(), before + 1)
 
     def test_over_tls_as_client_conf_asks(self):
         # The scheduler makes its certificate at its first TLS connection: none before.

@@ -41,7 +41,12 @@ public:
     LEDGRA_CUPS_FUNCTION(httpGetActivity);
     LEDGRA_CUPS_FUNCTION(httpGetFd);
     LEDGRA_CUPS_FUNCTION(httpClose);
+    LEDGRA_CUPS_FUNCTION(httpAssembleURI);
     LEDGRA_CUPS_FUNCTION(httpAssembleURIf);
+    LEDGRA_CUPS_FUNCTION(httpSeparateURI);
+    LEDGRA_CUPS_FUNCTION(httpGetField);
+    LEDGRA_CUPS_FUNCTION(httpClearFields);
+    LEDGRA_CUPS_FUNCTION(httpReconnect2);
     LEDGRA_CUPS_FUNCTION(cupsLastError);
     LEDGRA_CUPS_FUNCTION(cupsLastErrorString);
     LEDGRA_CUPS_FUNCTION(ippNewRequest);
@@ -66,6 +71,7 @@ public:
     LEDGRA_CUPS_FUNCTION(ippFirstAttribute);
     LEDGRA_CUPS_FUNCTION(ippNextAttribute);
     LEDGRA_CUPS_FUNCTION(ippGetName);
+    LEDGRA_CUPS_FUNCTION(ippGetGroupTag);
     LEDGRA_CUPS_FUNCTION(ippGetCount);
     LEDGRA_CUPS_FUNCTION(ippGetString);
     LEDGRA_CUPS_FUNCTION(ippGetInteger);
@@ -73,9 +79,6 @@ public:
     LEDGRA_CUPS_FUNCTION(ippGetResolution);
     LEDGRA_CUPS_FUNCTION(ippGetCollection);
     LEDGRA_CUPS_FUNCTION(ippGetValueTag);
-    LEDGRA_CUPS_FUNCTION(cupsGetDests2);
-    LEDGRA_CUPS_FUNCTION(cupsFreeDests);
-    LEDGRA_CUPS_FUNCTION(cupsGetOption);
     LEDGRA_CUPS_FUNCTION(cupsUser);
     LEDGRA_CUPS_FUNCTION(cupsEncodeOptions2);
     LEDGRA_CUPS_FUNCTION(cupsStartDocument);

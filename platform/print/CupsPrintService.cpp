@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 
 namespace print {
 namespace {
@@ -44,10 +45,15 @@ bool CupsPrintService::eventFilter(QObject *watched, QEvent *event)
         m_run->run().abandon();
         return false;
     }
-    // The program ends when the run has finished (runFinished quits again).
+    // The program ends when the run has finished (runFinished quits again), and at the end of
+    // the stop's wait in any case, whatever libcups is still waiting for.
     m_quitting = true;
     m_commandOpen = false;
     m_run->run().stop();
+    QTimer::singleShot(m_timing.stopWait, this, [this] {
+        if (m_quitting)
+            QCoreApplication::quit();
+    });
     return true;
 }
 
@@ -86,6 +92,10 @@ void CupsPrintService::showPrintDialog(QWidget *parent)
                     m_savedOptions[destination.name] = destination.options;
                 dialog->showPrinters(printers, preselectedPrinter(printers, m_lastPrinter));
             });
+    connect(run, &PrintRun::printerFound, dialog, [this, dialog](const Destination &printer) {
+        m_savedOptions[printer.name] = printer.options;
+        dialog->addPrinter(printer);
+    });
     connect(dialog, &PrintDialog::printerChosen, run, [run](const QByteArray &printer) {
         run->askDetails(printer);
     });
@@ -159,7 +169,7 @@ void CupsPrintService::runWantsSheet()
 
 void CupsPrintService::runFinished(const RunResult &result)
 {
-    m_run.reset();
+    std::unique_ptr<PrintThread> run = std::move(m_run);
     m_commandOpen = false;
     m_sheet.reset();
     if (m_quitting) {
@@ -170,10 +180,26 @@ void CupsPrintService::runFinished(const RunResult &result)
         QCoreApplication::quit();
         return;
     }
+    // A job the scheduler may still make, or hold without its sheet, is looked after while the
+    // program runs.
+    if (result.sheetMayBeWaiting && !result.stopped)
+        lookAfter(std::move(run));
     if (!result.succeeded())
         emit failed(result.message());
     else if (result.printerPaused)
         emit notice(result.message());
+}
+
+void CupsPrintService::lookAfter(std::unique_ptr<PrintThread> run)
+{
+    PrintRun *printing = &run->run();
+    PrintThread *thread = run.get();
+    disconnect(printing, nullptr, this, nullptr);
+    m_lookouts.push_back(std::move(run));
+    connect(printing, &PrintRun::lookedAfter, this, [this, thread] {
+        std::erase_if(m_lookouts, [thread](const std::unique_ptr<PrintThread> &t) { return t.get() == thread; });
+    });
+    QMetaObject::invokeMethod(printing, &PrintRun::keepLookingAfterTheJob, Qt::QueuedConnection);
 }
 
 void CupsPrintService::setPenWidth(int devicePixels)

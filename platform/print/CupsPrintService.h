@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace print {
 
@@ -23,7 +24,9 @@ class PrintDialog;
 //
 // Quitting while a run goes on stops the run (the request under way may finish, for a few
 // seconds at most, and what it leaves unfinished is cancelled); the program ends when the run
-// has finished, or at once on a second Quit.
+// has finished, at the end of the stop's wait at the latest, or at once on a second Quit. A run
+// that ended leaving a job it could not settle (the scheduler stopped answering) goes on looking
+// after it, in the background, until the scheduler answers again or the program ends.
 //
 // The printer, the copies and each printer's properties chosen last are kept for the program's
 // run; nothing is saved.
@@ -52,6 +55,7 @@ private:
     void runReady(QSize printable);
     void runWantsSheet();
     void runFinished(const RunResult &result);
+    void lookAfter(std::unique_ptr<PrintThread> run);
     PropertyChoice choiceFor(const QByteArray &printer, const PrinterDetails &details) const;
     bool running() const { return static_cast<bool>(m_run); }
 
@@ -67,6 +71,8 @@ private:
     std::map<QByteArray, JobOptions> m_savedOptions;
 
     std::unique_ptr<PrintThread> m_run;
+    // Runs that ended and look after a job they left unsettled.
+    std::vector<std::unique_ptr<PrintThread>> m_lookouts;
     bool m_ready = false;       // the run knows its printable area
     int m_sheetsWanted = 0;     // sheets the run can take now
     bool m_commandOpen = false; // the command may still hand over sheets

@@ -2,12 +2,16 @@
 
 #include "CupsLibrary.h"
 #include "LoginPrompt.h"
+#include "LpOptions.h"
 #include "PrintChoices.h"
 #include "PrintError.h"
 #include "SchedulerConnection.h"
 #include "SchedulerLogin.h"
 
+#include <QUrl>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -15,17 +19,27 @@ namespace print {
 namespace {
 
 // The scheduler's own words end with a full stop; the messages they go into add their own.
-QByteArray cleaned(QByteArray text)
+QByteArray cleaned(QByteArrayView text)
 {
-    text = text.trimmed();
-    while (text.endsWith('.'))
-        text.chop(1);
-    return text;
+    QByteArray shown = shownText(text);
+    while (shown.endsWith('.'))
+        shown.chop(1);
+    return shown;
+}
+
+std::string shown(const QByteArray &name)
+{
+    return shownText(name).toStdString();
 }
 
 bool serverUnavailable(int httpStatus)
 {
     return httpStatus == HTTP_STATUS_SERVICE_UNAVAILABLE || httpStatus == HTTP_STATUS_SERVER_ERROR;
+}
+
+bool isRedirect(int httpStatus)
+{
+    return httpStatus == 301 || httpStatus == 302 || httpStatus == 303 || httpStatus == 307 || httpStatus == 308;
 }
 
 // Logins sent for one request before it is refused for good: each one the user gives goes out
@@ -36,6 +50,20 @@ constexpr int kLoginResends = kLoginAttempts * 2 + 2;
 // what it can do: asked again this often, for this long at most.
 constexpr std::chrono::milliseconds kQueueSetUpPoll{250};
 constexpr std::chrono::seconds kQueueSetUpTime{30};
+// An answer larger than this is no answer to any request of the program's (a list of a few
+// hundred printers, or the papers of one, is a few hundred kilobytes).
+constexpr qsizetype kLargestAnswer = 16 * 1024 * 1024;
+
+// What the printer list shows of each queue.
+// printer-type marks the scheduler's default, as CUPS-Get-Default would name it.
+const char *const kListAttributes[] = {"printer-name", "printer-info", "printer-location", "printer-state",
+                                       "printer-state-message", "printer-state-reasons",
+                                       "printer-is-accepting-jobs", "printer-type", "printer-uuid", "device-uri"};
+// What the dialog offers of the printer chosen, and its state.
+const char *const kDetailAttributes[] = {"media-supported", "media-default", "media-col-database",
+                                         "printer-resolution-supported", "printer-resolution-default",
+                                         "printer-state", "printer-state-message", "printer-state-reasons",
+                                         "printer-is-accepting-jobs"};
 
 struct IppDelete
 {
@@ -56,6 +84,37 @@ QByteArray printerUri(const CupsLibrary &cups, const QByteArray &queue)
     return uri;
 }
 
+// The HTTP resource of a queue, its name escaped as in its URI.
+QByteArray queueResource(const QByteArray &queue)
+{
+    return "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(queue));
+}
+
+ipp_t *printerRequest(const CupsLibrary &cups, ipp_op_t operation, const QByteArray &queue)
+{
+    ipp_t *ask = cups.ippNewRequest(operation);
+    if (!queue.isEmpty())
+        cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(cups, queue).constData());
+    cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups.cupsUser());
+    return ask;
+}
+
+void askFor(const CupsLibrary &cups, ipp_t *ask, std::vector<const char *> attributes)
+{
+    cups.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(attributes.size()),
+                       nullptr, attributes.data());
+}
+
+std::vector<const char *> listAndDetailAttributes()
+{
+    std::vector<const char *> all(std::begin(kListAttributes), std::end(kListAttributes));
+    for (const char *name : kDetailAttributes) {
+        if (std::none_of(all.begin(), all.end(), [&](const char *a) { return std::strcmp(a, name) == 0; }))
+            all.push_back(name);
+    }
+    return all;
+}
+
 int integerIn(const CupsLibrary &cups, ipp_t *collection, const char *name)
 {
     ipp_attribute_t *attribute = cups.ippFindAttribute(collection, name, IPP_TAG_INTEGER);
@@ -69,37 +128,102 @@ std::optional<Dots> dotsOf(const CupsLibrary &cups, ipp_attribute_t *attribute, 
     const int across = cups.ippGetResolution(attribute, element, &down, &units);
     if (across <= 0 || down <= 0)
         return std::nullopt;
-    if (units == IPP_RES_PER_CM)
+    if (units == IPP_RES_PER_CM) {
+        if (across > 1000000 || down > 1000000)
+            return std::nullopt;
         return Dots{(across * 254 + 50) / 100, (down * 254 + 50) / 100};
+    }
     return Dots{across, down};
 }
 
-// The printer's state as its attributes say; none when the answer does not give it.
-std::optional<PrinterState> stateIn(const CupsLibrary &cups, ipp_t *answer)
+// The UUID in the form both a queue's printer-uuid and a DNS-SD TXT record can be compared in.
+QByteArray plainUuid(QByteArray uuid)
 {
-    ipp_attribute_t *state = cups.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
-    if (!state)
-        return std::nullopt;
-    PrinterState result;
-    // IPP printer-state: 3 idle, 4 processing, 5 stopped.
-    if (const int value = cups.ippGetInteger(state, 0); value == IPP_PSTATE_PROCESSING)
-        result.activity = PrinterState::Activity::Printing;
-    else if (value == IPP_PSTATE_STOPPED)
-        result.activity = PrinterState::Activity::Paused;
-    if (ipp_attribute_t *a = cups.ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
-        result.acceptingJobs = cups.ippGetBoolean(a, 0) != 0;
-    if (ipp_attribute_t *a = cups.ippFindAttribute(answer, "printer-state-message", IPP_TAG_TEXT)) {
-        if (const char *text = cups.ippGetString(a, 0, nullptr))
-            result.message = text;
-    }
-    if (ipp_attribute_t *a = cups.ippFindAttribute(answer, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+    uuid = uuid.toLower();
+    if (uuid.startsWith("urn:uuid:"))
+        uuid.remove(0, 9);
+    return uuid;
+}
+
+// The DNS-SD service a queue prints to, from its device URI ("dnssd://Name._ipp._tcp.local/",
+// "ipps://Name._ipps._tcp.local/"); empty for any other queue.
+QByteArray serviceOfDeviceUri(const CupsLibrary &cups, const char *uri)
+{
+    char scheme[32], user[256], host[1024], resource[1024];
+    int port = 0;
+    if (cups.httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof scheme, user, sizeof user, host,
+                             sizeof host, &port, resource, sizeof resource)
+        < HTTP_URI_STATUS_OK)
+        return {};
+    const QByteArray name = host;
+    const qsizetype type = name.indexOf("._ipp");
+    return type > 0 ? name.left(type) : QByteArray();
+}
+
+// One printer's attributes, as they come in an answer.
+void takeAttribute(const CupsLibrary &cups, ipp_attribute_t *a, Destination &printer)
+{
+    const char *name = cups.ippGetName(a);
+    const auto text = [&](int element = 0) { return QByteArrayView(cups.ippGetString(a, element, nullptr)); };
+    const QByteArrayView attribute(name);
+    PrinterState &state = printer.state;
+    if (attribute == "printer-name") {
+        printer.name = text().toByteArray();
+    } else if (attribute == "printer-info") {
+        printer.description = shownText(text());
+    } else if (attribute == "printer-location") {
+        printer.location = shownText(text());
+    } else if (attribute == "printer-state" && cups.ippGetValueTag(a) == IPP_TAG_ENUM) {
+        // IPP printer-state: 3 idle, 4 processing, 5 stopped.
+        const int value = cups.ippGetInteger(a, 0);
+        state.activity = value == IPP_PSTATE_PROCESSING ? PrinterState::Activity::Printing
+                         : value == IPP_PSTATE_STOPPED  ? PrinterState::Activity::Paused
+                                                        : PrinterState::Activity::Idle;
+    } else if (attribute == "printer-is-accepting-jobs" && cups.ippGetValueTag(a) == IPP_TAG_BOOLEAN) {
+        state.acceptingJobs = cups.ippGetBoolean(a, 0) != 0;
+    } else if (attribute == "printer-state-message") {
+        state.message = shownText(text());
+    } else if (attribute == "printer-state-reasons") {
         for (int i = 0; i < cups.ippGetCount(a); ++i) {
-            const char *reason = cups.ippGetString(a, i, nullptr);
-            if (reason && std::strcmp(reason, "none") != 0)
-                result.reasons.emplace_back(reason);
+            const QByteArray reason = shownText(text(i));
+            if (!reason.isEmpty() && reason != "none")
+                state.reasons.push_back(reason);
         }
+    } else if (attribute == "printer-type" && cups.ippGetValueTag(a) == IPP_TAG_ENUM) {
+        printer.isDefault = (cups.ippGetInteger(a, 0) & CUPS_PRINTER_DEFAULT) != 0;
+    } else if (attribute == "printer-uuid") {
+        printer.uuid = plainUuid(text().toByteArray());
+    } else if (attribute == "device-uri" && !text().isEmpty()) {
+        printer.service = serviceOfDeviceUri(cups, text().data());
     }
-    return result;
+}
+
+// Where a redirection sends a request, when that is the server it was sent to (or the local
+// machine, for a local socket): the path there, and whether over an encrypted connection. Nothing
+// for another server, or a location that cannot be read.
+struct RedirectTarget
+{
+    QByteArray path;
+    bool secure = false;
+};
+
+std::optional<RedirectTarget> targetOnPeer(const CupsLibrary &cups, const QByteArray &location, const Peer &peer)
+{
+    if (location.startsWith('/'))
+        return RedirectTarget{location, false};
+    char scheme[32], user[256], host[1024], resource[1024];
+    int port = 0;
+    if (cups.httpSeparateURI(HTTP_URI_CODING_MOST, location.constData(), scheme, sizeof scheme, user, sizeof user,
+                             host, sizeof host, &port, resource, sizeof resource)
+        < HTTP_URI_STATUS_OK)
+        return std::nullopt;
+    const QByteArray name = QByteArray(host).toLower();
+    const bool local = peer.host.startsWith('/');
+    const bool sameHost = name == peer.host.toLower() || (local && (name == "localhost" || name == "127.0.0.1" || name == "::1"));
+    if (!sameHost || (!local && port != peer.port))
+        return std::nullopt;
+    const QByteArrayView kind(scheme);
+    return RedirectTarget{resource[0] ? QByteArray(resource) : QByteArray("/"), kind == "https" || kind == "ipps"};
 }
 
 } // namespace
@@ -132,14 +256,21 @@ const CupsLibrary &CupsScheduler::cups()
     return *m_cups;
 }
 
+const LpOptions &CupsScheduler::lpOptions()
+{
+    if (!m_lpOptions)
+        m_lpOptions = std::make_unique<LpOptions>(LpOptions::read());
+    return *m_lpOptions;
+}
+
 // A failed call of libcups': the scheduler did not get to answer (the connection failed or was
 // cut), or it answered with a refusal.
-void CupsScheduler::failed() const
+void CupsScheduler::failed(const SchedulerConnection &connection) const
 {
     const ipp_status_t status = m_cups->cupsLastError();
     // Only a client error is an answer; libcups reports a connection that failed as one that the
     // service is unavailable or had an internal error, or leaves the status as it was.
-    if (m_connection->lastCut() != SchedulerConnection::Cut::None || status < IPP_STATUS_ERROR_BAD_REQUEST
+    if (connection.lastCut() != SchedulerConnection::Cut::None || status < IPP_STATUS_ERROR_BAD_REQUEST
         || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
         throw TransportFailure{};
     const QByteArray message = cleaned(m_cups->cupsLastErrorString());
@@ -151,37 +282,46 @@ void CupsScheduler::failed() const
 // of an answer has come, libcups gives the rest of it only the connection's poll interval and
 // asks no one, so an answer held up for a moment under load would be lost after the scheduler
 // had acted on the request. Read here, every wait is the connection's, with its deadline.
-ipp_t *CupsScheduler::answer(http_t *http, Body body)
+ipp_t *CupsScheduler::answer(SchedulerConnection &connection, Body body)
 {
     const CupsLibrary &lib = *m_cups;
+    http_t *http = connection.http();
     if (body == Body::Chunked && lib.httpWrite2(http, "", 0) < 0)
         throw TransportFailure{};
     http_status_t status = HTTP_STATUS_CONTINUE;
     while (status == HTTP_STATUS_CONTINUE) {
         // A scheduler that trickles its answer never lets libcups' wait run out.
-        if (m_connection->cut() != SchedulerConnection::Cut::None)
+        if (connection.cut() != SchedulerConnection::Cut::None)
             throw TransportFailure{};
         status = lib.httpUpdate(http);
     }
+    if (status == HTTP_STATUS_ERROR && connection.cut() == SchedulerConnection::Cut::None
+        && lib.httpError(http) == EINVAL)
+        throw UnreadableAnswer{}; // no HTTP answer at all
     if (status != HTTP_STATUS_OK) {
+        const QByteArray location = lib.httpGetField(http, HTTP_FIELD_LOCATION);
         // What is left of a refusal is read away; a broken connection is dropped anyway.
         if (status != HTTP_STATUS_ERROR)
             lib.httpFlush(http);
-        if (status == HTTP_STATUS_UNAUTHORIZED && m_connection->cut() == SchedulerConnection::Cut::None)
+        if (status == HTTP_STATUS_UNAUTHORIZED && connection.cut() == SchedulerConnection::Cut::None)
             throw Unauthorized{};
-        notTaken(status);
+        if (isRedirect(status) && connection.cut() == SchedulerConnection::Cut::None)
+            throw Redirected{status, location};
+        notTaken(connection, status);
     }
     QByteArray bytes;
     char buffer[4096];
     ssize_t got = 0;
     while ((got = lib.httpRead2(http, buffer, sizeof buffer)) > 0) {
         bytes.append(buffer, got);
-        if (m_connection->cut() != SchedulerConnection::Cut::None)
+        if (connection.cut() != SchedulerConnection::Cut::None)
             throw TransportFailure{};
+        if (bytes.size() > kLargestAnswer)
+            throw UnreadableAnswer{};
     }
     // Whole only once the connection is ready for the next request.
     if (got < 0 || lib.httpGetState(http) != HTTP_STATE_WAITING
-        || m_connection->lastCut() != SchedulerConnection::Cut::None)
+        || connection.lastCut() != SchedulerConnection::Cut::None)
         throw TransportFailure{};
     Ipp parsed(lib.ippNew(), IppDelete{lib});
     QByteArrayView unread(bytes);
@@ -193,7 +333,7 @@ ipp_t *CupsScheduler::answer(http_t *http, Body body)
         return count;
     };
     if (lib.ippReadIO(&unread, read, 1, nullptr, parsed.get()) != IPP_STATE_DATA)
-        throw PrintError("The print spooler gave an answer that cannot be read");
+        throw UnreadableAnswer{};
     return parsed.release();
 }
 
@@ -207,31 +347,74 @@ ipp_t *CupsScheduler::withLogin(http_t *http, const char *resource, Send send)
             return send();
         } catch (const Unauthorized &) {
             if (resend == kLoginResends)
-                notTaken(HTTP_STATUS_UNAUTHORIZED);
+                throw PrintError("The print spooler refused to print without a login it accepts (HTTP 401 Unauthorized)");
             m_login->authenticate(http, resource);
         }
     }
 }
 
-ipp_t *CupsScheduler::exchange(http_t *http, ipp_t *ask, const char *resource)
+ipp_t *CupsScheduler::exchange(SchedulerConnection &connection, ipp_t *ask, const char *resource)
 {
     const CupsLibrary &lib = *m_cups;
     const Ipp request(ask, IppDelete{lib});
-    return withLogin(http, resource, [&] {
-        const http_status_t status = lib.cupsSendRequest(http, ask, resource, lib.ippLength(ask));
-        if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
-            notTaken(status);
-        return answer(http, Body::Sized);
-    });
+    QByteArray path = resource;
+    const QByteArray server = connection.peer().name();
+    for (bool followed = false;; followed = true) {
+        try {
+            return withLogin(connection.http(), path.constData(), [&] {
+                const http_status_t status = lib.cupsSendRequest(connection.http(), ask, path.constData(), lib.ippLength(ask));
+                if (isRedirect(status))
+                    throw Redirected{status, lib.httpGetField(connection.http(), HTTP_FIELD_LOCATION)};
+                if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
+                    notTaken(connection, status);
+                return answer(connection, Body::Sized);
+            });
+        } catch (const Redirected &redirect) {
+            // Nothing was done: the request may go where it was sent, once, if that is here.
+            const std::string status = std::to_string(redirect.status) + ' ' + lib.httpStatus(http_status_t(redirect.status));
+            const std::string told = "The print spooler at " + server.toStdString() + " ";
+            const std::string where = "(HTTP " + status + ", to " + shown(redirect.location) + ")";
+            const std::optional<RedirectTarget> target = targetOnPeer(lib, redirect.location, connection.peer());
+            if (!target)
+                throw PrintError(told + "sends the request to another server " + where
+                                 + "; to print there, name that server in client.conf (ServerName) or CUPS_SERVER");
+            if (target->secure)
+                throw PrintError(told + "wants an encrypted connection " + where
+                                 + "; set \"Encryption Required\" in client.conf");
+            if (followed)
+                throw PrintError(told + "sends the request on again " + where
+                                 + " after it was sent where it said; check its settings");
+            path = target->path;
+            // On the same connection where the scheduler keeps it open, else on a new one
+            // within the request's time.
+            const bool closing = QByteArrayView(lib.httpGetField(connection.http(), HTTP_FIELD_CONNECTION))
+                                     .compare("close", Qt::CaseInsensitive) == 0;
+            if ((closing || connection.closedByPeer()) && !connection.reconnect())
+                throw TransportFailure{};
+        }
+    }
 }
 
 // The scheduler took no request: the connection failed or was cut, the scheduler cannot serve
 // now, or it refused the request at the HTTP level.
-void CupsScheduler::notTaken(int httpStatus) const
+void CupsScheduler::notTaken(const SchedulerConnection &connection, int httpStatus) const
 {
-    if (httpStatus == HTTP_STATUS_ERROR || m_connection->lastCut() != SchedulerConnection::Cut::None)
+    if (httpStatus == HTTP_STATUS_ERROR || connection.lastCut() != SchedulerConnection::Cut::None)
         throw TransportFailure{};
+    const std::string server = connection.peer().name().toStdString();
     const std::string status = std::to_string(httpStatus) + ' ' + m_cups->httpStatus(http_status_t(httpStatus));
+    // libcups answers a 426 itself, making the connection encrypted; it reports one it could not
+    // make as 503, its own error saying why.
+    const ipp_status_t why = m_cups->cupsLastError();
+    if (httpStatus == HTTP_STATUS_UPGRADE_REQUIRED
+        || (httpStatus == HTTP_STATUS_SERVICE_UNAVAILABLE
+            && (why == IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED || why == IPP_STATUS_ERROR_CUPS_PKI))) {
+        const QByteArray reason = why == IPP_STATUS_ERROR_CUPS_PKI ? cleaned(m_cups->cupsLastErrorString()) : QByteArray();
+        throw PrintError("The print spooler at " + server
+                         + " wants an encrypted connection (HTTP 426 Upgrade Required), which could not be made"
+                         + (reason.isEmpty() ? std::string() : " (" + reason.toStdString() + ")")
+                         + "; set \"Encryption Required\" in client.conf (~/.cups/client.conf)");
+    }
     if (serverUnavailable(httpStatus))
         throw PrintError("The print spooler is not available now (HTTP " + status + "); try again later",
                          PrintError::Cause::NoAnswer);
@@ -263,37 +446,48 @@ void CupsScheduler::refusedIn(ipp_t *answer, const QByteArray &what) const
 }
 
 template <typename Request>
-auto CupsScheduler::request(Resend resend, Request request, int requests)
+auto CupsScheduler::request(Resend resend, Request request)
 {
     // A request that may have been carried out without its answer: the run must find out.
     const auto outcome = resend == Resend::Never ? PrintError::Outcome::Unknown
                                                  : PrintError::Outcome::NotCarriedOut;
+    // Sent again, a request keeps its first start: its whole answer is due a deadline after it.
+    const Clock::time_point begun = Clock::now();
+    // A question's answer is of no use once the run is stopped.
+    const auto stopRule = resend == Resend::Allowed ? SchedulerConnection::Stop::AtOnce : SchedulerConnection::Stop::AtLimit;
     for (int attempt = 0;; ++attempt) {
         const Clock::time_point now = Clock::now();
-        if (m_cleanupLimit ? (m_stop.abandoned() || now >= *m_cleanupLimit) : m_stop.cutsShort(now))
+        if (m_cleanupLimit ? (m_stop.abandoned() || now >= *m_cleanupLimit)
+                           : (stopRule == SchedulerConnection::Stop::AtOnce ? m_stop.stopRequested() : m_stop.cutsShort(now)))
             throw PrintError(m_cleanupLimit && !m_stop.abandoned() ? kNotAnswering : kPrintingStopped,
                              PrintError::Cause::NoAnswer);
         // One closed while it lay idle is left before anything is sent on it.
-        if (m_connection && m_connection->closedByScheduler())
+        if (m_connection && m_connection->closedByPeer())
             m_connection.reset();
-        if (!m_connection)
-            m_connection = std::make_unique<SchedulerConnection>(cups(), m_deadline, m_stop);
+        if (!m_connection) {
+            const CupsLibrary &lib = cups();
+            m_connection = std::make_unique<SchedulerConnection>(lib, m_deadline, m_stop, Peer::scheduler(lib));
+        }
         SchedulerConnection &connection = *m_connection;
         if (m_cleanupLimit)
-            connection.beginRequest(*m_cleanupLimit, SchedulerConnection::Stop::OnlyWhenAbandoned, requests);
+            connection.beginRequest(begun, *m_cleanupLimit, SchedulerConnection::Stop::OnlyWhenAbandoned);
         else
-            connection.beginRequest(Clock::time_point::max(), SchedulerConnection::Stop::AtLimit, requests);
+            connection.beginRequest(begun, Clock::time_point::max(), stopRule);
         const SchedulerLogin::Scope login(*m_login, *m_cups);
         try {
-            auto result = request(connection.http());
-            // A call may shrug off a request that was cut (cupsGetDests2 does, for the
-            // default printer); the answer is then incomplete.
+            auto result = request(connection);
+            // A call of libcups' may shrug off a request that was cut; its answer is then
+            // incomplete.
             if (connection.lastCut() != SchedulerConnection::Cut::None)
                 throw TransportFailure{};
             return result;
         } catch (const PrintError &) {
             m_login->throwIfRefused();
             throw;
+        } catch (const UnreadableAnswer &) {
+            // What comes after it on the connection cannot be read either.
+            m_connection.reset();
+            throw PrintError(kUnreadableAnswer, PrintError::Cause::NoAnswer, outcome);
         } catch (const TransportFailure &) {
             m_login->throwIfRefused();
             const SchedulerConnection::Cut cut = connection.lastCut();
@@ -316,20 +510,260 @@ auto CupsScheduler::request(Resend resend, Request request, int requests)
 QByteArray CupsScheduler::rejectionReason(const QByteArray &queue)
 {
     try {
-        return request(Resend::Allowed, [this, &queue](http_t *http) {
+        return request(Resend::Allowed, [this, &queue](SchedulerConnection &connection) {
             const CupsLibrary &lib = *m_cups;
-            ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-            lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                             printerUri(lib, queue).constData());
-            lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                             "printer-state-message");
-            const Ipp answer(exchange(http, ask, "/"), IppDelete{lib});
+            ipp_t *ask = printerRequest(lib, IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
+            askFor(lib, ask, {"printer-state-message"});
+            const Ipp answer(exchange(connection, ask, "/"), IppDelete{lib});
             ipp_attribute_t *message = lib.ippFindAttribute(answer.get(), "printer-state-message", IPP_TAG_TEXT);
             const char *text = message ? lib.ippGetString(message, 0, nullptr) : nullptr;
             return cleaned(text ? text : "");
         });
     } catch (const PrintError &) {
         return {};
+    }
+}
+
+std::vector<Destination> CupsScheduler::queuesIn(ipp_t *answer) const
+{
+    const CupsLibrary &lib = *m_cups;
+    std::vector<Destination> queues;
+    std::optional<Destination> printer;
+    const auto endOfPrinter = [&] {
+        // A queue whose name cannot be told from an instance's, or has none, cannot be asked for.
+        if (printer && !printer->name.isEmpty() && !printer->name.contains('/'))
+            queues.push_back(std::move(*printer));
+        printer.reset();
+    };
+    for (ipp_attribute_t *a = lib.ippFirstAttribute(answer); a; a = lib.ippNextAttribute(answer)) {
+        if (!lib.ippGetName(a) || lib.ippGetGroupTag(a) != IPP_TAG_PRINTER) {
+            endOfPrinter();
+            continue;
+        }
+        if (!printer)
+            printer.emplace();
+        takeAttribute(lib, a, *printer);
+    }
+    endOfPrinter();
+    std::stable_sort(queues.begin(), queues.end(), [](const Destination &a, const Destination &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return queues;
+}
+
+PrinterDetails CupsScheduler::detailsIn(ipp_t *answer, const QByteArray &destination) const
+{
+    const CupsLibrary &lib = *m_cups;
+    PrinterDetails details;
+    std::vector<QByteArray> supported;
+    if (ipp_attribute_t *a = lib.ippFindAttribute(answer, "media-supported", IPP_TAG_ZERO)) {
+        for (int i = 0; i < lib.ippGetCount(a); ++i) {
+            if (const char *name = lib.ippGetString(a, i, nullptr))
+                supported.emplace_back(name);
+        }
+    }
+    std::vector<Paper> described;
+    if (ipp_attribute_t *a = lib.ippFindAttribute(answer, "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
+        for (int i = 0; i < lib.ippGetCount(a); ++i) {
+            ipp_t *media = lib.ippGetCollection(a, i);
+            ipp_attribute_t *size = lib.ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION);
+            if (!size)
+                continue;
+            ipp_t *dimensions = lib.ippGetCollection(size, 0);
+            described.push_back({QByteArray(), integerIn(lib, dimensions, "x-dimension"),
+                                 integerIn(lib, dimensions, "y-dimension"), integerIn(lib, media, "media-left-margin"),
+                                 integerIn(lib, media, "media-top-margin"), integerIn(lib, media, "media-right-margin"),
+                                 integerIn(lib, media, "media-bottom-margin"), {}});
+        }
+    }
+    details.papers = papersOf(supported, described);
+    if (!supported.empty() && details.papers.empty())
+        throw PrintError("The printer " + shown(destination) + " offers no paper size that can be printed on");
+    for (Paper &paper : details.papers) {
+        if (const pwg_media_t *media = lib.pwgMediaForPWG(paper.name.constData()); media && media->ppd)
+            paper.standardName = media->ppd;
+    }
+    if (ipp_attribute_t *a = lib.ippFindAttribute(answer, "media-default", IPP_TAG_ZERO)) {
+        if (const char *name = lib.ippGetString(a, 0, nullptr))
+            details.defaultPaper = name;
+    }
+    std::vector<Dots> offered;
+    if (ipp_attribute_t *a = lib.ippFindAttribute(answer, "printer-resolution-supported", IPP_TAG_RESOLUTION)) {
+        for (int i = 0; i < lib.ippGetCount(a); ++i) {
+            if (const auto dots = dotsOf(lib, a, i)) {
+                offered.push_back(*dots);
+                if (isUsableResolution(*dots))
+                    details.resolutions.push_back(*dots);
+            }
+        }
+    }
+    if (!offered.empty() && details.resolutions.empty()) {
+        QByteArray names;
+        for (const Dots &dots : offered)
+            names += (names.isEmpty() ? "" : ", ") + resolutionName(dots);
+        throw PrintError("The printer " + shown(destination) + " offers no resolution that can be printed at ("
+                         + shown(names) + ")");
+    }
+    if (ipp_attribute_t *a = lib.ippFindAttribute(answer, "printer-resolution-default", IPP_TAG_RESOLUTION)) {
+        if (const auto dots = dotsOf(lib, a, 0); dots && isUsableResolution(*dots))
+            details.defaultResolution = dots;
+    }
+    if (lib.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM)) {
+        // The state attributes stand in the printer's group, with or without its name.
+        Destination state;
+        for (ipp_attribute_t *a = lib.ippFirstAttribute(answer); a; a = lib.ippNextAttribute(answer)) {
+            if (lib.ippGetName(a) && lib.ippGetGroupTag(a) == IPP_TAG_PRINTER)
+                takeAttribute(lib, a, state);
+        }
+        details.state = state.state;
+    }
+    return details;
+}
+
+std::optional<CupsScheduler::Printer> CupsScheduler::printerAsked(const std::function<ipp_t *()> &makeRequest,
+                                                                  const QByteArray &instance, const QByteArray &what)
+{
+    return request(Resend::Allowed, [&](SchedulerConnection &connection) -> std::optional<Printer> {
+        const CupsLibrary &lib = *m_cups;
+        const Ipp answer(exchange(connection, makeRequest(), "/"), IppDelete{lib});
+        const ipp_status_t status = lib.ippGetStatusCode(answer.get());
+        if (status == IPP_STATUS_ERROR_NOT_FOUND)
+            return std::nullopt;
+        if (status > IPP_STATUS_OK_CONFLICTING)
+            refusedIn(answer.get(), what);
+        std::vector<Destination> queues = queuesIn(answer.get());
+        if (queues.empty())
+            throw PrintError(kUnreadableAnswer, PrintError::Cause::NoAnswer);
+        Printer printer{std::move(queues.front()), {}};
+        if (!instance.isEmpty())
+            printer.destination.name += '/' + instance;
+        printer.destination.options = savedOptionsOf(lpOptions(), printer.destination.name);
+        printer.details = detailsIn(answer.get(), printer.destination.name);
+        return printer;
+    });
+}
+
+std::vector<Destination> CupsScheduler::destinations()
+{
+    const LpOptions &options = lpOptions();
+    const std::optional<LocalDefault> local = localDefault(qgetenv("LPDEST"), qgetenv("PRINTER"), options);
+    return request(Resend::Allowed, [&](SchedulerConnection &connection) {
+        const CupsLibrary &lib = *m_cups;
+        ipp_t *ask = printerRequest(lib, IPP_OP_CUPS_GET_PRINTERS, {});
+        askFor(lib, ask, std::vector<const char *>(std::begin(kListAttributes), std::end(kListAttributes)));
+        const Ipp answer(exchange(connection, ask, "/"), IppDelete{lib});
+        const ipp_status_t status = lib.ippGetStatusCode(answer.get());
+        // A scheduler with no printer says that none was found.
+        if (status == IPP_STATUS_ERROR_NOT_FOUND)
+            return std::vector<Destination>{};
+        if (status > IPP_STATUS_OK_CONFLICTING)
+            refusedIn(answer.get(), "The print spooler cannot list the printers");
+        const std::vector<Destination> queues = queuesIn(answer.get());
+        // The scheduler's default is marked in the list itself: no second request is needed.
+        QByteArray defaultDestination = local ? local->destination : QByteArray();
+        if (!local) {
+            const auto marked = std::find_if(queues.begin(), queues.end(), [](const Destination &q) { return q.isDefault; });
+            if (marked != queues.end())
+                defaultDestination = marked->name;
+        }
+        return destinationsOf(queues, options, defaultDestination);
+    });
+}
+
+std::optional<CupsScheduler::Printer> CupsScheduler::printer(const QByteArray &destination)
+{
+    const QByteArray queue = queueOf(destination);
+    setUpNetworkPrinter(queue);
+    const CupsLibrary &lib = cups();
+    return printerAsked(
+        [&] {
+            ipp_t *ask = printerRequest(lib, IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
+            askFor(lib, ask, listAndDetailAttributes());
+            return ask;
+        },
+        destination.mid(queue.size() + 1), "The printer " + shownText(destination) + " cannot be asked for its details");
+}
+
+CupsScheduler::Printer CupsScheduler::defaultPrinter()
+{
+    const std::optional<LocalDefault> local = localDefault(qgetenv("LPDEST"), qgetenv("PRINTER"), lpOptions());
+    std::optional<Printer> printer;
+    if (local) {
+        printer = this->printer(local->destination);
+        if (!printer)
+            throw PrintError("There is no printer " + shown(local->destination) + " (the default "
+                             + sourceName(local->source).toStdString() + " names); lpstat -e lists the printers there are");
+    } else {
+        const CupsLibrary &lib = cups();
+        printer = printerAsked(
+            [&] {
+                ipp_t *ask = printerRequest(lib, IPP_OP_CUPS_GET_DEFAULT, {});
+                askFor(lib, ask, listAndDetailAttributes());
+                return ask;
+            },
+            {}, "The print spooler cannot tell its default printer");
+        if (!printer)
+            throw PrintError("There is no default printer; lpstat -e lists the printers there are, lpoptions -d sets one");
+    }
+    printer->destination.isDefault = true;
+    return *printer;
+}
+
+void CupsScheduler::addNetworkPrinter(const NetworkPrinter &printer)
+{
+    m_networkPrinters[printer.name] = printer;
+}
+
+JobOptions CupsScheduler::savedOptions(const QByteArray &destination)
+{
+    return savedOptionsOf(lpOptions(), destination);
+}
+
+// Asks the printer itself, before the scheduler is asked for a temporary queue of it: a
+// scheduler that cannot reach a printer it sets up a queue for may fail as a whole.
+void CupsScheduler::probe(const NetworkPrinter &printer)
+{
+    const CupsLibrary &lib = cups();
+    // Over plain IPP where it offers it: whether it answers is all that is asked.
+    const bool secure = !printer.ipp;
+    const Peer peer{printer.address, printer.port, int(secure ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED)};
+    const std::string where = peer.name().toStdString();
+    // A printer that wants a login answers too; nobody is asked for it.
+    SchedulerLogin::askNobody(lib);
+    try {
+        SchedulerConnection connection(lib, m_deadline, m_stop, peer);
+        connection.beginRequest(Clock::now(), Clock::time_point::max(), SchedulerConnection::Stop::AtOnce);
+        char uri[1024];
+        lib.httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, secure ? "ipps" : "ipp", nullptr,
+                            printer.address.constData(), printer.port, printer.resource.constData());
+        ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        askFor(lib, ask, {"printer-state"});
+        const Ipp request(ask, IppDelete{lib});
+        try {
+            const http_status_t status = lib.cupsSendRequest(connection.http(), ask, printer.resource.constData(), lib.ippLength(ask));
+            if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
+                notTaken(connection, status);
+            const Ipp answer(this->answer(connection, Body::Sized), IppDelete{lib});
+        } catch (const PrintError &) {
+            // It answered, if with a refusal.
+        } catch (const Unauthorized &) {
+        } catch (const Redirected &) {
+        } catch (const UnreadableAnswer &) {
+            throw PrintError("its answers at " + where + " cannot be read");
+        } catch (const TransportFailure &) {
+            if (connection.lastCut() == SchedulerConnection::Cut::Stopped)
+                throw PrintError(kPrintingStopped, PrintError::Cause::NoAnswer);
+            throw PrintError(connection.lastCut() == SchedulerConnection::Cut::Deadline
+                                 ? "it does not answer at " + where
+                                 : "it hung up at " + where);
+        }
+    } catch (const PrintError &error) {
+        if (std::strcmp(error.what(), kPrintingStopped) == 0 || m_stop.abandoned())
+            throw PrintError(kPrintingStopped, PrintError::Cause::NoAnswer);
+        if (error.cause() == PrintError::Cause::NoAnswer)
+            throw PrintError("it cannot be reached at " + where);
+        throw;
     }
 }
 
@@ -341,18 +775,16 @@ void CupsScheduler::setUpNetworkPrinter(const QByteArray &destination)
     const NetworkPrinter printer = found->second;
     const auto start = StopSignal::Clock::now();
     try {
+        probe(printer);
         QByteArray uri;
         // Each request with its deadline, made afresh if it is sent again; the answer's status
         // message says why not.
         const auto ask = [this, &uri](auto makeRequest) {
-            return this->request(Resend::Allowed, [this, &makeRequest, &uri](http_t *http) {
+            return this->request(Resend::Allowed, [this, &makeRequest, &uri](SchedulerConnection &connection) {
                 const CupsLibrary &lib = *m_cups;
-                const Ipp answer(exchange(http, makeRequest(), "/"), IppDelete{lib});
-                if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING) {
-                    ipp_attribute_t *message = lib.ippFindAttribute(answer.get(), "status-message", IPP_TAG_TEXT);
-                    const char *text = message ? lib.ippGetString(message, 0, nullptr) : nullptr;
-                    throw PrintError(text ? text : lib.ippErrorString(lib.ippGetStatusCode(answer.get())));
-                }
+                const Ipp answer(exchange(connection, makeRequest(), "/"), IppDelete{lib});
+                if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
+                    throw PrintError(statusMessageOf(answer.get()).toStdString());
                 if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "printer-uri-supported", IPP_TAG_URI))
                     uri = lib.ippGetString(a, 0, nullptr);
                 return printerStateIn(lib, answer.get());
@@ -374,111 +806,23 @@ void CupsScheduler::setUpNetworkPrinter(const QByteArray &destination)
     } catch (const PrintError &error) {
         if (std::strcmp(error.what(), kPrintingStopped) == 0)
             throw;
-        throw PrintError("The network printer " + printer.name.toStdString() + " cannot be set up ("
-                         + error.what() + ")");
+        throw PrintError("The network printer " + shown(printer.name) + " cannot be set up (" + error.what() + ")");
     }
     m_networkPrinters.erase(printer.name);
-}
-
-std::vector<Destination> CupsScheduler::destinations()
-{
-    // cupsGetDests2 asks for the printers, then for the default one.
-    constexpr int kListRequests = 2;
-    return request(Resend::Allowed, [this](http_t *http) {
-        const CupsLibrary &lib = *m_cups;
-        cups_dest_t *dests = nullptr;
-        const int count = lib.cupsGetDests2(http, &dests);
-        std::vector<Destination> list;
-        for (int i = 0; i < count; ++i) {
-            const cups_dest_t &dest = dests[i];
-            QByteArray name = dest.name;
-            if (dest.instance)
-                name += '/' + QByteArray(dest.instance);
-            if (const auto printer = networkPrinterOf(lib, dest))
-                m_networkPrinters[name] = *printer;
-            JobOptions options;
-            for (int o = 0; o < dest.num_options; ++o)
-                options.emplace_back(dest.options[o].name, dest.options[o].value);
-            list.push_back(describedDestination(std::move(name), dest.is_default != 0, std::move(options)));
-        }
-        lib.cupsFreeDests(count, dests);
-        if (count == 0) {
-            const ipp_status_t status = lib.cupsLastError();
-            // An answer without printers.
-            if (status != IPP_STATUS_OK && status != IPP_STATUS_ERROR_NOT_FOUND)
-                failed();
-        }
-        return list;
-    },
-                   kListRequests);
 }
 
 PrinterDetails CupsScheduler::details(const QByteArray &destination)
 {
     setUpNetworkPrinter(destination);
     const QByteArray queue = queueOf(destination);
-    return request(Resend::Allowed, [this, &queue, &destination](http_t *http) {
+    return request(Resend::Allowed, [this, &queue, &destination](SchedulerConnection &connection) {
         const CupsLibrary &lib = *m_cups;
-        ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                         printerUri(lib, queue).constData());
-        static const char *const wanted[] = {"media-supported", "media-default",
-                                             "media-col-database", "printer-resolution-supported",
-                                             "printer-resolution-default", "printer-state",
-                                             "printer-state-message", "printer-state-reasons",
-                                             "printer-is-accepting-jobs"};
-        lib.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                          int(std::size(wanted)), nullptr, wanted);
-        const Ipp answer(exchange(http, ask, "/"), IppDelete{lib});
+        ipp_t *ask = printerRequest(lib, IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
+        askFor(lib, ask, std::vector<const char *>(std::begin(kDetailAttributes), std::end(kDetailAttributes)));
+        const Ipp answer(exchange(connection, ask, "/"), IppDelete{lib});
         if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
-            refusedIn(answer.get(), "The printer " + destination + " cannot be asked for its details");
-
-        PrinterDetails details;
-        std::vector<QByteArray> supported;
-        if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "media-supported", IPP_TAG_ZERO)) {
-            for (int i = 0; i < lib.ippGetCount(a); ++i) {
-                if (const char *name = lib.ippGetString(a, i, nullptr))
-                    supported.emplace_back(name);
-            }
-        }
-        std::vector<Paper> described;
-        if (ipp_attribute_t *a =
-                lib.ippFindAttribute(answer.get(), "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
-            for (int i = 0; i < lib.ippGetCount(a); ++i) {
-                ipp_t *media = lib.ippGetCollection(a, i);
-                ipp_attribute_t *size = lib.ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION);
-                if (!size)
-                    continue;
-                ipp_t *dimensions = lib.ippGetCollection(size, 0);
-                described.push_back({QByteArray(), integerIn(lib, dimensions, "x-dimension"),
-                                     integerIn(lib, dimensions, "y-dimension"),
-                                     integerIn(lib, media, "media-left-margin"),
-                                     integerIn(lib, media, "media-top-margin"),
-                                     integerIn(lib, media, "media-right-margin"),
-                                     integerIn(lib, media, "media-bottom-margin"), {}});
-            }
-        }
-        details.papers = papersOf(supported, described);
-        for (Paper &paper : details.papers) {
-            if (const pwg_media_t *media = lib.pwgMediaForPWG(paper.name.constData()); media && media->ppd)
-                paper.standardName = media->ppd;
-        }
-        if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "media-default", IPP_TAG_ZERO)) {
-            if (const char *name = lib.ippGetString(a, 0, nullptr))
-                details.defaultPaper = name;
-        }
-        if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "printer-resolution-supported",
-                                                      IPP_TAG_RESOLUTION)) {
-            for (int i = 0; i < lib.ippGetCount(a); ++i) {
-                if (const auto dots = dotsOf(lib, a, i))
-                    details.resolutions.push_back(*dots);
-            }
-        }
-        if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "printer-resolution-default",
-                                                      IPP_TAG_RESOLUTION))
-            details.defaultResolution = dotsOf(lib, a, 0);
-        details.state = stateIn(lib, answer.get());
-        return details;
+            refusedIn(answer.get(), "The printer " + shownText(destination) + " cannot be asked for its details");
+        return detailsIn(answer.get(), destination);
     });
 }
 
@@ -491,41 +835,35 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
     for (const auto &[name, value] : options)
         cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
     bool notAccepting = false;
-    const int job = request(Resend::Never, [&](http_t *http) {
+    const int job = request(Resend::Never, [&](SchedulerConnection &connection) {
         // Made here rather than with cupsCreateJob, which asks for the printer's attributes
         // twice before every job.
         const CupsLibrary &lib = *m_cups;
-        ipp_t *ask = lib.ippNewRequest(IPP_OP_CREATE_JOB);
-        const QByteArray uri = printerUri(lib, queue);
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                         lib.cupsUser());
+        ipp_t *ask = printerRequest(lib, IPP_OP_CREATE_JOB, queue);
         lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "");
         lib.cupsEncodeOptions2(ask, int(cupsOptions.size()), cupsOptions.empty() ? nullptr : cupsOptions.data(),
                                IPP_TAG_OPERATION);
         lib.cupsEncodeOptions2(ask, int(cupsOptions.size()), cupsOptions.empty() ? nullptr : cupsOptions.data(),
                                IPP_TAG_JOB);
-        const QByteArray resource = "/printers/" + queue;
-        const Ipp answer(exchange(http, ask, resource.constData()), IppDelete{lib});
+        const Ipp answer(exchange(connection, ask, queueResource(queue).constData()), IppDelete{lib});
         const ipp_status_t status = lib.ippGetStatusCode(answer.get());
         if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
             notAccepting = true;
             return 0;
         }
         if (status > IPP_STATUS_OK_CONFLICTING)
-            refusedIn(answer.get(), "The printer " + destination + " refused the job");
+            refusedIn(answer.get(), "The printer " + shownText(destination) + " refused the job");
         ipp_attribute_t *id = lib.ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER);
         if (!id || lib.ippGetInteger(id, 0) <= 0) {
             // The scheduler says it took the job but does not say which: it may be there.
-            throw PrintError("The print spooler took the job for " + destination.toStdString()
-                                 + " but gave it no job number",
+            throw PrintError("The print spooler took the job for " + shown(destination) + " but gave it no job number",
                              PrintError::Cause::Answered, PrintError::Outcome::Unknown);
         }
         return lib.ippGetInteger(id, 0);
     });
     if (notAccepting) {
         const QByteArray reason = rejectionReason(queue);
-        throw PrintError("The printer " + destination.toStdString() + " does not accept jobs"
+        throw PrintError("The printer " + shown(destination) + " does not accept jobs"
                          + (reason.isEmpty() ? std::string() : ": " + reason.toStdString()));
     }
     return job;
@@ -534,26 +872,27 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
 void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteArrayView pdf)
 {
     const QByteArray queue = queueOf(destination);
-    const QByteArray resource = "/printers/" + queue;
-    request(Resend::Never, [&](http_t *http) {
+    const QByteArray resource = queueResource(queue);
+    request(Resend::Never, [&](SchedulerConnection &connection) {
         const CupsLibrary &lib = *m_cups;
+        http_t *http = connection.http();
         const Ipp answer(withLogin(http, resource.constData(), [&] {
                              const http_status_t started =
                                  lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1);
                              if (started != HTTP_STATUS_CONTINUE)
-                                 notTaken(started);
-                             m_connection->beginSending();
+                                 notTaken(connection, started);
+                             connection.beginSending();
                              const http_status_t written =
                                  lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size()));
                              if (written != HTTP_STATUS_CONTINUE)
-                                 notTaken(written);
+                                 notTaken(connection, written);
                              // The sheet is out: its answer is due a deadline from now.
-                             m_connection->beginWaiting();
-                             return this->answer(http, Body::Chunked);
+                             connection.beginWaiting();
+                             return this->answer(connection, Body::Chunked);
                          }),
                          IppDelete{lib});
         if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
-            refusedIn(answer.get(), "The printer " + destination + " refused the sheet");
+            refusedIn(answer.get(), "The printer " + shownText(destination) + " refused the sheet");
         return 0;
     });
 }
@@ -561,9 +900,9 @@ void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteAr
 void CupsScheduler::cancelJob(const QByteArray &destination, int job)
 {
     const QByteArray queue = queueOf(destination);
-    request(Resend::Allowed, [&](http_t *http) {
-        if (m_cups->cupsCancelJob2(http, queue.constData(), job, 0) > IPP_STATUS_OK_CONFLICTING)
-            failed();
+    request(Resend::Allowed, [&](SchedulerConnection &connection) {
+        if (m_cups->cupsCancelJob2(connection.http(), queue.constData(), job, 0) > IPP_STATUS_OK_CONFLICTING)
+            failed(connection);
         return 0;
     });
 }
@@ -571,18 +910,12 @@ void CupsScheduler::cancelJob(const QByteArray &destination, int job)
 CupsScheduler::JobState CupsScheduler::jobState(const QByteArray &destination, int job)
 {
     const QByteArray queue = queueOf(destination);
-    return request(Resend::Allowed, [&](http_t *http) {
+    return request(Resend::Allowed, [&](SchedulerConnection &connection) {
         const CupsLibrary &lib = *m_cups;
-        ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                         printerUri(lib, queue).constData());
+        ipp_t *ask = printerRequest(lib, IPP_OP_GET_JOB_ATTRIBUTES, queue);
         lib.ippAddInteger(ask, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                         lib.cupsUser());
-        static const char *const wanted[] = {"job-state", "number-of-documents"};
-        lib.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                          int(std::size(wanted)), nullptr, wanted);
-        const Ipp answer(exchange(http, ask, "/"), IppDelete{lib});
+        askFor(lib, ask, {"job-state", "number-of-documents"});
+        const Ipp answer(exchange(connection, ask, "/"), IppDelete{lib});
         const ipp_status_t status = lib.ippGetStatusCode(answer.get());
         if (status == IPP_STATUS_ERROR_NOT_FOUND)
             return JobState::Unknown;
@@ -602,21 +935,15 @@ CupsScheduler::JobState CupsScheduler::jobState(const QByteArray &destination, i
 std::vector<int> CupsScheduler::unheardJobs(const QByteArray &destination, int after, long since)
 {
     const QByteArray queue = queueOf(destination);
-    return request(Resend::Allowed, [&](http_t *http) {
+    return request(Resend::Allowed, [&](SchedulerConnection &connection) {
         const CupsLibrary &lib = *m_cups;
-        ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_JOBS);
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                         printerUri(lib, queue).constData());
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                         lib.cupsUser());
+        ipp_t *ask = printerRequest(lib, IPP_OP_GET_JOBS, queue);
         lib.ippAddBoolean(ask, IPP_TAG_OPERATION, "my-jobs", 1);
         lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-        static const char *const wanted[] = {"job-id", "job-name", "time-at-creation"};
-        lib.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                          int(std::size(wanted)), nullptr, wanted);
-        const Ipp answer(exchange(http, ask, "/"), IppDelete{lib});
+        askFor(lib, ask, {"job-id", "job-name", "time-at-creation"});
+        const Ipp answer(exchange(connection, ask, "/"), IppDelete{lib});
         if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
-            refusedIn(answer.get(), "The print spooler cannot list the jobs on " + destination);
+            refusedIn(answer.get(), "The print spooler cannot list the jobs on " + shownText(destination));
 
         // Each job's attributes stand in a group of their own, between separators.
         std::vector<int> jobs;

@@ -1,5 +1,6 @@
 #include "PrintChoices.h"
 
+#include "LpOptions.h"
 #include "Resolution.h"
 
 #include <QLocale>
@@ -21,6 +22,9 @@ namespace {
 constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
 // Sizes that differ by no more than this are one paper (PPD sizes are rounded to points).
 constexpr int kSameSizeTolerance = 100;
+// The sides of a paper that can be laid out, in hundredths of a millimetre: 1 cm to 10 m.
+constexpr int kMinPaperSide = 1000;
+constexpr int kMaxPaperSide = 1000000;
 
 const QByteArray *optionValue(const JobOptions &options, const char *name)
 {
@@ -171,35 +175,87 @@ QByteArray queueOf(const QByteArray &destination)
     return slash < 0 ? destination : destination.left(slash);
 }
 
-Destination describedDestination(QByteArray name, bool isDefault, JobOptions options)
+QByteArray shownText(QByteArrayView text, qsizetype limit)
 {
-    Destination destination;
-    destination.name = std::move(name);
-    destination.isDefault = isDefault;
-    if (const QByteArray *info = optionValue(options, "printer-info"))
-        destination.description = *info;
-    if (const QByteArray *location = optionValue(options, "printer-location"))
-        destination.location = *location;
-    PrinterState &state = destination.state;
-    if (const QByteArray *value = optionValue(options, "printer-state")) {
-        // IPP printer-state: 3 idle, 4 processing, 5 stopped.
-        if (*value == "4")
-            state.activity = PrinterState::Activity::Printing;
-        else if (*value == "5")
-            state.activity = PrinterState::Activity::Paused;
+    const QString decoded = QString::fromUtf8(text);
+    QString shown;
+    shown.reserve(std::min(decoded.size(), limit));
+    bool gap = false;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const QChar c = decoded[i];
+        const char32_t code = c.unicode();
+        // A terminal's escape sequence goes as a whole: ESC [ (or CSI, U+009B), its parameters
+        // and its final character; ESC ] up to BEL or ESC \; or ESC and the one after it.
+        if (code == 0x1b || code == 0x9b) {
+            const qsizetype size = decoded.size();
+            const auto at = [&](qsizetype j) { return j < size ? decoded[j].unicode() : char16_t(0); };
+            qsizetype j = i + 1;
+            if (code == 0x9b || at(j) == u'[') {
+                j += code == 0x1b ? 1 : 0;
+                while (j < size && at(j) >= 0x20 && at(j) <= 0x3f)
+                    ++j;
+                if (at(j) >= 0x40 && at(j) <= 0x7e)
+                    ++j;
+            } else if (at(j) == u']') {
+                ++j;
+                while (j < size && at(j) != 0x07 && !(at(j) == 0x1b && at(j + 1) == u'\\'))
+                    ++j;
+                j += at(j) == 0x07 ? 1 : j < size ? 2 : 0;
+            } else if (j < size) {
+                ++j;
+            }
+            i = j - 1;
+            gap = !shown.isEmpty();
+            continue;
+        }
+        // Direction overrides and isolates would turn the text around the name they follow.
+        const bool overridesDirection = (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+        if (c.category() == QChar::Other_Control || c.isSpace() || overridesDirection) {
+            gap = !shown.isEmpty();
+            continue;
+        }
+        if (characters == limit) {
+            shown += u'\u2026';
+            break;
+        }
+        if (gap) {
+            shown += u' ';
+            gap = false;
+        }
+        shown += c;
+        // A pair of surrogates is one character.
+        if (!c.isHighSurrogate())
+            ++characters;
     }
-    if (const QByteArray *value = optionValue(options, "printer-is-accepting-jobs"))
-        state.acceptingJobs = value->compare("false", Qt::CaseInsensitive) != 0;
-    if (const QByteArray *value = optionValue(options, "printer-state-message"))
-        state.message = *value;
-    if (const QByteArray *value = optionValue(options, "printer-state-reasons")) {
-        for (const QByteArray &reason : value->split(',')) {
-            if (!reason.isEmpty() && reason != "none")
-                state.reasons.push_back(reason);
+    return shown.toUtf8();
+}
+
+std::vector<Destination> destinationsOf(const std::vector<Destination> &queues, const LpOptions &options,
+                                        const QByteArray &defaultDestination)
+{
+    std::vector<Destination> destinations;
+    const auto add = [&](Destination destination) {
+        destination.isDefault = destination.name.compare(defaultDestination, Qt::CaseInsensitive) == 0;
+        destination.options = savedOptionsOf(options, destination.name);
+        destinations.push_back(std::move(destination));
+    };
+    const QByteArray defaultQueue = queueOf(defaultDestination);
+    for (const Destination &queue : queues) {
+        add(queue);
+        std::vector<QByteArray> instances = instancesOf(options, queue.name);
+        if (defaultDestination.contains('/') && queue.name.compare(defaultQueue, Qt::CaseInsensitive) == 0
+            && std::none_of(instances.begin(), instances.end(), [&](const QByteArray &name) {
+                   return name.compare(defaultDestination, Qt::CaseInsensitive) == 0;
+               }))
+            instances.push_back(queue.name + defaultDestination.mid(defaultQueue.size()));
+        for (QByteArray &instance : instances) {
+            Destination copy = queue;
+            copy.name = std::move(instance);
+            add(std::move(copy));
         }
     }
-    destination.options = std::move(options);
-    return destination;
+    return destinations;
 }
 
 QString refusalReason(const PrinterState &state)
@@ -221,14 +277,14 @@ QString refusalReason(const PrinterState &state)
 
 QString printerLabel(const Destination &destination)
 {
-    const QString name = QString::fromUtf8(destination.name);
+    const QString name = QString::fromUtf8(shownText(destination.name));
     const QByteArray &description = destination.description;
     QString label = name;
     if (!description.isEmpty() && description != destination.name
         && description != queueOf(destination.name))
-        label = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(description), name);
+        label = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(shownText(description)), name);
     if (!destination.location.isEmpty())
-        label += QStringLiteral(" \u2014 ") + QString::fromUtf8(destination.location);
+        label += QStringLiteral(" \u2014 ") + QString::fromUtf8(shownText(destination.location));
     QStringList marks;
     if (destination.isDefault)
         marks.append(QStringLiteral("Default"));
@@ -293,7 +349,7 @@ PropertyChoice startingChoice(const PrinterDetails &details, const JobOptions &s
     } else {
         for (const char *name : {"Resolution", "printer-resolution"}) {
             if (const QByteArray *value = optionValue(savedOptions, name)) {
-                if (const auto dots = dotsOfName(*value)) {
+                if (const auto dots = dotsOfName(*value); dots && isUsableResolution(*dots)) {
                     choice.resolution = dots;
                     break;
                 }
@@ -323,14 +379,22 @@ std::optional<std::pair<int, int>> paperSizeOfName(const QByteArray &name)
     return std::make_pair(width, length);
 }
 
+bool isUsableResolution(Dots dots)
+{
+    const auto usable = [](int value) { return value >= kMinDotsPerInch && value <= kMaxDotsPerInch; };
+    return usable(dots.x) && usable(dots.y);
+}
+
 std::vector<Paper> papersOf(const std::vector<QByteArray> &supported,
                             const std::vector<Paper> &described)
 {
+    const auto usableSide = [](int side) { return side >= kMinPaperSide && side <= kMaxPaperSide; };
     std::vector<Paper> papers;
     for (const QByteArray &name : supported) {
         const auto size = paperSizeOfName(name);
-        if (!size)
-            continue; // a size the name does not give cannot be laid out
+        // A size the name does not give cannot be laid out; nor can one no paper has.
+        if (!size || !usableSide(size->first) || !usableSide(size->second))
+            continue;
         Paper paper{name, size->first, size->second, 0, 0, 0, 0, {}};
         const bool borderless = isBorderlessName(name);
         if (!borderless) {
@@ -341,12 +405,15 @@ std::vector<Paper> papersOf(const std::vector<QByteArray> &supported,
                     margins = &media;
             }
             if (margins) {
-                paper.left = margins->left;
-                paper.top = margins->top;
-                paper.right = margins->right;
-                paper.bottom = margins->bottom;
+                paper.left = std::max(0, margins->left);
+                paper.top = std::max(0, margins->top);
+                paper.right = std::max(0, margins->right);
+                paper.bottom = std::max(0, margins->bottom);
             }
         }
+        // Margins that meet or cross leave nothing to print on.
+        if (qint64(paper.left) + paper.right >= paper.width || qint64(paper.top) + paper.bottom >= paper.length)
+            continue;
         const auto same = std::find_if(papers.begin(), papers.end(),
                                        [&](const Paper &p) { return sameSize(p, paper); });
         if (same == papers.end())

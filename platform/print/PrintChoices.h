@@ -2,6 +2,7 @@
 
 #include "PrinterDetails.h"
 
+#include <QByteArrayView>
 #include <QPageLayout>
 #include <QString>
 
@@ -16,8 +17,22 @@ namespace print {
 // Used when the printer names no resolution at all.
 inline constexpr int kFallbackDotsPerInch = 300;
 
-// A destination as libcups lists it, its description, location and state read from its options.
-Destination describedDestination(QByteArray name, bool isDefault, JobOptions options);
+struct LpOptions;
+
+// Text a print server or a printer sent, as it may be shown in the dialog or on a terminal:
+// valid UTF-8 (a byte that is not becomes U+FFFD), every run of white space, control characters,
+// terminal escape sequences (ESC [ ... and ESC ] ... whole) and direction overrides one space,
+// trimmed, and at most `limit` characters (cut with "…").
+inline constexpr qsizetype kShownTextLimit = 255;
+QByteArray shownText(QByteArrayView text, qsizetype limit = kShownTextLimit);
+
+// The destinations `lp` knows, in order: each of `queues` (as the scheduler lists them, with no
+// options), followed by the instances the lpoptions files name of it, each with its saved
+// options (savedOptionsOf) and the queue's description, location and state. The one that
+// `defaultDestination` names (letter case aside) is marked as the default; an instance that
+// only it names is listed too.
+std::vector<Destination> destinationsOf(const std::vector<Destination> &queues, const LpOptions &options,
+                                        const QByteArray &defaultDestination);
 
 // What the dialog lists for a printer: its description with the name beside it where they
 // differ, its location, and whether it is the default, paused or refusing jobs
@@ -47,6 +62,12 @@ struct PropertyChoice
     bool operator==(const PropertyChoice &) const = default;
 };
 
+// Resolutions a sheet is drawn at: 72 to 9600 dpi each way. Others a printer may name (1 dpi, a
+// million) are not offered.
+inline constexpr int kMinDotsPerInch = 72;
+inline constexpr int kMaxDotsPerInch = 9600;
+bool isUsableResolution(Dots dots);
+
 // Each of the two comes from what was chosen last for this printer while it still offers it,
 // else from the user's saved options ("media" or "PageSize"; "Resolution" or
 // "printer-resolution"), else from the printer's defaults, else from the first it offers.
@@ -61,7 +82,9 @@ std::optional<std::pair<int, int>> paperSizeOfName(const QByteArray &name);
 // of the described paper (media-col-database: sizes and margins, no names) of that size, within
 // a millimetre; no margins where none is described. Of names of one size (a paper and its
 // borderless variant) the first with margins is kept, a borderless one only where there is no
-// other; borderless ones ("...fullbleed...", "...borderless...") have no margins.
+// other; borderless ones ("...fullbleed...", "...borderless...") have no margins. A paper less
+// than 1 cm or more than 10 m either way, or whose margins leave nothing to print on, is left
+// out.
 std::vector<Paper> papersOf(const std::vector<QByteArray> &supported,
                             const std::vector<Paper> &described);
 

@@ -196,6 +196,12 @@ void PrintDialog::showPrinters(const std::vector<Destination> &printers, const Q
     emit printerChosen(printer());
 }
 
+void PrintDialog::addPrinter(const Destination &printer)
+{
+    m_destinations.push_back(printer);
+    m_printers->addItem(printerLabel(printer), printer.name);
+}
+
 void PrintDialog::failPrinters(const QString &message)
 {
     m_failure = message;

@@ -37,6 +37,8 @@ public:
     // The printers the scheduler listed, each with its description, location and state,
     // `preselected` chosen; Print can be confirmed from now on where the printer accepts jobs.
     void showPrinters(const std::vector<Destination> &printers, const QByteArray &preselected);
+    // One more printer (found on the network), listed after the others; the choice stays.
+    void addPrinter(const Destination &printer);
     // The printer list cannot be had: the dialog closes, and failure() says why.
     void failPrinters(const QString &message);
     const QString &failure() const { return m_failure; }

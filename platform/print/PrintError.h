@@ -8,11 +8,19 @@ namespace print {
 // Said wherever printing can end this way: by the window, by the command line, by the print run.
 inline constexpr const char *kNoPrinterInstalled = "There is no printer installed";
 inline constexpr const char *kPrintingStopped = "Printing was stopped";
-inline constexpr const char *kCannotReach =
-    "The print spooler cannot be reached; check that the print service is running";
 inline constexpr const char *kNotAnswering =
     "The print spooler does not answer; check that the print service is running, then print again";
 inline constexpr const char *kConnectionClosed = "The print spooler closed the connection; print again";
+inline constexpr const char *kUnreadableAnswer = "The print spooler gave an answer that cannot be read";
+
+// The scheduler (a local socket's path, or "host:port") cannot be reached.
+inline std::string cannotReach(const std::string &server, bool local)
+{
+    if (local)
+        return "The print spooler at " + server + " cannot be reached; check that the print service is running";
+    return "The print server " + server
+           + " cannot be reached; check that it is running, and the server named in client.conf or CUPS_SERVER";
+}
 
 // A failure of the print service; its message is what the user sees.
 class PrintError final : public std::runtime_error

@@ -29,10 +29,15 @@ constexpr std::chrono::milliseconds kRetryPause{500};
 // the queue is looked at twice, this far apart, before the run says it found none.
 constexpr std::chrono::milliseconds kSecondLook{1000};
 
-// Sleeps on the run's thread, waking early when the run is abandoned.
-void pause(std::chrono::milliseconds length, const StopSignal &stop)
+// A stop's cleanup ends this long before the stop's wait is over, for the run to end and be
+// told within it (a cancel takes the scheduler a few milliseconds).
+constexpr std::chrono::milliseconds kStopMargin{500};
+
+// Sleeps on the run's thread until `limit` at the latest, waking early when the run is
+// abandoned.
+void pause(std::chrono::milliseconds length, const StopSignal &stop, Clock::time_point limit = Clock::time_point::max())
 {
-    const auto until = Clock::now() + length;
+    const auto until = std::min(limit, Clock::now() + length);
     while (Clock::now() < until && !stop.abandoned())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
@@ -41,7 +46,7 @@ void pause(std::chrono::milliseconds length, const StopSignal &stop)
 
 QString RunResult::message() const
 {
-    const QString name = QString::fromUtf8(printer);
+    const QString name = QString::fromUtf8(shownText(printer));
     if (succeeded()) {
         const QString sent = sheetsSent == 1 ? QStringLiteral("1 sheet was sent to %1").arg(name)
                                              : QStringLiteral("%1 sheets were sent to %2").arg(sheetsSent).arg(name);
@@ -60,9 +65,10 @@ QString RunResult::message() const
     return text;
 }
 
-PrintRun::PrintRun(Timing timing, std::shared_ptr<LoginPrompt> login)
+PrintRun::PrintRun(Timing timing, std::shared_ptr<LoginPrompt> login, SystemBus systemBus)
     : m_timing(timing)
     , m_login(std::move(login))
+    , m_systemBus(std::move(systemBus))
 {
 }
 
@@ -81,9 +87,10 @@ void PrintRun::stop()
 {
     if (m_stop.stopRequested())
         return;
-    // The request under way gets two thirds of the wait, the cleanup after it the rest (libcups
-    // waits up to a second on its own in places, so a cut may land late).
-    m_stop.stopBy(Clock::now() + m_timing.stopWait * 2 / 3);
+    // The request under way gets half the wait, the cleanup after it the rest but a margin: each
+    // request of a scheduler that has frozen costs a second of libcups' own that nothing cuts
+    // (the wait for its "100 Continue"), so the cleanup's first request must begin by then.
+    m_stop.stopBy(Clock::now() + m_timing.stopWait / 2);
     // Heard at once when the run is between sheets; after the request under way otherwise.
     QMetaObject::invokeMethod(this, &PrintRun::stopRequested, Qt::QueuedConnection);
 }
@@ -96,16 +103,70 @@ void PrintRun::abandon()
 
 void PrintRun::stopRequested()
 {
-    // A run waiting for its next sheet ends now; one sending ends when the send comes back.
-    if (m_phase == Phase::Printing && !m_sending)
+    // A run waiting for its next sheet, or for a printer on the network, ends now; one sending
+    // ends when the send comes back.
+    if ((m_phase == Phase::Printing && !m_sending) || m_phase == Phase::Seeking)
         finish();
 }
 
-const std::vector<Destination> &PrintRun::destinations()
+void PrintRun::browse()
 {
-    if (!m_destinations)
-        m_destinations = scheduler().destinations();
-    return *m_destinations;
+    if (m_browser)
+        return;
+    m_browser = std::make_unique<NetworkPrinterBrowser>(m_systemBus());
+    connect(m_browser.get(), &NetworkPrinterBrowser::found, this, &PrintRun::networkPrinterFound);
+    connect(m_browser.get(), &NetworkPrinterBrowser::settled, this, &PrintRun::browseSettled);
+    m_browser->start();
+}
+
+void PrintRun::endBrowse()
+{
+    // Perhaps from one of its own signals: it goes once that has returned.
+    if (!m_browser)
+        return;
+    m_browser->disconnect(this);
+    m_browser.release()->deleteLater();
+}
+
+void PrintRun::networkPrinterFound(const NetworkPrinter &printer)
+{
+    if (m_phase == Phase::Seeking) {
+        if (printer.name.compare(m_settings.printer, Qt::CaseInsensitive) != 0)
+            return;
+        endBrowse();
+        scheduler().addNetworkPrinter(printer);
+        m_settings.printer = printer.name;
+        m_phase = Phase::Choosing;
+        start(m_settings);
+        return;
+    }
+    // Only beside a list, and only what no queue of it prints to already.
+    if (!m_destinations || m_phase != Phase::Choosing || standsFor(*m_destinations, printer))
+        return;
+    scheduler().addNetworkPrinter(printer);
+    Destination found = destinationOf(printer);
+    found.options = scheduler().savedOptions(found.name);
+    m_destinations->push_back(std::move(found));
+    if (m_listWaits) {
+        m_listWaits = false;
+        emit printersListed(*m_destinations, QString());
+    } else {
+        emit printerFound(m_destinations->back());
+    }
+}
+
+void PrintRun::browseSettled()
+{
+    if (m_listWaits) {
+        m_listWaits = false;
+        emit printersListed(*m_destinations, QString());
+    }
+    if (m_phase == Phase::Seeking) {
+        endBrowse();
+        m_failure = QStringLiteral("There is no printer %1; lpstat -e lists the printers there are")
+                        .arg(QString::fromUtf8(shownText(m_settings.printer)));
+        finish();
+    }
 }
 
 const PrinterDetails &PrintRun::detailsOf(const QByteArray &printer)
@@ -118,11 +179,23 @@ const PrinterDetails &PrintRun::detailsOf(const QByteArray &printer)
 
 void PrintRun::listPrinters()
 {
+    if (m_destinations)
+        return;
+    // Looked for in parallel: what the browse finds is taken once the queues are in.
+    browse();
     try {
-        emit printersListed(destinations(), QString());
+        m_destinations = scheduler().destinations();
     } catch (const PrintError &error) {
+        endBrowse();
         emit printersListed({}, QString::fromUtf8(error.what()));
+        return;
     }
+    // With no queue, what the network has is all there is to list.
+    if (m_destinations->empty() && !m_browser->hasSettled()) {
+        m_listWaits = true;
+        return;
+    }
+    emit printersListed(*m_destinations, QString());
 }
 
 void PrintRun::askDetails(const QByteArray &printer)
@@ -134,9 +207,25 @@ void PrintRun::askDetails(const QByteArray &printer)
     }
 }
 
-Destination PrintRun::chosenDestination(const QByteArray &wanted)
+std::optional<Destination> PrintRun::chosenDestination(const QByteArray &wanted)
 {
-    const std::vector<Destination> &listed = destinations();
+    if (!m_destinations) {
+        // No list: the printer is asked for alone, however many the scheduler has.
+        std::optional<CupsScheduler::Printer> printer;
+        if (wanted.isEmpty())
+            printer = scheduler().defaultPrinter();
+        else
+            printer = scheduler().printer(wanted);
+        if (!printer) {
+            if (m_sought)
+                throw PrintError("There is no printer " + shownText(wanted).toStdString()
+                                 + "; lpstat -e lists the printers there are");
+            return std::nullopt;
+        }
+        m_details[printer->destination.name] = printer->details;
+        return printer->destination;
+    }
+    const std::vector<Destination> &listed = *m_destinations;
     if (listed.empty())
         throw PrintError(kNoPrinterInstalled);
     const QByteArray name = wanted.isEmpty() ? preselectedPrinter(listed, {}) : wanted;
@@ -150,13 +239,16 @@ Destination PrintRun::chosenDestination(const QByteArray &wanted)
     });
     if (alike != listed.end())
         return *alike;
-    throw PrintError("There is no printer " + name.toStdString()
+    throw PrintError("There is no printer " + shownText(name).toStdString()
                      + "; lpstat -e lists the printers there are");
 }
 
-void PrintRun::prepare(const RunSettings &settings)
+bool PrintRun::prepare(const RunSettings &settings)
 {
-    const Destination destination = chosenDestination(settings.printer);
+    const std::optional<Destination> chosen = chosenDestination(settings.printer);
+    if (!chosen)
+        return false;
+    const Destination &destination = *chosen;
     const PrinterDetails &details = detailsOf(destination.name);
     const PropertyChoice choice =
         settings.properties.value_or(startingChoice(details, destination.options, std::nullopt));
@@ -172,6 +264,7 @@ void PrintRun::prepare(const RunSettings &settings)
     QBuffer scratch;
     scratch.open(QIODevice::WriteOnly);
     m_printable = SheetPdf(scratch, m_layout, m_dotsPerInch, 1).pageSize();
+    return true;
 }
 
 void PrintRun::start(const RunSettings &settings)
@@ -179,18 +272,33 @@ void PrintRun::start(const RunSettings &settings)
     if (m_phase != Phase::Choosing)
         return;
     m_phase = Phase::Printing;
-    m_since = long(std::time(nullptr)) - kClockLeeway;
+    if (!m_sought)
+        m_since = long(std::time(nullptr)) - kClockLeeway;
     m_printer = settings.printer;
+    // What the dialog's browse would still find is of no use now.
+    endBrowse();
     try {
         if (m_stop.stopRequested())
             throw PrintError(kPrintingStopped);
-        prepare(settings);
+        if (!prepare(settings)) {
+            // Not a queue: perhaps a printer on the network, which the run waits for.
+            m_phase = Phase::Seeking;
+            m_sought = true;
+            m_settings = settings;
+            browse();
+            return;
+        }
     } catch (const PrintError &error) {
         if (!m_stop.stopRequested())
             m_failure = QString::fromUtf8(error.what());
         finish();
         return;
     }
+    begin();
+}
+
+void PrintRun::begin()
+{
     m_started = true;
     emit ready(m_printable, m_dotsPerInch);
     for (int i = 0; i < kSheetsAhead && m_phase == Phase::Printing; ++i)
@@ -325,7 +433,7 @@ bool PrintRun::settle(Clock::time_point limit)
                     m_unsettled.jobMayExist = false;
                 } else {
                     looked = true;
-                    pause(kSecondLook, m_stop);
+                    pause(kSecondLook, m_stop, limit);
                 }
             }
         } catch (const PrintError &error) {
@@ -335,11 +443,21 @@ bool PrintRun::settle(Clock::time_point limit)
                 m_unsettled = {};
                 break;
             }
-            pause(kRetryPause, m_stop);
+            pause(kRetryPause, m_stop, limit);
         }
     }
     cups.clearCleanupLimit();
     return true;
+}
+
+void PrintRun::keepLookingAfterTheJob()
+{
+    if (m_phase != Phase::Finished)
+        return;
+    // Each try has its request's deadline; between tries the run pauses. Only abandoning the
+    // run (the program ending) ends it sooner.
+    if (settle(Clock::time_point::max()) && !m_stop.abandoned())
+        emit lookedAfter();
 }
 
 void PrintRun::finish()
@@ -349,8 +467,9 @@ void PrintRun::finish()
     m_phase = Phase::Finished;
     m_queue.clear();
     if (m_unsettled.job != 0 || m_unsettled.jobMayExist) {
-        const Clock::time_point limit = m_stop.stopRequested() ? m_stop.limit() + m_timing.stopWait / 3
-                                                               : Clock::now() + m_timing.recovery;
+        const Clock::time_point limit = m_stop.stopRequested()
+                                            ? m_stop.limit() + m_timing.stopWait / 2 - kStopMargin
+                                            : Clock::now() + m_timing.recovery;
         m_sheetMayBeWaiting = !settle(limit);
     }
     RunResult result;
@@ -364,9 +483,9 @@ void PrintRun::finish()
     emit finished(result);
 }
 
-PrintThread::PrintThread(PrintRun::Timing timing, std::shared_ptr<LoginPrompt> login)
+PrintThread::PrintThread(PrintRun::Timing timing, std::shared_ptr<LoginPrompt> login, SystemBus systemBus)
     : m_thread(new QThread)
-    , m_run(new PrintRun(timing, std::move(login)))
+    , m_run(new PrintRun(timing, std::move(login), std::move(systemBus)))
 {
     m_thread->setObjectName(QStringLiteral("print"));
     m_run->moveToThread(m_thread);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CupsScheduler.h"
+#include "NetworkPrinterBrowser.h"
 #include "PrintChoices.h"
 #include "PrinterDetails.h"
 #include "StopSignal.h"
@@ -74,8 +75,11 @@ struct RunResult
 // PrintThread), asked through queued calls of its slots and answering with signals. Every request
 // to the scheduler is made here, so whoever drives the run never waits for the scheduler.
 //
-// It lists the printers and asks for a printer's details (for the print dialog), then, once
-// started, takes sheets one by one as the program draws them: it asks for a sheet with
+// It lists the printers and asks for a printer's details (for the print dialog), the queues as
+// soon as the scheduler answers and printers found on the network (NetworkPrinterBrowser, in
+// parallel) as they appear. Started on a printer named without such a list (the command line),
+// it asks the scheduler for that printer alone, and looks for it on the network only when the
+// scheduler has no such queue. Once started, it takes sheets one by one as the program draws them: it asks for a sheet with
 // wantsSheet() whenever it can take one (one sent, one waiting), draws each as a one-page PDF
 // (a sheet drawn the same as the one before is sent as the same PDF), and sends it as a job of
 // its own. It counts the sheets sent (sheetSent), and reports finished() once the last sheet
@@ -103,7 +107,8 @@ public:
     static constexpr int kSheetsAhead = 2;
 
     // `login`: asked when a print server wants a login; none: such a request fails, saying so.
-    PrintRun(Timing timing, std::shared_ptr<LoginPrompt> login);
+    // `systemBus`: where avahi is asked for printers on the network.
+    PrintRun(Timing timing, std::shared_ptr<LoginPrompt> login, SystemBus systemBus = theSystemBus);
     ~PrintRun() override;
     PrintRun(const PrintRun &) = delete;
     PrintRun &operator=(const PrintRun &) = delete;
@@ -122,9 +127,16 @@ public:
     void addSheet(const print::Sheet &sheet);
     // No sheet follows the ones handed over.
     void endSheets();
+    // After a run that ended with a job it could not settle (RunResult::sheetMayBeWaiting):
+    // goes on trying until the scheduler answers again and the job is cancelled or counted,
+    // then reports lookedAfter(); it ends sooner only when the run is abandoned.
+    void keepLookingAfterTheJob();
 
 signals:
+    // The scheduler's queues (with the network printers found by then, when it has none).
     void printersListed(const std::vector<print::Destination> &printers, const QString &failure);
+    // A printer found on the network after the list, printed to through a temporary queue.
+    void printerFound(const print::Destination &printer);
     void detailsAnswered(const QByteArray &printer, const print::PrinterDetails &details,
                          const QString &failure);
     // The printable area of each sheet, in the printer's dots, and those dots to the inch.
@@ -132,9 +144,13 @@ signals:
     void wantsSheet();
     void sheetSent(int sheetsSent);
     void finished(const print::RunResult &result);
+    // keepLookingAfterTheJob() is done: the job was cancelled or counted.
+    void lookedAfter();
 
 private:
-    enum class Phase { Choosing, Printing, Finished };
+    // Seeking: started on a printer the scheduler has no queue for, the run looks for it on the
+    // network (for a few seconds at most) before it prints.
+    enum class Phase { Choosing, Seeking, Printing, Finished };
     // A job whose fate the run must learn before it ends.
     struct Unsettled
     {
@@ -144,10 +160,17 @@ private:
     };
 
     CupsScheduler &scheduler();
-    const std::vector<Destination> &destinations();
     const PrinterDetails &detailsOf(const QByteArray &printer);
-    Destination chosenDestination(const QByteArray &wanted);
-    void prepare(const RunSettings &settings);
+    // The destination the run prints on, with its details cached; nothing when it is to be
+    // looked for on the network first.
+    std::optional<Destination> chosenDestination(const QByteArray &wanted);
+    // False when the printer is to be looked for on the network first.
+    bool prepare(const RunSettings &settings);
+    void begin();
+    void browse();
+    void endBrowse();
+    void networkPrinterFound(const NetworkPrinter &printer);
+    void browseSettled();
     void scheduleSend();
     void sendNext();
     QByteArray pdfOf(const Sheet &sheet);
@@ -157,12 +180,18 @@ private:
 
     Timing m_timing;
     std::shared_ptr<LoginPrompt> m_login;
+    SystemBus m_systemBus;
     StopSignal m_stop;
     std::unique_ptr<CupsScheduler> m_scheduler;
 
     Phase m_phase = Phase::Choosing;
+    // The printer list, once asked for (the print dialog's run), with the network printers added.
     std::optional<std::vector<Destination>> m_destinations;
     std::map<QByteArray, PrinterDetails> m_details;
+    std::unique_ptr<NetworkPrinterBrowser> m_browser;
+    bool m_listWaits = false;  // no queue: the list is told once a network printer is found or the browse settles
+    RunSettings m_settings;    // while Seeking
+    bool m_sought = false;     // the printer was looked for on the network
 
     QByteArray m_printer;
     JobOptions m_options;
@@ -194,7 +223,8 @@ private:
 class PrintThread final
 {
 public:
-    explicit PrintThread(PrintRun::Timing timing, std::shared_ptr<LoginPrompt> login = {});
+    explicit PrintThread(PrintRun::Timing timing, std::shared_ptr<LoginPrompt> login = {},
+                         SystemBus systemBus = theSystemBus);
     ~PrintThread();
     PrintThread(const PrintThread &) = delete;
     PrintThread &operator=(const PrintThread &) = delete;

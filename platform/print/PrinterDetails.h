@@ -24,19 +24,25 @@ struct PrinterState
 };
 
 // A printer or an instance of one ("queue/instance") as the scheduler and the user's lpoptions
-// list it.
+// list it, or a printer found on the network. Its name is the scheduler's, as it is sent back
+// in requests; everything else has been made fit to show (see shownText), the name is when it
+// is shown.
 struct Destination
 {
     QByteArray name;
-    // The user's default from lpoptions, or else the scheduler's.
+    // The default as `lp` chooses it (see LpOptions.h).
     bool isDefault = false;
-    // The destination's options as libcups gives them: the user's saved lpoptions, the
-    // printer's defaults and some of its description (printer-info, printer-state, ...).
+    // The options saved for it in the lpoptions files.
     JobOptions options;
-    // From the options: printer-info and printer-location (empty when not given), and its state.
+    // Its printer-info and printer-location (empty when not given), and its state.
     QByteArray description;
     QByteArray location;
     PrinterState state;
+    // For telling a queue from a printer found on the network that it stands for: its
+    // printer-uuid (lower case, without "urn:uuid:"), and the DNS-SD service its device URI
+    // names, if any.
+    QByteArray uuid;
+    QByteArray service;
 
     bool operator==(const Destination &) const = default;
 };

@@ -12,24 +12,42 @@
 namespace print {
 namespace {
 
-// How often libcups asks whether to go on while the scheduler is silent: often enough that a
-// stop is seen at once, rarely enough to cost nothing.
+// How often libcups asks whether to go on while the peer is silent: often enough that a stop is
+// seen at once, rarely enough to cost nothing.
 constexpr double kPollSeconds = 0.05;
 
 } // namespace
 
+Peer Peer::scheduler(const CupsLibrary &cups)
+{
+    return {cups.cupsServer(), cups.ippPort(), int(cups.cupsEncryption())};
+}
+
+QByteArray Peer::name() const
+{
+    if (host.startsWith('/'))
+        return host;
+    return (host.contains(':') ? '[' + host + ']' : host) + ':' + QByteArray::number(port);
+}
+
 SchedulerConnection::SchedulerConnection(const CupsLibrary &cups, std::chrono::milliseconds deadline,
-                                         StopSignal &stop)
+                                         StopSignal &stop, Peer peer)
     : m_cups(cups)
     , m_deadline(deadline)
     , m_stop(stop)
+    , m_peer(std::move(peer))
 {
     // libcups polls the cancel flag while it connects, so that an abandoned run is not held up
-    // by a server that does not take the connection.
-    m_http = m_cups.httpConnect2(m_cups.cupsServer(), m_cups.ippPort(), nullptr, AF_UNSPEC,
-                                 m_cups.cupsEncryption(), 1, int(m_deadline.count()), m_stop.cancelFlag());
-    if (!m_http)
-        throw PrintError(m_stop.abandoned() ? kPrintingStopped : kCannotReach, PrintError::Cause::NoAnswer);
+    // by a peer that does not take the connection.
+    m_http = m_cups.httpConnect2(m_peer.host.constData(), m_peer.port, nullptr, AF_UNSPEC,
+                                 http_encryption_t(m_peer.encryption), 1, int(m_deadline.count()),
+                                 m_stop.cancelFlag());
+    if (!m_http) {
+        if (m_stop.abandoned())
+            throw PrintError(kPrintingStopped, PrintError::Cause::NoAnswer);
+        throw PrintError(cannotReach(m_peer.name().toStdString(), m_peer.host.startsWith('/')),
+                         PrintError::Cause::NoAnswer);
+    }
     m_cups.httpSetTimeout(m_http, kPollSeconds, &SchedulerConnection::stillWaiting, this);
 }
 
@@ -38,14 +56,12 @@ SchedulerConnection::~SchedulerConnection()
     m_cups.httpClose(m_http);
 }
 
-void SchedulerConnection::beginRequest(Clock::time_point limit, Stop stop, int requests)
+void SchedulerConnection::beginRequest(Clock::time_point begun, Clock::time_point limit, Stop stop)
 {
     m_limit = limit;
     m_stopRule = stop;
     m_sending = false;
-    m_start = Clock::now();
-    m_requestsInCall = requests;
-    m_due = std::min(m_start + m_deadline * requests, m_limit);
+    m_due = std::min(begun + m_deadline, m_limit);
     m_cut = Cut::None;
 }
 
@@ -70,19 +86,27 @@ SchedulerConnection::Cut SchedulerConnection::cut()
     return check(Clock::now());
 }
 
+std::chrono::milliseconds SchedulerConnection::remaining() const
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_due - Clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
 SchedulerConnection::Cut SchedulerConnection::check(Clock::time_point now)
 {
-    // A call that goes on after one of its requests was given up (cupsGetDests2 does) is given
-    // up as a whole.
+    // A call that goes on after one of its waits was given up is given up as a whole.
     if (m_cut != Cut::None)
         return m_cut;
-    if (m_stopRule == Stop::AtLimit ? m_stop.cutsShort(now) : m_stop.abandoned()) {
+    const bool stopped = m_stopRule == Stop::AtOnce    ? m_stop.stopRequested()
+                         : m_stopRule == Stop::AtLimit ? m_stop.cutsShort(now)
+                                                       : m_stop.abandoned();
+    if (stopped) {
         m_cut = Cut::Stopped;
     } else if (m_sending) {
-        // An upload is given up only when the scheduler takes nothing for a whole deadline.
+        // An upload is given up only when the peer takes nothing for a whole deadline.
         if (silence() >= m_deadline || now >= m_limit)
             m_cut = Cut::Deadline;
-    } else if (now >= m_due || (m_requestsInCall > 1 && now - m_start >= m_deadline && silence() >= m_deadline)) {
+    } else if (now >= m_due) {
         m_cut = Cut::Deadline;
     }
     return m_cut;
@@ -94,7 +118,7 @@ std::chrono::seconds SchedulerConnection::silence() const
     return std::chrono::seconds(std::time(nullptr) - m_cups.httpGetActivity(m_http));
 }
 
-bool SchedulerConnection::closedByScheduler() const
+bool SchedulerConnection::closedByPeer() const
 {
     // The descriptor libcups uses now, asked only whether the other end has hung up.
     const int descriptor = m_cups.httpGetFd(m_http);
@@ -103,6 +127,17 @@ bool SchedulerConnection::closedByScheduler() const
     char byte = 0;
     const ssize_t got = ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+bool SchedulerConnection::reconnect()
+{
+    const auto left = remaining();
+    if (left.count() == 0 || cut() != Cut::None)
+        return false;
+    const bool reconnected = m_cups.httpReconnect2(m_http, int(left.count()), m_stop.cancelFlag()) == 0;
+    // What the last answer said (such as "Connection: close") is not about the new connection.
+    m_cups.httpClearFields(m_http);
+    return reconnected;
 }
 
 int SchedulerConnection::stillWaiting(_http_s *, void *connection)

@@ -53,6 +53,11 @@ void SchedulerLogin::setAnswered(std::function<void()> answered)
     m_answered = std::move(answered);
 }
 
+void SchedulerLogin::askNobody(const CupsLibrary &cups)
+{
+    cups.cupsSetPasswordCB2(&SchedulerLogin::noPassword, nullptr);
+}
+
 SchedulerLogin::Scope::Scope(SchedulerLogin &login, const CupsLibrary &cups)
     : m_login(login)
 {

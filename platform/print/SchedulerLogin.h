@@ -33,6 +33,9 @@ public:
     void setPrompt(LoginPrompt *prompt);
     // Called once the user has answered, so that the time spent answering is not the scheduler's.
     void setAnswered(std::function<void()> answered);
+    // From now on, on this thread, libcups asks nobody for a password (a printer asked
+    // directly gets none).
+    static void askNobody(const CupsLibrary &cups);
 
     // For one request, on its thread: its login attempts are counted afresh, and the password
     // callback is ours until the request ends.

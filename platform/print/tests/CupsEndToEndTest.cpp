@@ -9,6 +9,7 @@
 #include "RuledPageCheck.h"
 #include "SheetLayout.h"
 #include "ServiceDriver.h"
+#include "StandInScheduler.h"
 #include "SystemPrintService.h"
 
 #include <QComboBox>
@@ -81,6 +82,7 @@ private slots:
     void aPausedPrinterKeepsTheJobs();
     void savedOptionsGoWithEachJob_data();
     void savedOptionsGoWithEachJob();
+    void aJobMadeAfterTheRunGaveUpIsCancelledWhileTheWindowRuns();
 };
 
 void CupsEndToEndTest::initTestCase()
@@ -475,3 +477,39 @@ void CupsEndToEndTest::savedOptionsGoWithEachJob()
 
 QTEST_MAIN(CupsEndToEndTest)
 #include "CupsEndToEndTest.moc"
+
+// The scheduler freezes at a job's creation and runs again only after the run has given up:
+// the job it then makes, without a sheet, is found and cancelled while the program still runs.
+void CupsEndToEndTest::aJobMadeAfterTheRunGaveUpIsCancelledWhileTheWindowRuns()
+{
+    using namespace std::chrono_literals;
+    constexpr int kJobCanceled = 7;
+    const QByteArray scheduler = qgetenv("CUPS_SERVER");
+    const QByteArray path = qgetenv("LEDGRA_CUPSD_DIR") + "/lookout.sock";
+    // The printer list and the printer's details are answered; the job's creation is held
+    // back, and reaches the scheduler once it is revived.
+    StandInScheduler frozen(path, scheduler, {.answered = 2, .deliverLate = true});
+    QVERIFY(frozen.listening());
+    const int before = lastJobId();
+    qputenv("CUPS_SERVER", path);
+    auto service = print::makeSystemPrintService({1000ms, 3000ms, 1000ms});
+    ServiceDriver driver(*service);
+    confirmNextPrintDialogWith("ledgra-600");
+    QVERIFY(driver.showDialog());
+    driver.printSheets(1, ScoreKind::Full, 1);
+    const QString failure = driver.nextFailure();
+    qputenv("CUPS_SERVER", scheduler);
+    QVERIFY2(failure.endsWith(QStringLiteral("one more sheet may still be waiting in the queue of ledgra-600")),
+             qPrintable(failure));
+    QVERIFY(jobsAfter(before).empty());
+
+    frozen.revive();
+    std::vector<CupsJob> jobs;
+    const bool cancelled = QTest::qWaitFor([&] {
+        jobs = jobsAfter(before);
+        return jobs.size() == 1 && jobs.front().state == kJobCanceled;
+    }, 30000);
+    QVERIFY2(cancelled, qPrintable(QStringLiteral("%1 jobs, the first in state %2")
+                                        .arg(jobs.size())
+                                        .arg(jobs.empty() ? 0 : jobs.front().state)));
+}

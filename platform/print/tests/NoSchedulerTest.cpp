@@ -43,7 +43,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!driver.showDialog());
-        QCOMPARE(driver.failures(), QStringList{QString::fromLatin1(print::kCannotReach)});
+        // Naming the scheduler it looked for.
+        QCOMPARE(driver.failures(),
+                 QStringList{QString::fromStdString(print::cannotReach(qgetenv("CUPS_SERVER").toStdString(), true))});
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QVERIFY(service->pageSize().isEmpty());
         // Without a confirmed dialog there is no printer to print on.

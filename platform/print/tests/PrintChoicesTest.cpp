@@ -1,3 +1,4 @@
+#include "LpOptions.h"
 #include "PrintChoices.h"
 
 #include <QLocale>
@@ -15,7 +16,10 @@ const Paper kA4{"iso_a4_210x297mm", 21000, 29700, 635, 635, 635, 635, {}};
 
 Destination destination(const char *name, bool isDefault = false)
 {
-    return {name, isDefault, {}, {}, {}, {}};
+    Destination d;
+    d.name = name;
+    d.isDefault = isDefault;
+    return d;
 }
 
 // The options libcups lists for a queue beside the user's saved ones (as cupsGetDests2 gives
@@ -252,25 +256,98 @@ TEST(PrintChoices, AStoppedRunSaysHowManySheetsWereSent)
     EXPECT_EQ(stoppedRunMessage(reason, 17), reason + QStringLiteral("; 17 sheets were sent"));
 }
 
-TEST(PrintChoices, ADestinationIsDescribedByItsListedOptions)
+TEST(PrintChoices, TheListIsTheQueuesEachFollowedByItsInstances)
 {
-    const Destination listed = describedDestination("ledgra-600", true, kListedOptions);
-    EXPECT_EQ(listed.name, "ledgra-600");
-    EXPECT_TRUE(listed.isDefault);
-    EXPECT_EQ(listed.description, "Office Laser");
-    EXPECT_EQ(listed.location, "Room 12");
-    EXPECT_EQ(listed.state, PrinterState{});
-    EXPECT_EQ(listed.options, kListedOptions);
+    const PrinterState paused{PrinterState::Activity::Paused, true, {}, {"paused"}};
+    Destination office = destination("office");
+    office.description = "Office Laser";
+    office.state = paused;
+    const std::vector<Destination> queues{destination("aaa"), office, destination("zeta")};
+    const LpOptions options{lpOptionsLines("Dest office/fine Resolution=1200dpi\nDest gone/x a=b\n"),
+                            lpOptionsLines("Dest OFFICE sides=one-sided\nDest office/duplex number-up=2\n")};
 
-    const Destination stopped = describedDestination(
-        "q", false,
-        {{"printer-state", "5"}, {"printer-is-accepting-jobs", "false"},
-         {"printer-state-reasons", "paused,media-empty-error"}, {"printer-state-message", "Out of paper"}});
-    EXPECT_EQ(stopped.state, (PrinterState{PrinterState::Activity::Paused, false, "Out of paper",
-                                           {"paused", "media-empty-error"}}));
-    EXPECT_EQ(stopped.description, "");
-    EXPECT_EQ(describedDestination("q", false, {{"printer-state", "4"}}).state.activity,
-              PrinterState::Activity::Printing);
+    const auto listed = destinationsOf(queues, options, "Office/Duplex");
+    std::vector<QByteArray> names;
+    for (const Destination &d : listed)
+        names.push_back(d.name);
+    EXPECT_EQ(names, (std::vector<QByteArray>{"aaa", "office", "office/fine", "office/duplex", "zeta"}));
+    EXPECT_EQ(listed[1].options, (JobOptions{{"sides", "one-sided"}}));
+    EXPECT_EQ(listed[2].options, (JobOptions{{"Resolution", "1200dpi"}}));
+    // An instance is described as its queue.
+    EXPECT_EQ(listed[3].description, "Office Laser");
+    EXPECT_EQ(listed[3].state, paused);
+    for (const Destination &d : listed)
+        EXPECT_EQ(d.isDefault, d.name == "office/duplex") << d.name.constData();
+
+    // A default that names an instance no line names is listed too; one that names no queue
+    // marks nothing.
+    const auto withNamedInstance = destinationsOf(queues, options, "zeta/draft");
+    EXPECT_EQ(withNamedInstance.back().name, "zeta/draft");
+    EXPECT_TRUE(withNamedInstance.back().isDefault);
+    const auto stale = destinationsOf(queues, options, "gone");
+    EXPECT_TRUE(std::none_of(stale.begin(), stale.end(), [](const Destination &d) { return d.isDefault; }));
+}
+
+struct ShownTextCase
+{
+    const char *what;
+    QByteArray sent;
+    QByteArray shown;
+};
+
+class ShownText : public testing::TestWithParam<ShownTextCase>
+{
+};
+
+TEST_P(ShownText, HasNoControlCharacters)
+{
+    EXPECT_EQ(shownText(GetParam().sent), GetParam().shown) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownText, testing::Values(
+    ShownTextCase{"plain", "Practice Room Laser", "Practice Room Laser"},
+    ShownTextCase{"accents and symbols", "Salle \xc3\xa9t\xc3\xa9 \xe2\x80\x94 2", "Salle \xc3\xa9t\xc3\xa9 \xe2\x80\x94 2"},
+    ShownTextCase{"colour escape sequences", "Laser\x1b[31m red\x1b[0m", "Laser red"},
+    ShownTextCase{"a title sequence, and a sequence cut off", "\x1b]0;pwned\x07Hall\x1b]2;x\x1b\\ 2\x1b[", "Hall 2"},
+    ShownTextCase{"ESC and one character", "a\x1b" "cb", "a b"},
+    ShownTextCase{"bell, CR and LF", "one\a\r\ntwo\tthree", "one two three"},
+    ShownTextCase{"C1 controls and DEL", "a\xc2\x9b" "31mb\xc2\x85" "c\x7f", "a b c"},
+    ShownTextCase{"direction overrides", "abc\xe2\x80\xae" "evil\xe2\x81\xa6", "abc evil"},
+    ShownTextCase{"white space around", "  \n Office  \x00 ", "Office"},
+    ShownTextCase{"bytes that are no UTF-8", "caf\xe9", "caf\xef\xbf\xbd"},
+    ShownTextCase{"only controls", "\x1b\x07\x08", ""}));
+
+TEST(PrintChoices, ShownTextIsCutAtItsLimitWithAnEllipsis)
+{
+    EXPECT_EQ(shownText(QByteArray(300, 'x')), QByteArray(255, 'x') + "\xe2\x80\xa6");
+    EXPECT_EQ(shownText("abcdef", 3), "abc\xe2\x80\xa6");
+    EXPECT_EQ(shownText("abc", 3), "abc");
+    // A character outside the basic plane is one character, not two halves.
+    EXPECT_EQ(shownText("\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5", 1), "\xf0\x9f\x8e\xb5\xe2\x80\xa6");
+}
+
+TEST(PrintChoices, ResolutionsOutsideWhatASheetCanBeDrawnAtAreUnusable)
+{
+    for (const Dots dots : {Dots{72, 72}, Dots{600, 600}, Dots{360, 720}, Dots{9600, 9600}})
+        EXPECT_TRUE(isUsableResolution(dots)) << dots.x << 'x' << dots.y;
+    for (const Dots dots : {Dots{1, 1}, Dots{71, 600}, Dots{600, 9601}, Dots{0, 0}, Dots{-300, 300}})
+        EXPECT_FALSE(isUsableResolution(dots)) << dots.x << 'x' << dots.y;
+    // Nor is a saved one taken.
+    PrinterDetails details;
+    details.resolutions = {{600, 600}};
+    EXPECT_EQ(startingChoice(details, {{"Resolution", "1dpi"}}, std::nullopt).resolution, (Dots{600, 600}));
+}
+
+TEST(PrintChoices, PapersOfNoUsableSizeAreNotOffered)
+{
+    const std::vector<Paper> described{{"", 21590, 27940, 11000, 0, 11000, 0}, {"", 2000, 2000, -50, -50, 0, 0}};
+    const auto papers = papersOf({"na_letter_8.5x11in", "custom_tiny_5x5mm", "custom_huge_20000x30000mm",
+                                  "om_square_20x20mm", "iso_a4_210x297mm"},
+                                 described);
+    // Letter's margins meet in the middle; 5 mm and 20 m are no paper; negative margins are none.
+    ASSERT_EQ(papers.size(), 2u);
+    EXPECT_EQ(papers[0], (Paper{"om_square_20x20mm", 2000, 2000, 0, 0, 0, 0, {}}));
+    EXPECT_EQ(papers[1].name, "iso_a4_210x297mm");
 }
 
 struct PrinterLabelCase
@@ -292,7 +369,11 @@ TEST_P(PrinterLabel, TellsDescriptionNameLocationAndState)
 Destination described(const char *name, const char *info, const char *location, PrinterState state = {},
                       bool isDefault = false)
 {
-    return {name, isDefault, {}, info, location, std::move(state)};
+    Destination d = destination(name, isDefault);
+    d.description = info;
+    d.location = location;
+    d.state = std::move(state);
+    return d;
 }
 
 const PrinterState kPaused{PrinterState::Activity::Paused, true, {}, {"paused"}};
@@ -317,7 +398,9 @@ INSTANTIATE_TEST_SUITE_P(Table, PrinterLabel, testing::Values(
     PrinterLabelCase{"not accepting jobs, with its reasons", described("office", "", "", kRejectingForReasons),
                      QString::fromUtf8("office \u2014 Not accepting jobs: Media empty, Toner low")},
     PrinterLabelCase{"paused and not accepting jobs", described("office", "", "", kRejectingSilently),
-                     QString::fromUtf8("office \u2014 Paused, Not accepting jobs")}));
+                     QString::fromUtf8("office \u2014 Paused, Not accepting jobs")},
+    PrinterLabelCase{"control characters in what the server sent", described("off\x1b[2Jice", "Laser\r\nFake (x)", "\aHall"),
+                     QString::fromUtf8("Laser Fake (x) (off ice) \u2014 Hall")}));
 
 TEST(PrintChoices, TheStateLineSaysWhatTheStateMeansForPrinting)
 {

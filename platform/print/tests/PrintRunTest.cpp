@@ -117,8 +117,8 @@ class PrintRunTest final : public QObject
 private:
     QByteArray scheduler_;
     QByteArray standInPath_;
-    // The requests of a run before its first job: the printer list (libcups makes more than
-    // one), then the printer's details.
+    // The requests of a run before its first job: the printer named, asked for with its
+    // details (one request).
     int kRequestsBeforeTheFirstJob = 0;
 
     void useStandIn() { qputenv("CUPS_SERVER", standInPath_); }
@@ -234,6 +234,24 @@ private slots:
         QCOMPARE(jobs.front().state, kJobCanceled);
     }
 
+    // The scheduler freezes at the job's creation and a stop comes: the run ends within the 3 s
+    // a stop may wait (the request cut at half of it, the cleanup given up in time), and
+    // says that a sheet may still be waiting.
+    void aStopWhileTheSchedulerIsFrozenAtJobCreationEndsInTime()
+    {
+        StandInScheduler frozen(standInPath_, scheduler_, {.answered = kRequestsBeforeTheFirstJob});
+        useStandIn();
+        Run run({}, 3);
+        QVERIFY(QTest::qWaitFor([&] { return frozen.requests() > kRequestsBeforeTheFirstJob; }, 10000));
+        QElapsedTimer clock;
+        clock.start();
+        run.run().stop();
+        QVERIFY(run.waitForResult(10000));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(run.result()->stopped);
+        QVERIFY(run.result()->sheetMayBeWaiting);
+    }
+
     // The scheduler never answers again: the message says a sheet may still be waiting.
     void aSchedulerThatNeverAnswersAgainIsSaidToMayHoldASheet()
     {
@@ -247,16 +265,15 @@ private slots:
         silent.revive();
     }
 
-    // A scheduler that sends its answer a byte every 0.5 s, from the first request or from the
-    // printer's details on: the request is given up its deadline after it began (the printer
-    // list, two requests in one call of libcups', after two).
+    // A scheduler that sends its answer a byte every 0.5 s from the first request on: the
+    // request is given up its deadline after it began. (The printer list's own trickle is
+    // PrinterListTest's.)
     void aTricklingAnswerIsGivenUpInTime_data()
     {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("boundMs");
         // libcups may wait a second of its own for a "100 Continue" before it asks again.
-        QTest::newRow("the printer list") << 1 << 2 * 2000 + 3000;
-        QTest::newRow("the printer's details") << kRequestsBeforeTheFirstJob << 2000 + 3000;
+        QTest::newRow("the printer and its details") << 1 << 2000 + 3000;
     }
 
     void aTricklingAnswerIsGivenUpInTime()
@@ -305,15 +322,14 @@ private slots:
         QCOMPARE(leftBehind(settledJobs(before), 0), QString());
     }
 
-    // A connection hung up halfway through an answer: the printer list is asked again and the
-    // run goes through; a sheet's document is not sent again, the run says so, and its job is
+    // A connection hung up halfway through an answer: the printer is asked again and the run
+    // goes through; a sheet's document is not sent again, the run says so, and its job is
     // counted if the sheet got in, else cancelled.
     void aHangUpHalfwayIsToldOrAskedAgain_data()
     {
         QTest::addColumn<int>("request");
         QTest::addColumn<bool>("succeeds");
-        QTest::newRow("the printer list") << 1 << true;
-        QTest::newRow("the printer's details") << kRequestsBeforeTheFirstJob << true;
+        QTest::newRow("the printer and its details") << kRequestsBeforeTheFirstJob << true;
         QTest::newRow("a sheet's document") << kRequestsBeforeTheFirstJob + 2 << false;
     }
 

@@ -1,5 +1,7 @@
 #include "StandInScheduler.h"
 
+#include "UnixSocket.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -41,6 +43,8 @@ public:
             switch (m_state) {
             case State::Idle:
                 starts.push_back(i);
+                m_operations.push_back(0);
+                m_bodyStart.clear();
                 m_state = State::Header;
                 m_line.clear();
                 m_requestLine.clear();
@@ -65,6 +69,7 @@ public:
                 m_line.clear();
                 break;
             case State::Body:
+                takeBodyByte(c);
                 if (--m_contentLength == 0)
                     m_state = State::Idle;
                 break;
@@ -78,6 +83,7 @@ public:
                 m_state = m_contentLength > 0 ? State::ChunkData : State::Trailer;
                 break;
             case State::ChunkData:
+                takeBodyByte(c);
                 if (--m_contentLength == 0)
                     m_state = State::ChunkEnd;
                 break;
@@ -103,9 +109,21 @@ public:
 
     // The first line of the request seen last ("POST /printers/q HTTP/1.1").
     const std::string &requestLine() const { return m_requestLine; }
+    // The IPP operation of each request fed so far (bytes 3 and 4 of its body), 0 until known.
+    const std::vector<int> &operations() const { return m_operations; }
 
 private:
     enum class State { Idle, Header, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
+
+    // An IPP message begins with its version (2 bytes) and its operation (2 bytes).
+    void takeBodyByte(char c)
+    {
+        if (m_bodyStart.size() >= 4)
+            return;
+        m_bodyStart += c;
+        if (m_bodyStart.size() == 4)
+            m_operations.back() = (static_cast<unsigned char>(m_bodyStart[2]) << 8) | static_cast<unsigned char>(m_bodyStart[3]);
+    }
 
     void headerLine(const std::string &line)
     {
@@ -127,6 +145,8 @@ private:
     std::string m_requestLine;
     long m_contentLength = 0;
     bool m_chunked = false;
+    std::string m_bodyStart;
+    std::vector<int> m_operations;
 };
 
 } // namespace
@@ -150,6 +170,7 @@ struct StandInScheduler::Connection
     bool clientGone = false;    // kept only to deliver what was kept back, once revived
     std::string trickling;      // answer bytes still to be sent a byte at a time
     Clock::time_point nextByte;
+    std::vector<int> numbers;   // the number of each of its requests among all
 
     ~Connection()
     {
@@ -162,58 +183,35 @@ struct StandInScheduler::Connection
 
 StandInScheduler::StandInScheduler(const QByteArray &path, const QByteArray &upstream,
                                    Behaviour behaviour)
-    : m_path(path)
+    : m_server(path, 64)
     , m_upstream(upstream)
     , m_behaviour{{behaviour.answered}, behaviour.delay, behaviour.bodyDelay, behaviour.slowPath,
                   behaviour.trickle, behaviour.trickleFrom, behaviour.hangUpAt, behaviour.refuseAt, behaviour.refusal,
-                  behaviour.deliverLate}
+                  behaviour.deliverLate, behaviour.refuseEvery, behaviour.refusalHeaders}
 {
-    sockaddr_un address;
-    if (!addressOf(path, address))
-        return;
-    ::unlink(path.constData());
-    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener >= 0
-        && (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(m_listener, 64) != 0)) {
-        ::close(m_listener);
-        m_listener = -1;
-        return;
-    }
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        ::close(m_listener);
-        m_listener = -1;
-        return;
-    }
-    m_wakeRead = pipe[0];
-    m_wakeWrite = pipe[1];
-    m_thread = std::thread([this] { serve(); });
+    m_server.start([this] { serve(); });
 }
 
 StandInScheduler::~StandInScheduler()
 {
-    if (m_listener < 0)
-        return;
-    m_stopping = true;
-    wake();
-    m_thread.join();
-    ::close(m_listener);
-    ::close(m_wakeRead);
-    ::close(m_wakeWrite);
-    ::unlink(m_path.constData());
+    m_server.stop();
 }
 
 void StandInScheduler::wake()
 {
-    const char byte = 0;
-    [[maybe_unused]] const auto written = ::write(m_wakeWrite, &byte, 1);
+    m_server.wake();
 }
 
 QByteArrayList StandInScheduler::requestLines() const
 {
     const std::lock_guard lock(m_linesMutex);
     return m_lines;
+}
+
+std::vector<int> StandInScheduler::operations() const
+{
+    const std::lock_guard lock(m_linesMutex);
+    return m_operations;
 }
 
 void StandInScheduler::revive()
@@ -226,8 +224,8 @@ void StandInScheduler::serve()
 {
     std::list<Connection> connections;
     char buffer[65536];
-    while (!m_stopping) {
-        std::vector<pollfd> fds{{m_listener, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+    while (!m_server.stopping()) {
+        std::vector<pollfd> fds{{m_server.listener(), POLLIN, 0}, {m_server.wakeDescriptor(), POLLIN, 0}};
         int timeout = 100;
         const auto now = Clock::now();
         for (Connection &c : connections) {
@@ -257,11 +255,11 @@ void StandInScheduler::serve()
         }
         ::poll(fds.data(), fds.size(), timeout);
         if (fds[1].revents & POLLIN) {
-            while (::read(m_wakeRead, buffer, sizeof buffer) > 0) {
+            while (::read(m_server.wakeDescriptor(), buffer, sizeof buffer) > 0) {
             }
         }
         if (fds[0].revents & POLLIN) {
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = ::accept4(m_server.listener(), nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
                 connections.emplace_back().client = client;
                 continue; // the poll set no longer matches the connections
@@ -288,11 +286,13 @@ void StandInScheduler::serve()
                     for (std::size_t start : c.framing.feed(data)) {
                         const int number = ++m_requests;
                         c.lastRequest = number;
+                        c.numbers.push_back(number);
                         if (c.silenced)
                             continue;
                         if (number == m_behaviour.hangUpAt)
                             c.hangUpHalfway = true;
-                        if (number == m_behaviour.refuseAt) {
+                        if (number == m_behaviour.refuseAt
+                            || (m_behaviour.refuseEvery && m_behaviour.refuseAt > 0 && number > m_behaviour.refuseAt)) {
                             c.refused = true;
                             passed = start;
                             break;
@@ -307,8 +307,9 @@ void StandInScheduler::serve()
                     }
                     c.toUpstream += data.substr(0, passed);
                     if (c.refused) {
-                        const std::string answer = "HTTP/1.1 " + std::to_string(m_behaviour.refusal)
-                                                   + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                        const std::string answer = "HTTP/1.1 " + std::to_string(m_behaviour.refusal) + " Refused\r\n"
+                                                   + m_behaviour.refusalHeaders.toStdString()
+                                                   + "Content-Length: 0\r\nConnection: close\r\n\r\n";
                         ::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL);
                         closed = true;
                     }
@@ -317,6 +318,12 @@ void StandInScheduler::serve()
                         const std::lock_guard lock(m_linesMutex);
                         while (m_lines.size() < m_requests)
                             m_lines.append(QByteArray::fromStdString(c.framing.requestLine()));
+                        m_operations.resize(std::size_t(m_requests.load()));
+                        const std::vector<int> &operations = c.framing.operations();
+                        for (std::size_t i = 0; i < operations.size() && i < c.numbers.size(); ++i) {
+                            if (operations[i] != 0)
+                                m_operations[std::size_t(c.numbers[i] - 1)] = operations[i];
+                        }
                     }
                     c.slowAnswer = m_behaviour.bodyDelay.count() > 0
                                    && c.framing.requestLine().find(" " + m_behaviour.slowPath.toStdString()) != std::string::npos;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnixSocket.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 
@@ -8,6 +10,7 @@
 #include <climits>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace print::testing {
 
@@ -26,9 +29,10 @@ namespace print::testing {
 // byte at a time, `trickle` apart;
 // request number `hangUpAt` (from 1) gets half its answer and then the connection is closed;
 // request number `refuseAt` is answered by the stand-in itself with the HTTP status `refusal`
-// (and the connection closed), never reaching the scheduler. With `deliverLate`, requests kept
-// back from a client that has hung up still reach the scheduler when it is revived, as a
-// stopped scheduler reads them when it runs again.
+// (and the connection closed), never reaching the scheduler; with `refuseEvery`, so is every
+// request after it, and `refusalHeaders` ("Location: ...\r\n") go with each refusal. With
+// `deliverLate`, requests kept back from a client that has hung up still reach the scheduler
+// when it is revived, as a stopped scheduler reads them when it runs again.
 class StandInScheduler final
 {
 public:
@@ -44,6 +48,8 @@ public:
         int refuseAt = 0;
         int refusal = 0;
         bool deliverLate = false;
+        bool refuseEvery = false;
+        QByteArray refusalHeaders;
     };
 
     StandInScheduler(const QByteArray &path, const QByteArray &upstream, Behaviour behaviour);
@@ -51,11 +57,14 @@ public:
     StandInScheduler(const StandInScheduler &) = delete;
     StandInScheduler &operator=(const StandInScheduler &) = delete;
 
-    bool listening() const { return m_listener >= 0; }
+    bool listening() const { return m_server.listening(); }
     // Requests seen so far, those kept back included.
     int requests() const { return m_requests; }
     // The first line of each request seen ("POST /printers/q HTTP/1.1"), for a test's messages.
     QByteArrayList requestLines() const;
+    // The IPP operation of each request seen, in order (IPP_OP_CREATE_JOB, ...; 0 until its
+    // body's first bytes have come, or for a request with none).
+    std::vector<int> operations() const;
     // From now on every request goes through, those kept back first.
     void revive();
     // From now on no request is answered.
@@ -66,7 +75,7 @@ private:
     void serve();
     void wake();
 
-    QByteArray m_path;
+    UnixServer m_server;
     QByteArray m_upstream;
     struct
     {
@@ -80,16 +89,14 @@ private:
         int refuseAt;
         int refusal;
         bool deliverLate;
+        bool refuseEvery;
+        QByteArray refusalHeaders;
     } m_behaviour;
-    int m_listener = -1;
-    int m_wakeRead = -1;
-    int m_wakeWrite = -1;
     std::atomic<int> m_requests{0};
     mutable std::mutex m_linesMutex;
     QByteArrayList m_lines;
+    std::vector<int> m_operations;
     std::atomic<bool> m_revived{false};
-    std::atomic<bool> m_stopping{false};
-    std::thread m_thread;
 };
 
 } // namespace print::testing
