@@ -200,6 +200,7 @@ void PrintDialog::addPrinter(const Destination &printer)
 {
     m_destinations.push_back(printer);
     m_printers->addItem(printerLabel(printer), printer.name);
+    fitEntries();
 }
 
 void PrintDialog::failPrinters(const QString &message)

@@ -283,6 +283,22 @@ private slots:
         }
     }
 
+    // A printer found on the network after the list came, wider than every listed one, reads
+    // whole once chosen, and so does its state line.
+    void aPrinterAddedLaterReadsWholeWhenChosen()
+    {
+        showListing({printer("alpha"), printer("beta")}, "alpha");
+        QApplication::processEvents();
+        const Destination late = described("Ledgra_Net_Printer", "Ledgra Net Printer",
+                                           "Rehearsal Hall");
+        dialog_->addPrinter(late);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QApplication::processEvents();
+        QCOMPARE(dialog_->printer(), late.name);
+        QVERIFY(showsWhole(*dialog_->printerList()));
+    }
+
     // An entry and a state line wider than the screen leave the whole dialog on it.
     void entriesWiderThanTheScreenLeaveTheDialogOnIt()
     {
