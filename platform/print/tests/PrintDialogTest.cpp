@@ -36,11 +36,11 @@ PrinterDetails twoPapersTwoResolutions()
     return details;
 }
 
-void press(Qt::Key key)
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *focus = QApplication::focusWidget();
     QVERIFY2(focus, "no widget has the keyboard");
-    QTest::keyClick(focus, key);
+    QTest::keyClick(focus, key, modifiers);
 }
 
 } // namespace
@@ -206,6 +206,98 @@ private slots:
         QVERIFY(dialog_->isVisible());
         press(Qt::Key_Escape);
         QVERIFY(!dialog_->isVisible());
+    }
+
+    // Only a plain Return or Enter prints (Enter of the keypad too); with Ctrl, Alt, Shift or
+    // Meta held it does nothing, in the list as in the copies.
+    void returnPrintsOnlyWithoutModifiers_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("prints");
+        for (const char *focus : {"printers", "copies"}) {
+            QTest::addRow("Ctrl+Return in the %s", focus) << focus << Qt::Key_Return << int(Qt::ControlModifier) << false;
+            QTest::addRow("Alt+Return in the %s", focus) << focus << Qt::Key_Return << int(Qt::AltModifier) << false;
+            QTest::addRow("Shift+Return in the %s", focus) << focus << Qt::Key_Return << int(Qt::ShiftModifier) << false;
+            QTest::addRow("Meta+Return in the %s", focus) << focus << Qt::Key_Return << int(Qt::MetaModifier) << false;
+            QTest::addRow("Ctrl+Enter of the keypad in the %s", focus)
+                << focus << Qt::Key_Enter << int(Qt::ControlModifier | Qt::KeypadModifier) << false;
+            QTest::addRow("Alt+Enter of the keypad in the %s", focus)
+                << focus << Qt::Key_Enter << int(Qt::AltModifier | Qt::KeypadModifier) << false;
+            QTest::addRow("Enter of the keypad in the %s", focus) << focus << Qt::Key_Enter << int(Qt::KeypadModifier) << true;
+        }
+    }
+
+    void returnPrintsOnlyWithoutModifiers()
+    {
+        QFETCH(QString, focus);
+        QFETCH(Qt::Key, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, prints);
+        showListing({printer("alpha"), printer("beta")}, "alpha");
+        QWidget *target = control(focus);
+        QVERIFY(target);
+        while (QApplication::focusWidget() != target && !QTest::currentTestFailed())
+            press(Qt::Key_Tab);
+        QSignalSpy finished(dialog_.get(), &QDialog::finished);
+        press(key, Qt::KeyboardModifiers(modifiers));
+        if (prints) {
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.front().front().toInt(), int(QDialog::Accepted));
+            return;
+        }
+        QVERIFY(finished.isEmpty());
+        QVERIFY(dialog_->isVisible());
+        QCOMPARE(dialog_->printer(), QByteArray("alpha"));
+    }
+
+    // The details asked for the printer chosen first come after another was chosen: they are
+    // not shown for the one chosen now, which waits for its own.
+    void lateDetailsOfAnotherPrinterAreNotShown_data()
+    {
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<bool>("takesJobs");
+        QTest::newRow("its properties") << false << true;
+        QTest::newRow("its properties and that it takes no jobs") << false << false;
+        QTest::newRow("that they cannot be had") << true << true;
+    }
+
+    void lateDetailsOfAnotherPrinterAreNotShown()
+    {
+        QFETCH(bool, failed);
+        QFETCH(bool, takesJobs);
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
+        QSignalSpy asked(dialog_.get(), &PrintDialog::printerChosen);
+        dialog_->showPrinters({printer("alpha"), printer("beta")}, "alpha");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog_->printerList()));
+        press(Qt::Key_Down);
+        QCOMPARE(dialog_->printer(), QByteArray("beta"));
+        QCOMPARE(asked.size(), 2);
+        const QString waiting = dialog_->statusLine()->text();
+        const QString betaEntry = dialog_->printerList()->currentText();
+
+        PrinterDetails alpha = twoPapersTwoResolutions();
+        alpha.state = PrinterState{PrinterState::Activity::Idle, takesJobs, "Out of paper", {}};
+        if (failed)
+            dialog_->failDetails("alpha", QStringLiteral("The printer alpha cannot be asked for its details: gone"));
+        else
+            dialog_->showDetails("alpha", alpha, {"iso_a4_210x297mm", print::Dots{600, 600}});
+        QCOMPARE(dialog_->statusLine()->text(), waiting);
+        QCOMPARE(dialog_->paperList()->count(), 0);
+        QCOMPARE(dialog_->resolutionList()->count(), 0);
+        QVERIFY(!dialog_->paperList()->isEnabled());
+        QCOMPARE(dialog_->printerList()->currentText(), betaEntry);
+        QVERIFY(dialog_->stateLine()->isHidden());
+        QVERIFY(dialog_->printButton()->isEnabled());
+
+        // Its own come and are shown.
+        PrinterDetails beta;
+        beta.papers = {{"iso_a5_148x210mm", 14800, 21000, 635, 635, 635, 635, {}}};
+        dialog_->showDetails("beta", beta, {});
+        QCOMPARE(dialog_->paperList()->count(), 1);
+        QVERIFY(dialog_->paperList()->isEnabled());
     }
 };
 
