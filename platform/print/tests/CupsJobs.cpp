@@ -116,6 +116,11 @@ int lastJobId()
     return jobs.empty() ? 0 : jobs.back().id;
 }
 
+void cancelJob(const CupsJob &job)
+{
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, job.queue.toUtf8().constData(), job.id, 0);
+}
+
 void whenJobsAfter(int after, std::function<void()> action)
 {
     auto *poll = new QTimer(QCoreApplication::instance());

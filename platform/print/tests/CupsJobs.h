@@ -31,6 +31,8 @@ std::vector<CupsJob> jobsAfter(int after);
 std::vector<CupsJob> jobsOnceThere(int after, std::size_t count);
 // The highest job id so far (0 when there is none).
 int lastJobId();
+// Cancels `job` (one of a test's own left waiting on a paused printer).
+void cancelJob(const CupsJob &job);
 // Runs `action` from the event loop once the scheduler has a job with an id above `after`,
 // that is once a run is sending its sheets.
 void whenJobsAfter(int after, std::function<void()> action);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <ctime>
 #include <optional>
 
 using namespace print::testing;
@@ -21,15 +22,16 @@ using print::RunResult;
 
 namespace {
 
+constexpr int kJobPending = 3;
 constexpr int kJobHeld = 4;
 constexpr int kJobCanceled = 7;
 constexpr int kJobCompleted = 9;
 
-// A run of `sheets` sheets on ledgra-600, a sheet handed over whenever the run asks for one.
+// A run of `sheets` sheets on `printer`, a sheet handed over whenever the run asks for one.
 class Run final
 {
 public:
-    Run(PrintRun::Timing timing, int sheets)
+    Run(PrintRun::Timing timing, int sheets, const QByteArray &printer = "ledgra-600")
         : m_thread(timing)
         , m_sheets(sheets)
     {
@@ -45,7 +47,7 @@ public:
         QObject::connect(run, &PrintRun::sheetSent, &m_context, [this](int sent) { m_sent = sent; });
         QObject::connect(run, &PrintRun::ready, &m_context, [this] { m_readySeen = true; });
         QObject::connect(run, &PrintRun::finished, &m_context, [this](const RunResult &result) { m_result = result; });
-        const print::RunSettings settings{"ledgra-600", 1, std::nullopt};
+        const print::RunSettings settings{printer, 1, std::nullopt};
         QMetaObject::invokeMethod(run, [run, settings] { run->start(settings); }, Qt::QueuedConnection);
     }
 
@@ -116,6 +118,22 @@ private:
     int kRequestsBeforeTheFirstJob = 0;
 
     void useStandIn() { qputenv("CUPS_SERVER", standInPath_); }
+
+    // The requests of a run before its first job, counted once, by whichever test asks first.
+    int requestsBeforeTheFirstJob()
+    {
+        if (requestsBeforeTheFirstJob_ == 0) {
+            StandInScheduler counting(standInPath_, scheduler_, {});
+            useStandIn();
+            // Handed no sheet, the run makes no job; it is abandoned as it goes.
+            Run run({}, 0);
+            if (QTest::qWaitFor([&] { return run.readySeen(); }, 30000))
+                requestsBeforeTheFirstJob_ = counting.requests();
+            qputenv("CUPS_SERVER", scheduler_);
+        }
+        return requestsBeforeTheFirstJob_;
+    }
+    int requestsBeforeTheFirstJob_ = 0;
 
 private slots:
     void initTestCase()
@@ -300,6 +318,98 @@ private slots:
         if (!succeeds)
             QVERIFY2(result.message().startsWith(QString::fromLatin1(print::kConnectionClosed)), qPrintable(result.message()));
         QCOMPARE(leftBehind(settledJobs(before), result.sheetsSent), QString());
+    }
+
+    // A run whose first job creation went unanswered looks for the job it may have made among
+    // the user's unnamed jobs on the queue since it began: the waiting job of a run of a few
+    // seconds before, on a paused printer, is not one of them and stays in the queue.
+    void anEarlierRunsWaitingJobIsLeftAlone()
+    {
+        const int k = requestsBeforeTheFirstJob();
+        QVERIFY(k > 0);
+        const int before = lastJobId();
+        {
+            Run earlier({}, 1, "ledgra-paused");
+            QVERIFY(earlier.waitForResult(30000));
+            QVERIFY2(earlier.result()->succeeded(), qPrintable(earlier.result()->message()));
+        }
+        const std::vector<CupsJob> earlierJobs = jobsAfter(before);
+        QCOMPARE(earlierJobs.size(), std::size_t(1));
+        const CupsJob waiting = earlierJobs.front();
+        QCOMPARE(waiting.state, kJobPending);
+        // The scheduler's clock, which stamps the jobs, is this machine's.
+        const std::time_t madeBy = std::time(nullptr);
+        QVERIFY(QTest::qWaitFor([&] { return std::time(nullptr) >= madeBy + 3; }, 10000));
+
+        StandInScheduler stopped(standInPath_, scheduler_, {.answered = k, .deliverLate = true});
+        useStandIn();
+        Run run({1000ms, 3000ms, 5000ms}, 1, "ledgra-paused");
+        // Given up on the job, the run is looking for it: the scheduler runs again.
+        QVERIFY(QTest::qWaitFor([&] { return stopped.requests() > k + 1; }, 10000));
+        stopped.revive();
+        QVERIFY(run.waitForResult(15000));
+        QCOMPARE(run.result()->message(), QString::fromLatin1(print::kNotAnswering) + QStringLiteral("; no sheet was sent"));
+
+        const std::vector<CupsJob> jobs = jobsAfter(before);
+        cancelJob(waiting);
+        QCOMPARE(jobs.size(), std::size_t(2));
+        QCOMPARE(jobs[0].id, waiting.id);
+        QVERIFY2(jobs[0].state == kJobPending, qPrintable(QStringLiteral("the earlier job is in state %1").arg(jobs[0].state)));
+        QCOMPARE(jobs[1].state, kJobCanceled);
+    }
+
+    // A stop while the run's first job is being created (its answer comes 0.5 s later): the
+    // job is cancelled without its sheet, and none is told.
+    void aStopDuringTheFirstJobCreationSendsNoSheet()
+    {
+        const int k = requestsBeforeTheFirstJob();
+        QVERIFY(k > 0);
+        const int before = lastJobId();
+        StandInScheduler slow(standInPath_, scheduler_, {.delay = 500ms});
+        useStandIn();
+        Run run({}, 3);
+        QVERIFY(QTest::qWaitFor([&] { return slow.requests() > k; }, 30000));
+        run.run().stop();
+        QVERIFY(run.waitForResult(10000));
+        const RunResult &result = *run.result();
+        QVERIFY(result.stopped);
+        QCOMPARE(result.sheetsSent, 0);
+        QCOMPARE(result.message(), QStringLiteral("Printing was stopped; no sheet was sent"));
+        const std::vector<CupsJob> jobs = settledJobs(before);
+        QCOMPARE(jobs.size(), std::size_t(1));
+        QCOMPARE(jobs.front().state, kJobCanceled);
+        QVERIFY(!hasDocument(jobs.front()));
+    }
+
+    // The answer to the second sheet's document is lost: the run looks the job up once the
+    // scheduler answers again, and counts the sheet when it arrived, else cancels the job.
+    void aSheetWhoseAnswerWasLostCountsOnlyIfItArrived_data()
+    {
+        QTest::addColumn<bool>("arrived");
+        QTest::newRow("it arrived, its answer was lost") << true;
+        QTest::newRow("it was lost on the way") << false;
+    }
+
+    void aSheetWhoseAnswerWasLostCountsOnlyIfItArrived()
+    {
+        QFETCH(bool, arrived);
+        const int k = requestsBeforeTheFirstJob();
+        QVERIFY(k > 0);
+        // A job and its document for each sheet.
+        const int secondDocument = k + 4;
+        const int before = lastJobId();
+        StandInScheduler losing(standInPath_, scheduler_,
+                                {.loseAt = arrived ? 0 : secondDocument, .dropAnswerAt = arrived ? secondDocument : 0});
+        useStandIn();
+        Run run({1000ms, 3000ms, 5000ms}, 3);
+        QVERIFY(run.waitForResult(15000));
+        const RunResult &result = *run.result();
+        const QString message = arrived ? QString::fromLatin1(print::kConnectionClosed) + QStringLiteral("; 2 sheets were sent")
+                                        : QString::fromLatin1(print::kNotAnswering) + QStringLiteral("; 1 sheet was sent");
+        QVERIFY2(result.message() == message, qPrintable(result.message() + u'\n' + QString::fromLatin1(losing.requestLines().join('\n'))));
+        const std::vector<CupsJob> jobs = settledJobs(before);
+        QCOMPARE(jobs.size(), std::size_t(2));
+        QCOMPARE(leftBehind(jobs, result.sheetsSent), QString());
     }
 };
 

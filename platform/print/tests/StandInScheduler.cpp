@@ -148,6 +148,8 @@ struct StandInScheduler::Connection
     int lastRequest = 0;        // the number of the request seen last
     bool refused = false;       // answered by the stand-in: nothing more is passed on
     bool clientGone = false;    // kept only to deliver what was kept back, once revived
+    bool lost = false;          // what was kept back is never passed on
+    bool dropAnswer = false;    // the answer to the request seen last is thrown away
     std::string trickling;      // answer bytes still to be sent a byte at a time
     Clock::time_point nextByte;
 
@@ -166,7 +168,8 @@ StandInScheduler::StandInScheduler(const QByteArray &path, const QByteArray &ups
     , m_upstream(upstream)
     , m_behaviour{{behaviour.answered}, behaviour.delay, behaviour.bodyDelay, behaviour.slowPath,
                   behaviour.trickle, behaviour.trickleFrom, behaviour.hangUpAt, behaviour.refuseAt, behaviour.refusal,
-                  behaviour.deliverLate}
+                  behaviour.deliverLate, behaviour.loseAt, behaviour.dropAnswerAt,
+                  behaviour.trickleBodyOnly}
 {
     sockaddr_un address;
     if (!addressOf(path, address))
@@ -232,7 +235,7 @@ void StandInScheduler::serve()
         const auto now = Clock::now();
         for (Connection &c : connections) {
             fds.push_back({c.client, short(c.client >= 0 ? POLLIN : 0), 0});
-            if (c.silenced && m_revived) {
+            if (c.silenced && m_revived && !c.lost) {
                 c.toUpstream += c.keptBack;
                 c.keptBack.clear();
                 c.silenced = false;
@@ -274,7 +277,7 @@ void StandInScheduler::serve()
             if (c.client >= 0 && (fds[index].revents & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t got = ::recv(c.client, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN)) {
-                    if (m_behaviour.deliverLate && c.silenced && !m_revived) {
+                    if (m_behaviour.deliverLate && c.silenced && !c.lost && !m_revived) {
                         // What it kept back still goes to the scheduler once revived.
                         ::close(c.client);
                         c.client = -1;
@@ -292,6 +295,13 @@ void StandInScheduler::serve()
                             continue;
                         if (number == m_behaviour.hangUpAt)
                             c.hangUpHalfway = true;
+                        c.dropAnswer = number == m_behaviour.dropAnswerAt;
+                        if (number == m_behaviour.loseAt) {
+                            c.silenced = true;
+                            c.lost = true;
+                            passed = start;
+                            continue;
+                        }
                         if (number == m_behaviour.refuseAt) {
                             c.refused = true;
                             passed = start;
@@ -331,6 +341,12 @@ void StandInScheduler::serve()
                     closed = true; // its answer has nobody to go to
                 } else if (got > 0) {
                     std::string answer(buffer, std::size_t(got));
+                    // An interim "100 Continue" still goes through: the request's body has to
+                    // reach the scheduler for it to act.
+                    if (c.dropAnswer && answer.rfind("HTTP/1.1 100", 0) != 0) {
+                        closed = true;
+                        answer.clear();
+                    }
                     if (c.hangUpHalfway) {
                         answer.resize(answer.size() / 2);
                         ::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL);
@@ -338,8 +354,14 @@ void StandInScheduler::serve()
                         answer.clear();
                     }
                     if (m_behaviour.trickle.count() > 0 && c.lastRequest >= m_behaviour.trickleFrom) {
-                        c.trickling += answer;
-                        answer.clear();
+                        // The header of an answer that begins here may go through at once.
+                        std::size_t atOnce = 0;
+                        if (m_behaviour.trickleBodyOnly && c.trickling.empty() && answer.rfind("HTTP/", 0) == 0) {
+                            const auto end = answer.find("\r\n\r\n");
+                            atOnce = end == std::string::npos ? answer.size() : end + 4;
+                        }
+                        c.trickling += answer.substr(atOnce);
+                        answer.resize(atOnce);
                     }
                     // Held back from the end of a final answer's header; an interim
                     // "100 Continue" goes through as it is.

@@ -29,6 +29,12 @@ namespace print::testing {
 // (and the connection closed), never reaching the scheduler. With `deliverLate`, requests kept
 // back from a client that has hung up still reach the scheduler when it is revived, as a
 // stopped scheduler reads them when it runs again.
+//
+// And ways a request or its answer is lost: request number `loseAt` never reaches the scheduler
+// and is never answered, revived or not (what comes after it on its connection neither), while
+// other connections go on; the answer to request number `dropAnswerAt` is thrown away as it
+// begins to come (the scheduler has carried the request out) and the connection closed. With
+// `trickleBodyOnly`, a trickled answer's header comes at once and only its body trickles.
 class StandInScheduler final
 {
 public:
@@ -44,6 +50,9 @@ public:
         int refuseAt = 0;
         int refusal = 0;
         bool deliverLate = false;
+        int loseAt = 0;
+        int dropAnswerAt = 0;
+        bool trickleBodyOnly = false;
     };
 
     StandInScheduler(const QByteArray &path, const QByteArray &upstream, Behaviour behaviour);
@@ -80,6 +89,9 @@ private:
         int refuseAt;
         int refusal;
         bool deliverLate;
+        int loseAt;
+        int dropAnswerAt;
+        bool trickleBodyOnly;
     } m_behaviour;
     int m_listener = -1;
     int m_wakeRead = -1;
