@@ -214,6 +214,32 @@ private slots:
         QVERIFY(!visibleLoginDialog());
     }
 
+    // A login given without "Remember for this session" is not kept: the next request, on a
+    // connection of another scheduler, asks for it again.
+    void windowDialogAsksAgainForALoginNotRemembered()
+    {
+        QObject owner;
+        auto prompt = std::make_shared<print::WindowLoginPrompt>(owner);
+        for (int request = 1; request <= 2; ++request) {
+            StopSignal stop;
+            auto result = std::async(std::launch::async, [prompt, &stop] {
+                CupsScheduler scheduler(kDeadline, stop);
+                scheduler.setLoginPrompt(prompt.get());
+                return failureOf([&] { scheduler.details(kQueue); });
+            });
+            const auto done = [&] { return result.wait_for(0s) == std::future_status::ready; };
+            QVERIFY(QTest::qWaitFor([&] { return visibleLoginDialog() || done(); }, 10000));
+            print::LoginDialog *dialog = visibleLoginDialog();
+            QVERIFY2(dialog, qPrintable(QStringLiteral("request %1 asked for no login").arg(request)));
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QVERIFY(!dialog->rememberBox()->isChecked());
+            QTest::keyClicks(dialog->passwordField(), rightPassword());
+            QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
+            QVERIFY(QTest::qWaitFor(done, 15000));
+            QCOMPARE(result.get(), QString());
+        }
+    }
+
     // Escape cancels; a stop while the dialog waits closes it and ends the request.
     void windowDialogCancelledOrGivenUp_data()
     {
