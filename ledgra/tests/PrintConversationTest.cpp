@@ -89,11 +89,12 @@ private:
         MessageBoxRecorder boxes;
         QPointer<QTimer> answer;
 
-        Session(const QByteArray &path, const QByteArray &scheduler, int answered)
+        Session(const QByteArray &path, const QByteArray &scheduler, int answered,
+                print::PrintRun::Timing timing = kTiming)
             : standIn(path, scheduler, StandInScheduler::Behaviour{answered})
         {
             qputenv("CUPS_SERVER", path);
-            windows.emplace(640, print::makeSystemPrintService(kTiming));
+            windows.emplace(640, print::makeSystemPrintService(timing));
             Form1->Label2->setText(QStringLiteral("2"));
             answer = answerNextPrintDialog([](print::PrintDialog &dialog) {
                 waitForProperties(dialog);
@@ -255,6 +256,37 @@ private slots:
         session.reset();
         QVERIFY(clock.isValid());
         QVERIFY2(clock.elapsed() < boundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    }
+
+    // Quit while the run's first job goes unanswered waits for that request (for up to 40 s
+    // here); a second Quit meanwhile ends the program at once.
+    void aSecondQuitEndsTheProgramAtOnce()
+    {
+        constexpr std::chrono::milliseconds patient{60000};
+        Session session(standInPath_, scheduler_, dialogRequests_, {patient, patient, kTiming.recovery});
+        bool firstQuitWaited = false;
+        QElapsedTimer clock;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (session.standIn.requests() <= dialogRequests_)
+                return;
+            poll.stop();
+            QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+            // Run only if the first Quit left the event loop going.
+            QTimer::singleShot(0, [&] {
+                firstQuitWaited = true;
+                clock.start();
+                QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+            });
+        });
+        poll.start(5);
+        QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        watchdog.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(firstQuitWaited);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 };
 
