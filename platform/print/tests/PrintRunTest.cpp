@@ -320,41 +320,51 @@ private slots:
         QCOMPARE(leftBehind(settledJobs(before), result.sheetsSent), QString());
     }
 
-    // A run whose first job creation went unanswered looks for the job it may have made among
-    // the user's unnamed jobs on the queue since it began: the waiting job of a run of a few
-    // seconds before, on a paused printer, is not one of them and stays in the queue.
-    void anEarlierRunsWaitingJobIsLeftAlone()
+    // A job creation of a run on a paused printer goes unanswered (the scheduler, stopped, makes
+    // the job once it runs again): the run looks for the job it may have made among the user's
+    // unnamed jobs on the queue since it began and after its last known one, and cancels it. A
+    // job waiting in the queue that is not that one stays: one of a run a few seconds before,
+    // or the run's own first, whose sheet is in.
+    void aLookupAfterALostJobCreationLeavesOtherWaitingJobsAlone_data()
     {
+        QTest::addColumn<bool>("earlierRun");
+        QTest::addColumn<int>("lostJob"); // which of the run's jobs goes unanswered
+        QTest::newRow("a job of a run a few seconds before") << true << 1;
+        QTest::newRow("the run's own first job") << false << 2;
+    }
+
+    void aLookupAfterALostJobCreationLeavesOtherWaitingJobsAlone()
+    {
+        QFETCH(bool, earlierRun);
+        QFETCH(int, lostJob);
         const int k = requestsBeforeTheFirstJob();
         QVERIFY(k > 0);
         const int before = lastJobId();
-        {
+        if (earlierRun) {
             Run earlier({}, 1, "ledgra-paused");
             QVERIFY(earlier.waitForResult(30000));
             QVERIFY2(earlier.result()->succeeded(), qPrintable(earlier.result()->message()));
+            // The scheduler's clock, which stamps the jobs, is this machine's.
+            const std::time_t madeBy = std::time(nullptr);
+            QVERIFY(QTest::qWaitFor([&] { return std::time(nullptr) >= madeBy + 3; }, 10000));
         }
-        const std::vector<CupsJob> earlierJobs = jobsAfter(before);
-        QCOMPARE(earlierJobs.size(), std::size_t(1));
-        const CupsJob waiting = earlierJobs.front();
-        QCOMPARE(waiting.state, kJobPending);
-        // The scheduler's clock, which stamps the jobs, is this machine's.
-        const std::time_t madeBy = std::time(nullptr);
-        QVERIFY(QTest::qWaitFor([&] { return std::time(nullptr) >= madeBy + 3; }, 10000));
-
-        StandInScheduler stopped(standInPath_, scheduler_, {.answered = k, .deliverLate = true});
+        // A job and its document for each sheet before the lost one.
+        const int answered = k + 2 * (lostJob - 1);
+        StandInScheduler stopped(standInPath_, scheduler_, {.answered = answered, .deliverLate = true});
         useStandIn();
-        Run run({1000ms, 3000ms, 5000ms}, 1, "ledgra-paused");
+        Run run({1000ms, 3000ms, 5000ms}, lostJob, "ledgra-paused");
         // Given up on the job, the run is looking for it: the scheduler runs again.
-        QVERIFY(QTest::qWaitFor([&] { return stopped.requests() > k + 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return stopped.requests() > answered + 1; }, 10000));
         stopped.revive();
         QVERIFY(run.waitForResult(15000));
-        QCOMPARE(run.result()->message(), QString::fromLatin1(print::kNotAnswering) + QStringLiteral("; no sheet was sent"));
-
         const std::vector<CupsJob> jobs = jobsAfter(before);
-        cancelJob(waiting);
+        for (const CupsJob &job : jobs)
+            cancelJob(job);
+        QCOMPARE(run.result()->message(), QString::fromLatin1(print::kNotAnswering)
+                                              + (lostJob == 1 ? QStringLiteral("; no sheet was sent") : QStringLiteral("; 1 sheet was sent")));
         QCOMPARE(jobs.size(), std::size_t(2));
-        QCOMPARE(jobs[0].id, waiting.id);
-        QVERIFY2(jobs[0].state == kJobPending, qPrintable(QStringLiteral("the earlier job is in state %1").arg(jobs[0].state)));
+        QVERIFY2(jobs[0].state == kJobPending, qPrintable(QStringLiteral("the waiting job is in state %1").arg(jobs[0].state)));
+        QVERIFY(hasDocument(jobs[0]));
         QCOMPARE(jobs[1].state, kJobCanceled);
     }
 
