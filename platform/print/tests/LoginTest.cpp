@@ -51,14 +51,18 @@ public:
         questions.push_back(question);
         if (m_passwords.isEmpty() || m_passwords.first().isEmpty())
             return std::nullopt;
-        return Login{question.user, m_passwords.takeFirst(), false};
+        return Login{user.isEmpty() ? question.user : user, m_passwords.takeFirst(), false};
     }
 
     std::vector<LoginQuestion> questions;
+    QString user; // the user name given; none: the one asked with
 
 private:
     QStringList m_passwords;
 };
+
+// How a login dialog is ended while a request waits for it.
+enum class Ending { Escape, Abandon, Stop };
 
 // What one request came to: empty when it was answered, else its failure.
 template <typename Request>
@@ -214,6 +218,26 @@ private slots:
         QVERIFY(!visibleLoginDialog());
     }
 
+    // The user name given with the password is the one sent, whatever CUPS_USER names.
+    void theUserNameGivenIsTheOneSent()
+    {
+        const QByteArray configured = qgetenv("CUPS_USER");
+        qputenv("CUPS_USER", "ledgra-nobody");
+        ScriptedPrompt prompt({rightPassword()});
+        prompt.user = QString::fromUtf8(configured);
+        // On a thread of its own, which reads CUPS_USER afresh.
+        const QString failure = std::async(std::launch::async, [&prompt] {
+                                    StopSignal stop;
+                                    CupsScheduler scheduler(kDeadline, stop);
+                                    scheduler.setLoginPrompt(&prompt);
+                                    return failureOf([&] { scheduler.details(kQueue); });
+                                }).get();
+        qputenv("CUPS_USER", configured);
+        QCOMPARE(failure, QString());
+        QCOMPARE(int(prompt.questions.size()), 1);
+        QCOMPARE(prompt.questions.front().user, QStringLiteral("ledgra-nobody"));
+    }
+
     // A login given without "Remember for this session" is not kept: the next request, on a
     // connection of another scheduler, asks for it again.
     void windowDialogAsksAgainForALoginNotRemembered()
@@ -243,15 +267,17 @@ private slots:
     // Escape cancels; a stop while the dialog waits closes it and ends the request.
     void windowDialogCancelledOrGivenUp_data()
     {
-        QTest::addColumn<bool>("byEscape");
+        QTest::addColumn<int>("how");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("Escape") << true << QString::fromLatin1(kCancelled);
-        QTest::newRow("stopped meanwhile") << false << QString::fromLatin1(print::kPrintingStopped);
+        QTest::newRow("Escape") << int(Ending::Escape) << QString::fromLatin1(kCancelled);
+        QTest::newRow("stopped meanwhile") << int(Ending::Abandon) << QString::fromLatin1(print::kPrintingStopped);
+        // Quit: the requests may go on for a while, but nobody is left to answer.
+        QTest::newRow("stopped with time to spare") << int(Ending::Stop) << QString::fromLatin1(print::kPrintingStopped);
     }
 
     void windowDialogCancelledOrGivenUp()
     {
-        QFETCH(bool, byEscape);
+        QFETCH(int, how);
         QFETCH(QString, failure);
         QObject owner;
         auto prompt = std::make_shared<print::WindowLoginPrompt>(owner);
@@ -264,10 +290,12 @@ private slots:
         QPointer<print::LoginDialog> dialog = shownLoginDialog();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        if (byEscape)
+        if (how == int(Ending::Escape))
             QTest::keyClick(dialog->passwordField(), Qt::Key_Escape);
-        else
+        else if (how == int(Ending::Abandon))
             stop.abandon();
+        else
+            stop.stopBy(StopSignal::Clock::now() + 60s);
         QVERIFY(QTest::qWaitFor([&] { return result.wait_for(0s) == std::future_status::ready; }, 5000));
         QCOMPARE(result.get(), failure);
         QVERIFY(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000));
