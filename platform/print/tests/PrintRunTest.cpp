@@ -368,6 +368,25 @@ private slots:
         QCOMPARE(jobs[1].state, kJobCanceled);
     }
 
+    // The printer's details come without its state (the scheduler is not asked for it): the
+    // state it was listed with stands, and a run on a paused printer says that the sheets wait.
+    void detailsWithoutAStateLeaveTheListedOne()
+    {
+        const int k = requestsBeforeTheFirstJob();
+        QVERIFY(k > 0);
+        const int before = lastJobId();
+        StandInScheduler stateless(standInPath_, scheduler_, {.withheld = "printer-state", .withholdFrom = k});
+        useStandIn();
+        Run run({}, 1, "ledgra-paused");
+        QVERIFY(run.waitForResult(30000));
+        const std::vector<CupsJob> jobs = jobsAfter(before);
+        for (const CupsJob &job : jobs)
+            cancelJob(job);
+        QCOMPARE(run.result()->message(), QStringLiteral("1 sheet was sent to ledgra-paused; the printer is paused: "
+                                                         "the sheets wait in its queue until it is resumed"));
+        QCOMPARE(jobs.size(), std::size_t(1));
+    }
+
     // A stop while the run's first job is being created (its answer comes 0.5 s later): the
     // job is cancelled without its sheet, and none is told.
     void aStopDuringTheFirstJobCreationSendsNoSheet()

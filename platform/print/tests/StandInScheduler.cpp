@@ -129,6 +129,16 @@ private:
     bool m_chunked = false;
 };
 
+// Garbles the keyword `name` where `bytes` carry it as an IPP value (its two-byte length
+// before it), so that a request asking for that attribute asks for one of no such name. A value
+// split between two reads is left as it is; the requests it is meant for come in one.
+void withhold(std::string &bytes, const std::string &name)
+{
+    const std::string value = std::string{char(name.size() >> 8), char(name.size() & 0xff)} + name;
+    for (auto at = bytes.find(value); at != std::string::npos; at = bytes.find(value, at + value.size()))
+        bytes.replace(at + 2, name.size(), name.size(), 'x');
+}
+
 } // namespace
 
 struct StandInScheduler::Connection
@@ -169,7 +179,7 @@ StandInScheduler::StandInScheduler(const QByteArray &path, const QByteArray &ups
     , m_behaviour{{behaviour.answered}, behaviour.delay, behaviour.bodyDelay, behaviour.slowPath,
                   behaviour.trickle, behaviour.trickleFrom, behaviour.hangUpAt, behaviour.refuseAt, behaviour.refusal,
                   behaviour.deliverLate, behaviour.loseAt, behaviour.dropAnswerAt,
-                  behaviour.trickleBodyOnly}
+                  behaviour.trickleBodyOnly, behaviour.withheld, behaviour.withholdFrom}
 {
     sockaddr_un address;
     if (!addressOf(path, address))
@@ -315,7 +325,10 @@ void StandInScheduler::serve()
                             c.passAt = Clock::now() + m_behaviour.delay;
                         }
                     }
-                    c.toUpstream += data.substr(0, passed);
+                    std::string passing = data.substr(0, passed);
+                    if (!m_behaviour.withheld.isEmpty() && c.lastRequest >= m_behaviour.withholdFrom)
+                        withhold(passing, m_behaviour.withheld.toStdString());
+                    c.toUpstream += passing;
                     if (c.refused) {
                         const std::string answer = "HTTP/1.1 " + std::to_string(m_behaviour.refusal)
                                                    + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";

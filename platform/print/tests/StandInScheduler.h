@@ -35,6 +35,9 @@ namespace print::testing {
 // other connections go on; the answer to request number `dropAnswerAt` is thrown away as it
 // begins to come (the scheduler has carried the request out) and the connection closed. With
 // `trickleBodyOnly`, a trickled answer's header comes at once and only its body trickles.
+// From request number `withholdFrom` on, the attribute named `withheld` is not asked for (its
+// name among the requested attributes is garbled on the way), so that the scheduler answers
+// without it.
 class StandInScheduler final
 {
 public:
@@ -53,6 +56,8 @@ public:
         int loseAt = 0;
         int dropAnswerAt = 0;
         bool trickleBodyOnly = false;
+        QByteArray withheld;
+        int withholdFrom = 1;
     };
 
     StandInScheduler(const QByteArray &path, const QByteArray &upstream, Behaviour behaviour);
@@ -92,6 +97,8 @@ private:
         int loseAt;
         int dropAnswerAt;
         bool trickleBodyOnly;
+        QByteArray withheld;
+        int withholdFrom;
     } m_behaviour;
     int m_listener = -1;
     int m_wakeRead = -1;
