@@ -92,6 +92,14 @@ print::LoginDialog *visibleLoginDialog()
     return nullptr;
 }
 
+// Gives up the requests of `stop`, and the login dialog they wait for, if one is open.
+void endLoginWaits(StopSignal &stop)
+{
+    stop.abandon();
+    if (print::LoginDialog *dialog = visibleLoginDialog())
+        dialog->reject();
+}
+
 // The login dialog once one is shown (the print thread asks through a queued call).
 print::LoginDialog *shownLoginDialog()
 {
@@ -238,6 +246,53 @@ private slots:
         QCOMPARE(prompt.questions.front().user, QStringLiteral("ledgra-nobody"));
     }
 
+    // A login remembered that the server refuses is forgotten: the dialog asks, saying the last
+    // one was not accepted, and the next request asks afresh rather than sending it again.
+    void windowDialogForgetsARememberedLoginThatIsRefused()
+    {
+        QObject owner;
+        auto prompt = std::make_shared<print::WindowLoginPrompt>(owner);
+        StopSignal stop;
+        const auto detailsThrough = [prompt, &stop] {
+            return std::async(std::launch::async, [prompt, &stop] {
+                CupsScheduler scheduler(kDeadline, stop);
+                scheduler.setLoginPrompt(prompt.get());
+                return failureOf([&] { scheduler.details(kQueue); });
+            });
+        };
+        auto result = detailsThrough();
+        // Should the test fail, the request still waiting, and its dialog, end with it.
+        const auto giveUp = qScopeGuard([&stop] { endLoginWaits(stop); });
+        const auto done = [&] { return result.wait_for(0s) == std::future_status::ready; };
+        print::LoginDialog *first = shownLoginDialog();
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QTest::keyClicks(first->passwordField(), QStringLiteral("wrong"));
+        first->rememberBox()->setChecked(true);
+        QTest::keyClick(first->passwordField(), Qt::Key_Return);
+
+        print::LoginDialog *again = nullptr;
+        // The first one closed as Return was pressed: one shown now is the next question.
+        QVERIFY(QTest::qWaitFor([&] { return (again = visibleLoginDialog()) || done(); }, 10000));
+        QVERIFY2(again && again->messageLabel()->text().contains(QStringLiteral("not accepted")),
+                 qPrintable(done() ? result.get() : QStringLiteral("no dialog")));
+        QVERIFY(QTest::qWaitForWindowActive(again));
+        QTest::keyClicks(again->passwordField(), rightPassword());
+        QTest::keyClick(again->passwordField(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor(done, 15000));
+        QCOMPARE(result.get(), QString());
+
+        result = detailsThrough();
+        print::LoginDialog *next = shownLoginDialog();
+        QVERIFY(next);
+        QVERIFY2(!next->messageLabel()->text().contains(QStringLiteral("not accepted")),
+                 qPrintable(next->messageLabel()->text()));
+        QVERIFY(QTest::qWaitForWindowActive(next));
+        QTest::keyClick(next->passwordField(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor(done, 15000));
+        QCOMPARE(result.get(), QString::fromLatin1(kCancelled));
+    }
+
     // A login given without "Remember for this session" is not kept: the next request, on a
     // connection of another scheduler, asks for it again.
     void windowDialogAsksAgainForALoginNotRemembered()
@@ -251,6 +306,8 @@ private slots:
                 scheduler.setLoginPrompt(prompt.get());
                 return failureOf([&] { scheduler.details(kQueue); });
             });
+            // Should the test fail, the request still waiting, and its dialog, end with it.
+            const auto giveUp = qScopeGuard([&stop] { endLoginWaits(stop); });
             const auto done = [&] { return result.wait_for(0s) == std::future_status::ready; };
             QVERIFY(QTest::qWaitFor([&] { return visibleLoginDialog() || done(); }, 10000));
             print::LoginDialog *dialog = visibleLoginDialog();
@@ -287,6 +344,8 @@ private slots:
             scheduler.setLoginPrompt(prompt.get());
             return jobFailure(scheduler);
         });
+        // Should the test fail, the request still waiting, and its dialog, end with it.
+        const auto giveUp = qScopeGuard([&stop] { endLoginWaits(stop); });
         QPointer<print::LoginDialog> dialog = shownLoginDialog();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
