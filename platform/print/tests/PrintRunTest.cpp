@@ -387,6 +387,28 @@ private slots:
         QCOMPARE(jobs.size(), std::size_t(1));
     }
 
+    // A printer is named as the scheduler tells queues apart, whatever the letter case; the run
+    // prints on the queue (or instance) as it is listed.
+    void aPrinterIsNamedInAnyLetterCase_data()
+    {
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("as listed") << QByteArray("ledgra-600") << QStringLiteral("1 sheet was sent to ledgra-600");
+        QTest::newRow("in capitals") << QByteArray("LEDGRA-600") << QStringLiteral("1 sheet was sent to ledgra-600");
+        QTest::newRow("an instance, mixed") << QByteArray("Ledgra-600/Fine") << QStringLiteral("1 sheet was sent to ledgra-600/fine");
+        QTest::newRow("none such") << QByteArray("LEDGRA-6000")
+                                   << QStringLiteral("There is no printer LEDGRA-6000; lpstat -e lists the printers there are");
+    }
+
+    void aPrinterIsNamedInAnyLetterCase()
+    {
+        QFETCH(QByteArray, named);
+        QFETCH(QString, message);
+        Run run({}, 1, named);
+        QVERIFY(run.waitForResult(30000));
+        QCOMPARE(run.result()->message(), message);
+    }
+
     // A stop while the run's first job is being created (its answer comes 0.5 s later): the
     // job is cancelled without its sheet, and none is told.
     void aStopDuringTheFirstJobCreationSendsNoSheet()
