@@ -409,18 +409,19 @@ private slots:
         QCOMPARE(run.result()->message(), message);
     }
 
-    // A stop while the run's first job is being created (its answer comes 0.5 s later): the
-    // job is cancelled without its sheet, and none is told.
+    // A stop while the run's first job is being created (its answer held back until the stop
+    // has been asked for): the job is cancelled without its sheet, and none is told.
     void aStopDuringTheFirstJobCreationSendsNoSheet()
     {
         const int k = requestsBeforeTheFirstJob();
         QVERIFY(k > 0);
         const int before = lastJobId();
-        StandInScheduler slow(standInPath_, scheduler_, {.delay = 500ms});
+        StandInScheduler holding(standInPath_, scheduler_, {.answered = k});
         useStandIn();
         Run run({}, 3);
-        QVERIFY(QTest::qWaitFor([&] { return slow.requests() > k; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return holding.requests() > k; }, 30000));
         run.run().stop();
+        holding.revive();
         QVERIFY(run.waitForResult(10000));
         const RunResult &result = *run.result();
         QVERIFY(result.stopped);
