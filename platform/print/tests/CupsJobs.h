@@ -31,6 +31,9 @@ std::vector<CupsJob> jobsAfter(int after);
 std::vector<CupsJob> jobsOnceThere(int after, std::size_t count);
 // The highest job id so far (0 when there is none).
 int lastJobId();
+// Prints a line of text on `queue` as a job named `title`, as another program of the user's
+// would; its id, 0 when the scheduler refused it.
+int printText(const char *queue, const char *title);
 // Cancels `job` (one of a test's own left waiting on a paused printer).
 void cancelJob(const CupsJob &job);
 // Runs `action` from the event loop once the scheduler has a job with an id above `after`,

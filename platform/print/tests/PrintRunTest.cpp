@@ -324,19 +324,23 @@ private slots:
     // the job once it runs again): the run looks for the job it may have made among the user's
     // unnamed jobs on the queue since it began and after its last known one, and cancels it. A
     // job waiting in the queue that is not that one stays: one of a run a few seconds before,
-    // or the run's own first, whose sheet is in.
+    // the run's own first, whose sheet is in, or one with a name that another program of the
+    // user's printed meanwhile.
     void aLookupAfterALostJobCreationLeavesOtherWaitingJobsAlone_data()
     {
         QTest::addColumn<bool>("earlierRun");
         QTest::addColumn<int>("lostJob"); // which of the run's jobs goes unanswered
-        QTest::newRow("a job of a run a few seconds before") << true << 1;
-        QTest::newRow("the run's own first job") << false << 2;
+        QTest::addColumn<bool>("namedJobMeanwhile");
+        QTest::newRow("a job of a run a few seconds before") << true << 1 << false;
+        QTest::newRow("the run's own first job") << false << 2 << false;
+        QTest::newRow("a named job printed meanwhile") << false << 1 << true;
     }
 
     void aLookupAfterALostJobCreationLeavesOtherWaitingJobsAlone()
     {
         QFETCH(bool, earlierRun);
         QFETCH(int, lostJob);
+        QFETCH(bool, namedJobMeanwhile);
         const int k = requestsBeforeTheFirstJob();
         QVERIFY(k > 0);
         const int before = lastJobId();
@@ -355,6 +359,8 @@ private slots:
         Run run({1000ms, 3000ms, 5000ms}, lostJob, "ledgra-paused");
         // Given up on the job, the run is looking for it: the scheduler runs again.
         QVERIFY(QTest::qWaitFor([&] { return stopped.requests() > answered + 1; }, 10000));
+        if (namedJobMeanwhile)
+            QVERIFY(printText("ledgra-paused", "report") > 0);
         stopped.revive();
         QVERIFY(run.waitForResult(15000));
         const std::vector<CupsJob> jobs = jobsAfter(before);
