@@ -87,6 +87,38 @@ private slots:
         QCOMPARE(failureOf(request, 10s), message);
     }
 
+    // The first request is answered with an IPP status that says no: a scheduler that cannot
+    // serve now is told as such, to be tried later; any other refusal names what was refused.
+    // Either way in the scheduler's words.
+    void anIppRefusalIsToldByItsStatus_data()
+    {
+        QTest::addColumn<Request>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("service unavailable, for the printer's details")
+            << Request::Details << 0x0502 << QByteArray("Busy.")
+            << QStringLiteral("The print spooler is not available now (Busy); try again later");
+        QTest::newRow("internal error, for a job") << Request::Job << 0x0500 << QByteArray("Out of memory")
+                                                   << QStringLiteral("The print spooler is not available now (Out of memory); try again later");
+        QTest::newRow("bad request, for the printer's details")
+            << Request::Details << 0x0400 << QByteArray("Bad request")
+            << QStringLiteral("The printer ledgra-600 cannot be asked for its details: Bad request");
+        QTest::newRow("forbidden, for a job") << Request::Job << 0x0401 << QByteArray("Not yours")
+                                              << QStringLiteral("The printer ledgra-600 refused the job: Not yours");
+    }
+
+    void anIppRefusalIsToldByItsStatus()
+    {
+        QFETCH(Request, request);
+        QFETCH(int, status);
+        QFETCH(QByteArray, words);
+        QFETCH(QString, message);
+        StandInScheduler refusing(standInPath_, scheduler_, {.ippAnswerAt = 1, .ippStatus = status, .ippStatusMessage = words});
+        QVERIFY(refusing.listening());
+        QCOMPARE(failureOf(request, 10s), message);
+    }
+
     // The answer's header comes 2.5 s after the request and its body then trickles: the
     // request is given up its deadline of 3 s after it began, not after the header came.
     void aLateTricklingAnswerIsDueADeadlineFromTheRequestsStart()

@@ -129,6 +129,27 @@ private:
     bool m_chunked = false;
 };
 
+// An HTTP answer carrying an IPP answer of `status` with the operation attributes every answer
+// has, and `message` as its status message.
+std::string ippAnswer(int status, const std::string &message)
+{
+    std::string body{2, 0, char(status >> 8), char(status & 0xff), 0, 0, 0, 1, 0x01};
+    const auto attribute = [&body](char tag, const std::string &name, const std::string &value) {
+        body += tag;
+        body += {char(name.size() >> 8), char(name.size() & 0xff)};
+        body += name;
+        body += {char(value.size() >> 8), char(value.size() & 0xff)};
+        body += value;
+    };
+    attribute(0x47, "attributes-charset", "utf-8");
+    attribute(0x48, "attributes-natural-language", "en");
+    if (!message.empty())
+        attribute(0x41, "status-message", message);
+    body += char(0x03);
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size())
+           + "\r\nConnection: close\r\n\r\n" + body;
+}
+
 // Garbles the keyword `name` where `bytes` carry it as an IPP value (its two-byte length
 // before it), so that a request asking for that attribute asks for one of no such name. A value
 // split between two reads is left as it is; the requests it is meant for come in one.
@@ -179,7 +200,8 @@ StandInScheduler::StandInScheduler(const QByteArray &path, const QByteArray &ups
     , m_behaviour{{behaviour.answered}, behaviour.delay, behaviour.bodyDelay, behaviour.slowPath,
                   behaviour.trickle, behaviour.trickleFrom, behaviour.hangUpAt, behaviour.refuseAt, behaviour.refusal,
                   behaviour.deliverLate, behaviour.loseAt, behaviour.dropAnswerAt,
-                  behaviour.trickleBodyOnly, behaviour.withheld, behaviour.withholdFrom}
+                  behaviour.trickleBodyOnly, behaviour.withheld, behaviour.withholdFrom,
+                  behaviour.ippAnswerAt, behaviour.ippStatus, behaviour.ippStatusMessage}
 {
     sockaddr_un address;
     if (!addressOf(path, address))
@@ -312,7 +334,7 @@ void StandInScheduler::serve()
                             passed = start;
                             continue;
                         }
-                        if (number == m_behaviour.refuseAt) {
+                        if (number == m_behaviour.refuseAt || number == m_behaviour.ippAnswerAt) {
                             c.refused = true;
                             passed = start;
                             break;
@@ -330,8 +352,10 @@ void StandInScheduler::serve()
                         withhold(passing, m_behaviour.withheld.toStdString());
                     c.toUpstream += passing;
                     if (c.refused) {
-                        const std::string answer = "HTTP/1.1 " + std::to_string(m_behaviour.refusal)
-                                                   + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                        const std::string answer = c.lastRequest == m_behaviour.ippAnswerAt
+                                                       ? ippAnswer(m_behaviour.ippStatus, m_behaviour.ippStatusMessage.toStdString())
+                                                       : "HTTP/1.1 " + std::to_string(m_behaviour.refusal)
+                                                             + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
                         ::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL);
                         closed = true;
                     }

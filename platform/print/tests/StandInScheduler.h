@@ -37,7 +37,9 @@ namespace print::testing {
 // `trickleBodyOnly`, a trickled answer's header comes at once and only its body trickles.
 // From request number `withholdFrom` on, the attribute named `withheld` is not asked for (its
 // name among the requested attributes is garbled on the way), so that the scheduler answers
-// without it.
+// without it. Request number `ippAnswerAt` is answered by the stand-in itself, never reaching
+// the scheduler, with an IPP answer of status `ippStatus` and the status message
+// `ippStatusMessage` (and the connection closed), as a scheduler that cannot serve now answers.
 class StandInScheduler final
 {
 public:
@@ -58,6 +60,9 @@ public:
         bool trickleBodyOnly = false;
         QByteArray withheld;
         int withholdFrom = 1;
+        int ippAnswerAt = 0;
+        int ippStatus = 0;
+        QByteArray ippStatusMessage;
     };
 
     StandInScheduler(const QByteArray &path, const QByteArray &upstream, Behaviour behaviour);
@@ -99,6 +104,9 @@ private:
         bool trickleBodyOnly;
         QByteArray withheld;
         int withholdFrom;
+        int ippAnswerAt;
+        int ippStatus;
+        QByteArray ippStatusMessage;
     } m_behaviour;
     int m_listener = -1;
     int m_wakeRead = -1;
