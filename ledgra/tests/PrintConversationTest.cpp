@@ -258,6 +258,28 @@ private slots:
         QVERIFY2(clock.elapsed() < boundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
+    // Quit while a sheet's document goes unanswered, and the scheduler never answers again: with
+    // no window left to tell it in, the terminal is told that the sheet may still be waiting.
+    void quitWithASheetUnansweredSaysOnTheTerminalThatItMayWait()
+    {
+        Session session(standInPath_, scheduler_, printRequests_ - 3);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (session.standIn.requests() <= printRequests_ - 3)
+                return;
+            poll.stop();
+            QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        });
+        poll.start(5);
+        QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        watchdog.start(10000);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Printing was stopped; no sheet was sent; one more sheet may still be waiting in the queue of ledgra-600$")));
+        QCOMPARE(QApplication::exec(), 0);
+    }
+
     // Quit while the run's first job goes unanswered waits for that request (for up to 40 s
     // here); a second Quit meanwhile ends the program at once.
     void aSecondQuitEndsTheProgramAtOnce()
