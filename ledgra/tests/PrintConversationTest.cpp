@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 using namespace print::testing;
@@ -67,6 +68,25 @@ private:
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
 };
+
+// Clicks Print, and `quit()` once `due()` holds; returns once the program's event loop has ended,
+// with its exit code (99: it had not ended after 10 s).
+int printThenQuit(const std::function<bool()> &due, const std::function<void()> &quit)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!due())
+            return;
+        poll.stop();
+        quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(10000);
+    return QApplication::exec();
+}
 
 } // namespace
 
@@ -262,22 +282,13 @@ private slots:
     // no window left to tell it in, the terminal is told that the sheet may still be waiting.
     void quitWithASheetUnansweredSaysOnTheTerminalThatItMayWait()
     {
-        Session session(standInPath_, scheduler_, printRequests_ - 3);
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            if (session.standIn.requests() <= printRequests_ - 3)
-                return;
-            poll.stop();
-            QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-        });
-        poll.start(5);
-        QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
-        QTimer watchdog;
-        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        watchdog.start(10000);
+        const int answered = printRequests_ - 3;
+        Session session(standInPath_, scheduler_, answered);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "^Printing was stopped; no sheet was sent; one more sheet may still be waiting in the queue of ledgra-600$")));
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(printThenQuit([&] { return session.standIn.requests() > answered; },
+                               [] { QTest::mouseClick(Form1->Button2, Qt::LeftButton); }),
+                 0);
     }
 
     // Quit while the run's first job goes unanswered waits for that request (for up to 40 s
@@ -288,11 +299,7 @@ private slots:
         Session session(standInPath_, scheduler_, dialogRequests_, {patient, patient, kTiming.recovery});
         bool firstQuitWaited = false;
         QElapsedTimer clock;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            if (session.standIn.requests() <= dialogRequests_)
-                return;
-            poll.stop();
+        const int code = printThenQuit([&] { return session.standIn.requests() > dialogRequests_; }, [&] {
             QTest::mouseClick(Form1->Button2, Qt::LeftButton);
             // Run only if the first Quit left the event loop going.
             QTimer::singleShot(0, [&] {
@@ -301,12 +308,7 @@ private slots:
                 QTest::mouseClick(Form1->Button2, Qt::LeftButton);
             });
         });
-        poll.start(5);
-        QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
-        QTimer watchdog;
-        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        watchdog.start(10000);
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(code, 0);
         QVERIFY(firstQuitWaited);
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
