@@ -17,6 +17,8 @@ using print::PrintDialog;
 using print::PrinterDetails;
 using print::PrinterState;
 
+Q_DECLARE_METATYPE(std::optional<print::Dots>)
+
 namespace {
 
 Destination printer(const char *name, PrinterState state = {})
@@ -206,6 +208,32 @@ private slots:
         QVERIFY(dialog_->isVisible());
         press(Qt::Key_Escape);
         QVERIFY(!dialog_->isVisible());
+    }
+
+    // The resolution saved for the printer is offered once and chosen, listed by the printer or
+    // not; with none saved, the first the printer lists is.
+    void aSavedResolutionIsOfferedOnceAndChosen_data()
+    {
+        QTest::addColumn<std::optional<print::Dots>>("saved");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<QPoint>("chosen");
+        QTest::newRow("one the printer lists") << std::optional(print::Dots{600, 600}) << 2 << QPoint(600, 600);
+        QTest::newRow("one it does not list") << std::optional(print::Dots{1200, 1200}) << 3 << QPoint(1200, 1200);
+        QTest::newRow("none") << std::optional<print::Dots>() << 2 << QPoint(300, 300);
+    }
+
+    void aSavedResolutionIsOfferedOnceAndChosen()
+    {
+        QFETCH(std::optional<print::Dots>, saved);
+        QFETCH(int, offered);
+        QFETCH(QPoint, chosen);
+        dialog_->show();
+        dialog_->showPrinters({printer("alpha")}, "alpha");
+        dialog_->showDetails("alpha", twoPapersTwoResolutions(), {"iso_a4_210x297mm", saved});
+        QCOMPARE(dialog_->resolutionList()->count(), offered);
+        const std::optional<print::Dots> resolution = dialog_->resolution();
+        QVERIFY(resolution);
+        QCOMPARE(QPoint(resolution->x, resolution->y), chosen);
     }
 
     // Only a plain Return or Enter prints (Enter of the keypad too); with Ctrl, Alt, Shift or
