@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 using namespace print::testing;
@@ -68,6 +69,25 @@ private:
     qint64 m_longest = 0;
 };
 
+// Clicks Print, and `quit()` once `due()` holds; returns once the program's event loop has ended,
+// with its exit code (99: it had not ended after 10 s).
+int printThenQuit(const std::function<bool()> &due, const std::function<void()> &quit)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!due())
+            return;
+        poll.stop();
+        quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(10000);
+    return QApplication::exec();
+}
+
 } // namespace
 
 class PrintConversationTest final : public QObject
@@ -89,11 +109,12 @@ private:
         MessageBoxRecorder boxes;
         QPointer<QTimer> answer;
 
-        Session(const QByteArray &path, const QByteArray &scheduler, int answered)
+        Session(const QByteArray &path, const QByteArray &scheduler, int answered,
+                print::PrintRun::Timing timing = kTiming)
             : standIn(path, scheduler, StandInScheduler::Behaviour{answered})
         {
             qputenv("CUPS_SERVER", path);
-            windows.emplace(640, print::makeSystemPrintService(kTiming));
+            windows.emplace(640, print::makeSystemPrintService(timing));
             Form1->Label2->setText(QStringLiteral("2"));
             answer = answerNextPrintDialog([](print::PrintDialog &dialog) {
                 waitForProperties(dialog);
@@ -255,6 +276,41 @@ private slots:
         session.reset();
         QVERIFY(clock.isValid());
         QVERIFY2(clock.elapsed() < boundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    }
+
+    // Quit while a sheet's document goes unanswered, and the scheduler never answers again: with
+    // no window left to tell it in, the terminal is told that the sheet may still be waiting.
+    void quitWithASheetUnansweredSaysOnTheTerminalThatItMayWait()
+    {
+        const int answered = printRequests_ - 3;
+        Session session(standInPath_, scheduler_, answered);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Printing was stopped; no sheet was sent; one more sheet may still be waiting in the queue of ledgra-600$")));
+        QCOMPARE(printThenQuit([&] { return session.standIn.requests() > answered; },
+                               [] { QTest::mouseClick(Form1->Button2, Qt::LeftButton); }),
+                 0);
+    }
+
+    // Quit while the run's first job goes unanswered waits for that request (for up to 40 s
+    // here); a second Quit meanwhile ends the program at once.
+    void aSecondQuitEndsTheProgramAtOnce()
+    {
+        constexpr std::chrono::milliseconds patient{60000};
+        Session session(standInPath_, scheduler_, dialogRequests_, {patient, patient, kTiming.recovery});
+        bool firstQuitWaited = false;
+        QElapsedTimer clock;
+        const int code = printThenQuit([&] { return session.standIn.requests() > dialogRequests_; }, [&] {
+            QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+            // Run only if the first Quit left the event loop going.
+            QTimer::singleShot(0, [&] {
+                firstQuitWaited = true;
+                clock.start();
+                QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+            });
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(firstQuitWaited);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 };
 

@@ -116,10 +116,14 @@ void PrintDialog::keyPressEvent(QKeyEvent *event)
 {
     // Return and Enter reach the dialog from every control (the lists and the spin box pass
     // them on, and neither button takes them): they mean Print whenever Print is enabled.
-    const bool plainReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-                             && (event->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
-    if (!plainReturn) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
         QDialog::keyPressEvent(event);
+        return;
+    }
+    // With a modifier held they mean nothing (QDialog would take Enter of the keypad with Ctrl
+    // or Alt for its default button).
+    if ((event->modifiers() | Qt::KeypadModifier) != Qt::KeypadModifier) {
+        event->ignore();
         return;
     }
     event->accept();

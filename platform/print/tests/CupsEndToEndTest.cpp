@@ -8,6 +8,7 @@
 #include "PrintError.h"
 #include "RuledPageCheck.h"
 #include "SheetLayout.h"
+#include "StandInScheduler.h"
 #include "ServiceDriver.h"
 #include "StandInScheduler.h"
 #include "SystemPrintService.h"
@@ -75,6 +76,7 @@ private slots:
     void dialogStartsFromThePrinterChosenLastElseTheDefault();
     void dialogKeepsWhatWasChosenLast();
     void refusedJobEndsTheRunWithTheCount();
+    void printConfirmedBeforeThePropertiesCameUsesThePrintersOwn();
     void documentBegunWhileOneIsOpenIsRefused();
     void dialogTellsEachPrintersState_data();
     void dialogTellsEachPrintersState();
@@ -315,6 +317,42 @@ void CupsEndToEndTest::refusedJobEndsTheRunWithTheCount()
     const auto jobs = jobsOnceThere(before, 1);
     QCOMPARE(jobs.size(), std::size_t(1));
     QCOMPARE(jobs.front().queue, QStringLiteral("ledgra-600"));
+}
+
+// Print confirmed while the printer's properties are still on their way (the stand-in holds
+// them back until then): the sheets are drawn on the printer's own paper and resolution, as the
+// dialog would have shown them.
+void CupsEndToEndTest::printConfirmedBeforeThePropertiesCameUsesThePrintersOwn()
+{
+    const int before = lastJobId();
+    const QByteArray scheduler = qgetenv("CUPS_SERVER");
+    const QByteArray standInPath = qgetenv("LEDGRA_CUPSD_DIR") + "/e2e-stand-in.sock";
+    const auto restore = qScopeGuard([&] { qputenv("CUPS_SERVER", scheduler); });
+    qputenv("CUPS_SERVER", standInPath);
+    auto service = print::makeSystemPrintService();
+    ServiceDriver driver(*service);
+    // The dialog's requests before its properties: the printer list.
+    int listRequests = 0;
+    {
+        StandInScheduler counting(standInPath, scheduler, {});
+        answerNextPrintDialog([&](PrintDialog &dialog) {
+            listRequests = counting.requests();
+            dialog.reject();
+        });
+        QVERIFY(!driver.showDialog());
+    }
+    QVERIFY(listRequests > 0);
+    StandInScheduler holding(standInPath, scheduler, {.answered = listRequests});
+    answerNextPrintDialog([&](PrintDialog &dialog) {
+        dialog.accept();
+        holding.revive();
+    });
+    QVERIFY(driver.showDialog());
+    driver.printSheets(1, ScoreKind::Full, 2);
+    QCOMPARE(driver.pageSize(), QSize(4800, 6300)); // US Letter less 18 pt a side, at 600 dpi
+    const auto jobs = jobsOnceThere(before, 1);
+    QCOMPARE(jobs.size(), std::size_t(1));
+    QCOMPARE(jobs.front().resolution, QStringLiteral("600dpi"));
 }
 
 void CupsEndToEndTest::documentBegunWhileOneIsOpenIsRefused()

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -114,6 +115,19 @@ int lastJobId()
 {
     const auto jobs = listJobs(0, false);
     return jobs.empty() ? 0 : jobs.back().id;
+}
+
+int printText(const char *queue, const char *title)
+{
+    QTemporaryFile text;
+    if (!text.open() || text.write("a job of another program's\n") < 0 || !text.flush())
+        return 0;
+    return cupsPrintFile2(CUPS_HTTP_DEFAULT, queue, text.fileName().toLocal8Bit().constData(), title, 0, nullptr);
+}
+
+void cancelJob(const CupsJob &job)
+{
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, job.queue.toUtf8().constData(), job.id, 0);
 }
 
 void whenJobsAfter(int after, std::function<void()> action)

@@ -33,6 +33,11 @@ std::vector<CupsJob> jobsOnceThere(int after, std::size_t count);
 int lastJobId();
 // Whether the scheduler has a queue (or class) of that name, temporary ones included.
 bool hasQueue(const QString &name);
+// Prints a line of text on `queue` as a job named `title`, as another program of the user's
+// would; its id, 0 when the scheduler refused it.
+int printText(const char *queue, const char *title);
+// Cancels `job` (one of a test's own left waiting on a paused printer).
+void cancelJob(const CupsJob &job);
 // Runs `action` from the event loop once the scheduler has a job with an id above `after`,
 // that is once a run is sending its sheets.
 void whenJobsAfter(int after, std::function<void()> action);

@@ -59,14 +59,18 @@ public:
         questions.push_back(question);
         if (m_passwords.isEmpty() || m_passwords.first().isEmpty())
             return std::nullopt;
-        return Login{question.user, m_passwords.takeFirst(), false};
+        return Login{user.isEmpty() ? question.user : user, m_passwords.takeFirst(), false};
     }
 
     std::vector<LoginQuestion> questions;
+    QString user; // the user name given; none: the one asked with
 
 private:
     QStringList m_passwords;
 };
+
+// How a login dialog is ended while a request waits for it.
+enum class Ending { Escape, Abandon, Stop };
 
 // What one request came to: empty when it was answered, else its failure.
 template <typename Request>
@@ -101,6 +105,14 @@ Dialog *visible()
 print::LoginDialog *visibleLoginDialog()
 {
     return visible<print::LoginDialog>();
+}
+
+// Gives up the requests of `stop`, and the login dialog they wait for, if one is open.
+void endLoginWaits(StopSignal &stop)
+{
+    stop.abandon();
+    if (print::LoginDialog *dialog = visibleLoginDialog())
+        dialog->reject();
 }
 
 // The login dialog once one is shown (the print thread asks through a queued call).
@@ -248,18 +260,115 @@ private slots:
         QVERIFY(!visibleLoginDialog());
     }
 
+    // The user name given with the password is the one sent, whatever CUPS_USER names.
+    void theUserNameGivenIsTheOneSent()
+    {
+        const QByteArray configured = qgetenv("CUPS_USER");
+        qputenv("CUPS_USER", "ledgra-nobody");
+        ScriptedPrompt prompt({rightPassword()});
+        prompt.user = QString::fromUtf8(configured);
+        // On a thread of its own, which reads CUPS_USER afresh.
+        const QString failure = std::async(std::launch::async, [&prompt] {
+                                    StopSignal stop;
+                                    CupsScheduler scheduler(kDeadline, stop);
+                                    scheduler.setLoginPrompt(&prompt);
+                                    return failureOf([&] { scheduler.details(kQueue); });
+                                }).get();
+        qputenv("CUPS_USER", configured);
+        QCOMPARE(failure, QString());
+        QCOMPARE(int(prompt.questions.size()), 1);
+        QCOMPARE(prompt.questions.front().user, QStringLiteral("ledgra-nobody"));
+    }
+
+    // A login remembered that the server refuses is forgotten: the dialog asks, saying the last
+    // one was not accepted, and the next request asks afresh rather than sending it again.
+    void windowDialogForgetsARememberedLoginThatIsRefused()
+    {
+        QObject owner;
+        auto prompt = std::make_shared<print::WindowLoginPrompt>(owner);
+        StopSignal stop;
+        const auto detailsThrough = [prompt, &stop] {
+            return std::async(std::launch::async, [prompt, &stop] {
+                CupsScheduler scheduler(kDeadline, stop);
+                scheduler.setLoginPrompt(prompt.get());
+                return failureOf([&] { scheduler.details(kQueue); });
+            });
+        };
+        auto result = detailsThrough();
+        // Should the test fail, the request still waiting, and its dialog, end with it.
+        const auto giveUp = qScopeGuard([&stop] { endLoginWaits(stop); });
+        const auto done = [&] { return result.wait_for(0s) == std::future_status::ready; };
+        print::LoginDialog *first = shownLoginDialog();
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QTest::keyClicks(first->passwordField(), QStringLiteral("wrong"));
+        first->rememberBox()->setChecked(true);
+        QTest::keyClick(first->passwordField(), Qt::Key_Return);
+
+        print::LoginDialog *again = nullptr;
+        // The first one closed as Return was pressed: one shown now is the next question.
+        QVERIFY(QTest::qWaitFor([&] { return (again = visibleLoginDialog()) || done(); }, 10000));
+        QVERIFY2(again && again->messageLabel()->text().contains(QStringLiteral("not accepted")),
+                 qPrintable(done() ? result.get() : QStringLiteral("no dialog")));
+        QVERIFY(QTest::qWaitForWindowActive(again));
+        QTest::keyClicks(again->passwordField(), rightPassword());
+        QTest::keyClick(again->passwordField(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor(done, 15000));
+        QCOMPARE(result.get(), QString());
+
+        result = detailsThrough();
+        print::LoginDialog *next = shownLoginDialog();
+        QVERIFY(next);
+        QVERIFY2(!next->messageLabel()->text().contains(QStringLiteral("not accepted")),
+                 qPrintable(next->messageLabel()->text()));
+        QVERIFY(QTest::qWaitForWindowActive(next));
+        QTest::keyClick(next->passwordField(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor(done, 15000));
+        QCOMPARE(result.get(), QString::fromLatin1(kCancelled));
+    }
+
+    // A login given without "Remember for this session" is not kept: the next request, on a
+    // connection of another scheduler, asks for it again.
+    void windowDialogAsksAgainForALoginNotRemembered()
+    {
+        QObject owner;
+        auto prompt = std::make_shared<print::WindowLoginPrompt>(owner);
+        for (int request = 1; request <= 2; ++request) {
+            StopSignal stop;
+            auto result = std::async(std::launch::async, [prompt, &stop] {
+                CupsScheduler scheduler(kDeadline, stop);
+                scheduler.setLoginPrompt(prompt.get());
+                return failureOf([&] { scheduler.details(kQueue); });
+            });
+            // Should the test fail, the request still waiting, and its dialog, end with it.
+            const auto giveUp = qScopeGuard([&stop] { endLoginWaits(stop); });
+            const auto done = [&] { return result.wait_for(0s) == std::future_status::ready; };
+            QVERIFY(QTest::qWaitFor([&] { return visibleLoginDialog() || done(); }, 10000));
+            print::LoginDialog *dialog = visibleLoginDialog();
+            QVERIFY2(dialog, qPrintable(QStringLiteral("request %1 asked for no login").arg(request)));
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QVERIFY(!dialog->rememberBox()->isChecked());
+            QTest::keyClicks(dialog->passwordField(), rightPassword());
+            QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
+            QVERIFY(QTest::qWaitFor(done, 15000));
+            QCOMPARE(result.get(), QString());
+        }
+    }
+
     // Escape cancels; a stop while the dialog waits closes it and ends the request.
     void windowDialogCancelledOrGivenUp_data()
     {
-        QTest::addColumn<bool>("byEscape");
+        QTest::addColumn<int>("how");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("Escape") << true << QString::fromLatin1(kCancelled);
-        QTest::newRow("stopped meanwhile") << false << QString::fromLatin1(print::kPrintingStopped);
+        QTest::newRow("Escape") << int(Ending::Escape) << QString::fromLatin1(kCancelled);
+        QTest::newRow("stopped meanwhile") << int(Ending::Abandon) << QString::fromLatin1(print::kPrintingStopped);
+        // Quit: the requests may go on for a while, but nobody is left to answer.
+        QTest::newRow("stopped with time to spare") << int(Ending::Stop) << QString::fromLatin1(print::kPrintingStopped);
     }
 
     void windowDialogCancelledOrGivenUp()
     {
-        QFETCH(bool, byEscape);
+        QFETCH(int, how);
         QFETCH(QString, failure);
         QObject owner;
         auto prompt = std::make_shared<print::WindowLoginPrompt>(owner);
@@ -269,13 +378,17 @@ private slots:
             scheduler.setLoginPrompt(prompt.get());
             return jobFailure(scheduler);
         });
+        // Should the test fail, the request still waiting, and its dialog, end with it.
+        const auto giveUp = qScopeGuard([&stop] { endLoginWaits(stop); });
         QPointer<print::LoginDialog> dialog = shownLoginDialog();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        if (byEscape)
+        if (how == int(Ending::Escape))
             QTest::keyClick(dialog->passwordField(), Qt::Key_Escape);
-        else
+        else if (how == int(Ending::Abandon))
             stop.abandon();
+        else
+            stop.stopBy(StopSignal::Clock::now() + 60s);
         QVERIFY(QTest::qWaitFor([&] { return result.wait_for(0s) == std::future_status::ready; }, 5000));
         QCOMPARE(result.get(), failure);
         QVERIFY(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000));

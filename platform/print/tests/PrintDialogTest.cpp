@@ -19,6 +19,8 @@ using print::PrintDialog;
 using print::PrinterDetails;
 using print::PrinterState;
 
+Q_DECLARE_METATYPE(std::optional<print::Dots>)
+
 namespace {
 
 Destination printer(const char *name, PrinterState state = {})
@@ -63,11 +65,11 @@ bool showsWhole(const QLabel &line)
            && line.contentsRect().height() >= line.fontMetrics().height();
 }
 
-void press(Qt::Key key)
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *focus = QApplication::focusWidget();
     QVERIFY2(focus, "no widget has the keyboard");
-    QTest::keyClick(focus, key);
+    QTest::keyClick(focus, key, modifiers);
 }
 
 } // namespace
@@ -317,6 +319,124 @@ private slots:
                                 .arg(dialog_->frameGeometry().height())
                                 .arg(screen.width())
                                 .arg(screen.height())));
+    }
+
+    // The resolution saved for the printer is offered once and chosen, listed by the printer or
+    // not; with none saved, the first the printer lists is.
+    void aSavedResolutionIsOfferedOnceAndChosen_data()
+    {
+        QTest::addColumn<std::optional<print::Dots>>("saved");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<QPoint>("chosen");
+        QTest::newRow("one the printer lists") << std::optional(print::Dots{600, 600}) << 2 << QPoint(600, 600);
+        QTest::newRow("one it does not list") << std::optional(print::Dots{1200, 1200}) << 3 << QPoint(1200, 1200);
+        QTest::newRow("none") << std::optional<print::Dots>() << 2 << QPoint(300, 300);
+    }
+
+    void aSavedResolutionIsOfferedOnceAndChosen()
+    {
+        QFETCH(std::optional<print::Dots>, saved);
+        QFETCH(int, offered);
+        QFETCH(QPoint, chosen);
+        dialog_->show();
+        dialog_->showPrinters({printer("alpha")}, "alpha");
+        dialog_->showDetails("alpha", twoPapersTwoResolutions(), {"iso_a4_210x297mm", saved});
+        QCOMPARE(dialog_->resolutionList()->count(), offered);
+        const std::optional<print::Dots> resolution = dialog_->resolution();
+        QVERIFY(resolution);
+        QCOMPARE(QPoint(resolution->x, resolution->y), chosen);
+    }
+
+    // Only a plain Return or Enter prints (Enter of the keypad too); with Ctrl, Alt, Shift or
+    // Meta held it does nothing, in the list as in the copies.
+    void returnPrintsOnlyWithoutModifiers_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("prints");
+        for (const char *focus : {"printers", "copies"}) {
+            QTest::addRow("Ctrl+Return in the %s", focus) << focus << Qt::Key_Return << int(Qt::ControlModifier) << false;
+            QTest::addRow("Alt+Return in the %s", focus) << focus << Qt::Key_Return << int(Qt::AltModifier) << false;
+            QTest::addRow("Shift+Return in the %s", focus) << focus << Qt::Key_Return << int(Qt::ShiftModifier) << false;
+            QTest::addRow("Meta+Return in the %s", focus) << focus << Qt::Key_Return << int(Qt::MetaModifier) << false;
+            QTest::addRow("Ctrl+Enter of the keypad in the %s", focus)
+                << focus << Qt::Key_Enter << int(Qt::ControlModifier | Qt::KeypadModifier) << false;
+            QTest::addRow("Alt+Enter of the keypad in the %s", focus)
+                << focus << Qt::Key_Enter << int(Qt::AltModifier | Qt::KeypadModifier) << false;
+            QTest::addRow("Enter of the keypad in the %s", focus) << focus << Qt::Key_Enter << int(Qt::KeypadModifier) << true;
+        }
+    }
+
+    void returnPrintsOnlyWithoutModifiers()
+    {
+        QFETCH(QString, focus);
+        QFETCH(Qt::Key, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, prints);
+        showListing({printer("alpha"), printer("beta")}, "alpha");
+        QWidget *target = control(focus);
+        QVERIFY(target);
+        while (QApplication::focusWidget() != target && !QTest::currentTestFailed())
+            press(Qt::Key_Tab);
+        QSignalSpy finished(dialog_.get(), &QDialog::finished);
+        press(key, Qt::KeyboardModifiers(modifiers));
+        if (prints) {
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.front().front().toInt(), int(QDialog::Accepted));
+            return;
+        }
+        QVERIFY(finished.isEmpty());
+        QVERIFY(dialog_->isVisible());
+        QCOMPARE(dialog_->printer(), QByteArray("alpha"));
+    }
+
+    // The details asked for the printer chosen first come after another was chosen: they are
+    // not shown for the one chosen now, which waits for its own.
+    void lateDetailsOfAnotherPrinterAreNotShown_data()
+    {
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<bool>("takesJobs");
+        QTest::newRow("its properties") << false << true;
+        QTest::newRow("its properties and that it takes no jobs") << false << false;
+        QTest::newRow("that they cannot be had") << true << true;
+    }
+
+    void lateDetailsOfAnotherPrinterAreNotShown()
+    {
+        QFETCH(bool, failed);
+        QFETCH(bool, takesJobs);
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
+        QSignalSpy asked(dialog_.get(), &PrintDialog::printerChosen);
+        dialog_->showPrinters({printer("alpha"), printer("beta")}, "alpha");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog_->printerList()));
+        press(Qt::Key_Down);
+        QCOMPARE(dialog_->printer(), QByteArray("beta"));
+        QCOMPARE(asked.size(), 2);
+        const QString waiting = dialog_->statusLine()->text();
+        const QString betaEntry = dialog_->printerList()->currentText();
+
+        PrinterDetails alpha = twoPapersTwoResolutions();
+        alpha.state = PrinterState{PrinterState::Activity::Idle, takesJobs, "Out of paper", {}};
+        if (failed)
+            dialog_->failDetails("alpha", QStringLiteral("The printer alpha cannot be asked for its details: gone"));
+        else
+            dialog_->showDetails("alpha", alpha, {"iso_a4_210x297mm", print::Dots{600, 600}});
+        QCOMPARE(dialog_->statusLine()->text(), waiting);
+        QCOMPARE(dialog_->paperList()->count(), 0);
+        QCOMPARE(dialog_->resolutionList()->count(), 0);
+        QVERIFY(!dialog_->paperList()->isEnabled());
+        QCOMPARE(dialog_->printerList()->currentText(), betaEntry);
+        QVERIFY(dialog_->stateLine()->isHidden());
+        QVERIFY(dialog_->printButton()->isEnabled());
+
+        // Its own come and are shown.
+        PrinterDetails beta;
+        beta.papers = {{"iso_a5_148x210mm", 14800, 21000, 635, 635, 635, 635, {}}};
+        dialog_->showDetails("beta", beta, {});
+        QCOMPARE(dialog_->paperList()->count(), 1);
+        QVERIFY(dialog_->paperList()->isEnabled());
     }
 };
 

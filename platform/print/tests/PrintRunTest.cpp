@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <ctime>
 #include <optional>
 
 using namespace print::testing;
@@ -22,16 +23,18 @@ using print::RunResult;
 
 namespace {
 
+constexpr int kJobPending = 3;
 constexpr int kJobHeld = 4;
 constexpr int kJobCanceled = 7;
 constexpr int kJobCompleted = 9;
 
-// A run of `sheets` sheets on ledgra-600, a sheet handed over whenever the run asks for one:
+// A run of `sheets` sheets on `printer`, a sheet handed over whenever the run asks for one:
 // the sheets `drawn` in turn, or else a line.
 class Run final
 {
 public:
-    Run(PrintRun::Timing timing, int sheets, std::vector<print::Sheet> drawn = {})
+    Run(PrintRun::Timing timing, int sheets, const QByteArray &printer = "ledgra-600",
+        std::vector<print::Sheet> drawn = {})
         : m_thread(timing)
         , m_sheets(sheets)
         , m_drawn(std::move(drawn))
@@ -50,7 +53,7 @@ public:
         QObject::connect(run, &PrintRun::sheetSent, &m_context, [this](int sent) { m_sent = sent; });
         QObject::connect(run, &PrintRun::ready, &m_context, [this] { m_readySeen = true; });
         QObject::connect(run, &PrintRun::finished, &m_context, [this](const RunResult &result) { m_result = result; });
-        const print::RunSettings settings{"ledgra-600", 1, std::nullopt};
+        const print::RunSettings settings{printer, 1, std::nullopt};
         QMetaObject::invokeMethod(run, [run, settings] { run->start(settings); }, Qt::QueuedConnection);
     }
 
@@ -123,6 +126,22 @@ private:
 
     void useStandIn() { qputenv("CUPS_SERVER", standInPath_); }
 
+    // The requests of a run before its first job, counted once, by whichever test asks first.
+    int requestsBeforeTheFirstJob()
+    {
+        if (requestsBeforeTheFirstJob_ == 0) {
+            StandInScheduler counting(standInPath_, scheduler_, {});
+            useStandIn();
+            // Handed no sheet, the run makes no job; it is abandoned as it goes.
+            Run run({}, 0);
+            if (QTest::qWaitFor([&] { return run.readySeen(); }, 30000))
+                requestsBeforeTheFirstJob_ = counting.requests();
+            qputenv("CUPS_SERVER", scheduler_);
+        }
+        return requestsBeforeTheFirstJob_;
+    }
+    int requestsBeforeTheFirstJob_ = 0;
+
 private slots:
     void initTestCase()
     {
@@ -164,7 +183,7 @@ private slots:
         std::vector<print::Sheet> drawn;
         for (const QRgb colour : colours)
             drawn.push_back({{QPoint(10, 100), QPoint(500, 100), 2, colour}});
-        Run run({}, 3, drawn);
+        Run run({}, 3, "ledgra-600", drawn);
         QVERIFY(run.waitForResult(30000));
         QVERIFY2(run.result()->succeeded(), qPrintable(run.result()->message()));
         const auto jobs = settledJobs(before);
@@ -347,6 +366,156 @@ private slots:
         if (!succeeds)
             QVERIFY2(result.message().startsWith(QString::fromLatin1(print::kConnectionClosed)), qPrintable(result.message()));
         QCOMPARE(leftBehind(settledJobs(before), result.sheetsSent), QString());
+    }
+
+    // A job creation of a run on a paused printer goes unanswered (the scheduler, stopped, makes
+    // the job once it runs again): the run looks for the job it may have made among the user's
+    // unnamed jobs on the queue since it began and after its last known one, and cancels it. A
+    // job waiting in the queue that is not that one stays: one of a run a few seconds before,
+    // the run's own first, whose sheet is in, or one with a name that another program of the
+    // user's printed meanwhile.
+    void aLookupAfterALostJobCreationLeavesOtherWaitingJobsAlone_data()
+    {
+        QTest::addColumn<bool>("earlierRun");
+        QTest::addColumn<int>("lostJob"); // which of the run's jobs goes unanswered
+        QTest::addColumn<bool>("namedJobMeanwhile");
+        QTest::newRow("a job of a run a few seconds before") << true << 1 << false;
+        QTest::newRow("the run's own first job") << false << 2 << false;
+        QTest::newRow("a named job printed meanwhile") << false << 1 << true;
+    }
+
+    void aLookupAfterALostJobCreationLeavesOtherWaitingJobsAlone()
+    {
+        QFETCH(bool, earlierRun);
+        QFETCH(int, lostJob);
+        QFETCH(bool, namedJobMeanwhile);
+        const int k = requestsBeforeTheFirstJob();
+        QVERIFY(k > 0);
+        const int before = lastJobId();
+        if (earlierRun) {
+            Run earlier({}, 1, "ledgra-paused");
+            QVERIFY(earlier.waitForResult(30000));
+            QVERIFY2(earlier.result()->succeeded(), qPrintable(earlier.result()->message()));
+            // The scheduler's clock, which stamps the jobs, is this machine's.
+            const std::time_t madeBy = std::time(nullptr);
+            QVERIFY(QTest::qWaitFor([&] { return std::time(nullptr) >= madeBy + 3; }, 10000));
+        }
+        // A job and its document for each sheet before the lost one.
+        const int answered = k + 2 * (lostJob - 1);
+        StandInScheduler stopped(standInPath_, scheduler_, {.answered = answered, .deliverLate = true});
+        useStandIn();
+        Run run({1000ms, 3000ms, 5000ms}, lostJob, "ledgra-paused");
+        // Given up on the job, the run is looking for it: the scheduler runs again.
+        QVERIFY(QTest::qWaitFor([&] { return stopped.requests() > answered + 1; }, 10000));
+        if (namedJobMeanwhile)
+            QVERIFY(printText("ledgra-paused", "report") > 0);
+        stopped.revive();
+        QVERIFY(run.waitForResult(15000));
+        const std::vector<CupsJob> jobs = jobsAfter(before);
+        for (const CupsJob &job : jobs)
+            cancelJob(job);
+        QCOMPARE(run.result()->message(), QString::fromLatin1(print::kNotAnswering)
+                                              + (lostJob == 1 ? QStringLiteral("; no sheet was sent") : QStringLiteral("; 1 sheet was sent")));
+        QCOMPARE(jobs.size(), std::size_t(2));
+        QVERIFY2(jobs[0].state == kJobPending, qPrintable(QStringLiteral("the waiting job is in state %1").arg(jobs[0].state)));
+        QVERIFY(hasDocument(jobs[0]));
+        QCOMPARE(jobs[1].state, kJobCanceled);
+    }
+
+    // The printer's details come without its state (the scheduler is not asked for it): the
+    // state it was listed with stands, and a run on a paused printer says that the sheets wait.
+    void detailsWithoutAStateLeaveTheListedOne()
+    {
+        const int k = requestsBeforeTheFirstJob();
+        QVERIFY(k > 0);
+        const int before = lastJobId();
+        StandInScheduler stateless(standInPath_, scheduler_, {.withheld = "printer-state", .withholdFrom = k});
+        useStandIn();
+        Run run({}, 1, "ledgra-paused");
+        QVERIFY(run.waitForResult(30000));
+        const std::vector<CupsJob> jobs = jobsAfter(before);
+        for (const CupsJob &job : jobs)
+            cancelJob(job);
+        QCOMPARE(run.result()->message(), QStringLiteral("1 sheet was sent to ledgra-paused; the printer is paused: "
+                                                         "the sheets wait in its queue until it is resumed"));
+        QCOMPARE(jobs.size(), std::size_t(1));
+    }
+
+    // A printer is named as the scheduler tells queues apart, whatever the letter case; the run
+    // prints on the queue (or instance) as it is listed.
+    void aPrinterIsNamedInAnyLetterCase_data()
+    {
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("as listed") << QByteArray("ledgra-600") << QStringLiteral("1 sheet was sent to ledgra-600");
+        QTest::newRow("in capitals") << QByteArray("LEDGRA-600") << QStringLiteral("1 sheet was sent to ledgra-600");
+        QTest::newRow("an instance, mixed") << QByteArray("Ledgra-600/Fine") << QStringLiteral("1 sheet was sent to ledgra-600/fine");
+        QTest::newRow("none such") << QByteArray("LEDGRA-6000")
+                                   << QStringLiteral("There is no printer LEDGRA-6000; lpstat -e lists the printers there are");
+    }
+
+    void aPrinterIsNamedInAnyLetterCase()
+    {
+        QFETCH(QByteArray, named);
+        QFETCH(QString, message);
+        Run run({}, 1, named);
+        QVERIFY(run.waitForResult(30000));
+        QCOMPARE(run.result()->message(), message);
+    }
+
+    // A stop while the run's first job is being created (its answer held back until the stop
+    // has been asked for): the job is cancelled without its sheet, and none is told.
+    void aStopDuringTheFirstJobCreationSendsNoSheet()
+    {
+        const int k = requestsBeforeTheFirstJob();
+        QVERIFY(k > 0);
+        const int before = lastJobId();
+        StandInScheduler holding(standInPath_, scheduler_, {.answered = k});
+        useStandIn();
+        Run run({}, 3);
+        QVERIFY(QTest::qWaitFor([&] { return holding.requests() > k; }, 30000));
+        run.run().stop();
+        holding.revive();
+        QVERIFY(run.waitForResult(10000));
+        const RunResult &result = *run.result();
+        QVERIFY(result.stopped);
+        QCOMPARE(result.sheetsSent, 0);
+        QCOMPARE(result.message(), QStringLiteral("Printing was stopped; no sheet was sent"));
+        const std::vector<CupsJob> jobs = settledJobs(before);
+        QCOMPARE(jobs.size(), std::size_t(1));
+        QCOMPARE(jobs.front().state, kJobCanceled);
+        QVERIFY(!hasDocument(jobs.front()));
+    }
+
+    // The answer to the second sheet's document is lost: the run looks the job up once the
+    // scheduler answers again, and counts the sheet when it arrived, else cancels the job.
+    void aSheetWhoseAnswerWasLostCountsOnlyIfItArrived_data()
+    {
+        QTest::addColumn<bool>("arrived");
+        QTest::newRow("it arrived, its answer was lost") << true;
+        QTest::newRow("it was lost on the way") << false;
+    }
+
+    void aSheetWhoseAnswerWasLostCountsOnlyIfItArrived()
+    {
+        QFETCH(bool, arrived);
+        const int k = requestsBeforeTheFirstJob();
+        QVERIFY(k > 0);
+        // A job and its document for each sheet.
+        const int secondDocument = k + 4;
+        const int before = lastJobId();
+        StandInScheduler losing(standInPath_, scheduler_,
+                                {.loseAt = arrived ? 0 : secondDocument, .dropAnswerAt = arrived ? secondDocument : 0});
+        useStandIn();
+        Run run({1000ms, 3000ms, 5000ms}, 3);
+        QVERIFY(run.waitForResult(15000));
+        const RunResult &result = *run.result();
+        const QString message = arrived ? QString::fromLatin1(print::kConnectionClosed) + QStringLiteral("; 2 sheets were sent")
+                                        : QString::fromLatin1(print::kNotAnswering) + QStringLiteral("; 1 sheet was sent");
+        QVERIFY2(result.message() == message, qPrintable(result.message() + u'\n' + QString::fromLatin1(losing.requestLines().join('\n'))));
+        const std::vector<CupsJob> jobs = settledJobs(before);
+        QCOMPARE(jobs.size(), std::size_t(2));
+        QCOMPARE(leftBehind(jobs, result.sheetsSent), QString());
     }
 };
 

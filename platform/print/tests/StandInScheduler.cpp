@@ -149,6 +149,37 @@ private:
     std::vector<int> m_operations;
 };
 
+// An HTTP answer carrying an IPP answer of `status` with the operation attributes every answer
+// has, and `message` as its status message.
+std::string ippAnswer(int status, const std::string &message)
+{
+    std::string body{2, 0, char(status >> 8), char(status & 0xff), 0, 0, 0, 1, 0x01};
+    const auto attribute = [&body](char tag, const std::string &name, const std::string &value) {
+        body += tag;
+        body += {char(name.size() >> 8), char(name.size() & 0xff)};
+        body += name;
+        body += {char(value.size() >> 8), char(value.size() & 0xff)};
+        body += value;
+    };
+    attribute(0x47, "attributes-charset", "utf-8");
+    attribute(0x48, "attributes-natural-language", "en");
+    if (!message.empty())
+        attribute(0x41, "status-message", message);
+    body += char(0x03);
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size())
+           + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Garbles the keyword `name` where `bytes` carry it as an IPP value (its two-byte length
+// before it), so that a request asking for that attribute asks for one of no such name. A value
+// split between two reads is left as it is; the requests it is meant for come in one.
+void withhold(std::string &bytes, const std::string &name)
+{
+    const std::string value = std::string{char(name.size() >> 8), char(name.size() & 0xff)} + name;
+    for (auto at = bytes.find(value); at != std::string::npos; at = bytes.find(value, at + value.size()))
+        bytes.replace(at + 2, name.size(), name.size(), 'x');
+}
+
 } // namespace
 
 struct StandInScheduler::Connection
@@ -168,6 +199,8 @@ struct StandInScheduler::Connection
     int lastRequest = 0;        // the number of the request seen last
     bool refused = false;       // answered by the stand-in: nothing more is passed on
     bool clientGone = false;    // kept only to deliver what was kept back, once revived
+    bool lost = false;          // what was kept back is never passed on
+    bool dropAnswer = false;    // the answer to the request seen last is thrown away
     std::string trickling;      // answer bytes still to be sent a byte at a time
     Clock::time_point nextByte;
     std::vector<int> numbers;   // the number of each of its requests among all
@@ -187,7 +220,9 @@ StandInScheduler::StandInScheduler(const QByteArray &path, const QByteArray &ups
     , m_upstream(upstream)
     , m_behaviour{{behaviour.answered}, behaviour.delay, behaviour.bodyDelay, behaviour.slowPath,
                   behaviour.trickle, behaviour.trickleFrom, behaviour.hangUpAt, behaviour.refuseAt, behaviour.refusal,
-                  behaviour.deliverLate, behaviour.refuseEvery, behaviour.refusalHeaders}
+                  behaviour.deliverLate, behaviour.refuseEvery, behaviour.refusalHeaders, behaviour.loseAt,
+                  behaviour.dropAnswerAt, behaviour.trickleBodyOnly, behaviour.withheld, behaviour.withholdFrom,
+                  behaviour.ippAnswerAt, behaviour.ippStatus, behaviour.ippStatusMessage}
 {
     m_server.start([this] { serve(); });
 }
@@ -230,7 +265,7 @@ void StandInScheduler::serve()
         const auto now = Clock::now();
         for (Connection &c : connections) {
             fds.push_back({c.client, short(c.client >= 0 ? POLLIN : 0), 0});
-            if (c.silenced && m_revived) {
+            if (c.silenced && m_revived && !c.lost) {
                 c.toUpstream += c.keptBack;
                 c.keptBack.clear();
                 c.silenced = false;
@@ -272,7 +307,7 @@ void StandInScheduler::serve()
             if (c.client >= 0 && (fds[index].revents & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t got = ::recv(c.client, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN)) {
-                    if (m_behaviour.deliverLate && c.silenced && !m_revived) {
+                    if (m_behaviour.deliverLate && c.silenced && !c.lost && !m_revived) {
                         // What it kept back still goes to the scheduler once revived.
                         ::close(c.client);
                         c.client = -1;
@@ -291,7 +326,14 @@ void StandInScheduler::serve()
                             continue;
                         if (number == m_behaviour.hangUpAt)
                             c.hangUpHalfway = true;
-                        if (number == m_behaviour.refuseAt
+                        c.dropAnswer = number == m_behaviour.dropAnswerAt;
+                        if (number == m_behaviour.loseAt) {
+                            c.silenced = true;
+                            c.lost = true;
+                            passed = start;
+                            continue;
+                        }
+                        if (number == m_behaviour.refuseAt || number == m_behaviour.ippAnswerAt
                             || (m_behaviour.refuseEvery && m_behaviour.refuseAt > 0 && number > m_behaviour.refuseAt)) {
                             c.refused = true;
                             passed = start;
@@ -305,11 +347,16 @@ void StandInScheduler::serve()
                             c.passAt = Clock::now() + m_behaviour.delay;
                         }
                     }
-                    c.toUpstream += data.substr(0, passed);
+                    std::string passing = data.substr(0, passed);
+                    if (!m_behaviour.withheld.isEmpty() && c.lastRequest >= m_behaviour.withholdFrom)
+                        withhold(passing, m_behaviour.withheld.toStdString());
+                    c.toUpstream += passing;
                     if (c.refused) {
-                        const std::string answer = "HTTP/1.1 " + std::to_string(m_behaviour.refusal) + " Refused\r\n"
-                                                   + m_behaviour.refusalHeaders.toStdString()
-                                                   + "Content-Length: 0\r\nConnection: close\r\n\r\n";
+                        const std::string answer = c.lastRequest == m_behaviour.ippAnswerAt
+                                                       ? ippAnswer(m_behaviour.ippStatus, m_behaviour.ippStatusMessage.toStdString())
+                                                       : "HTTP/1.1 " + std::to_string(m_behaviour.refusal) + " Refused\r\n"
+                                                             + m_behaviour.refusalHeaders.toStdString()
+                                                             + "Content-Length: 0\r\nConnection: close\r\n\r\n";
                         ::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL);
                         closed = true;
                     }
@@ -338,6 +385,12 @@ void StandInScheduler::serve()
                     closed = true; // its answer has nobody to go to
                 } else if (got > 0) {
                     std::string answer(buffer, std::size_t(got));
+                    // An interim "100 Continue" still goes through: the request's body has to
+                    // reach the scheduler for it to act.
+                    if (c.dropAnswer && answer.rfind("HTTP/1.1 100", 0) != 0) {
+                        closed = true;
+                        answer.clear();
+                    }
                     if (c.hangUpHalfway) {
                         answer.resize(answer.size() / 2);
                         ::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL);
@@ -345,8 +398,14 @@ void StandInScheduler::serve()
                         answer.clear();
                     }
                     if (m_behaviour.trickle.count() > 0 && c.lastRequest >= m_behaviour.trickleFrom) {
-                        c.trickling += answer;
-                        answer.clear();
+                        // The header of an answer that begins here may go through at once.
+                        std::size_t atOnce = 0;
+                        if (m_behaviour.trickleBodyOnly && c.trickling.empty() && answer.rfind("HTTP/", 0) == 0) {
+                            const auto end = answer.find("\r\n\r\n");
+                            atOnce = end == std::string::npos ? answer.size() : end + 4;
+                        }
+                        c.trickling += answer.substr(atOnce);
+                        answer.resize(atOnce);
                     }
                     // Held back from the end of a final answer's header; an interim
                     // "100 Continue" goes through as it is.

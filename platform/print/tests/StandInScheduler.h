@@ -33,6 +33,17 @@ namespace print::testing {
 // request after it, and `refusalHeaders` ("Location: ...\r\n") go with each refusal. With
 // `deliverLate`, requests kept back from a client that has hung up still reach the scheduler
 // when it is revived, as a stopped scheduler reads them when it runs again.
+//
+// And ways a request or its answer is lost: request number `loseAt` never reaches the scheduler
+// and is never answered, revived or not (what comes after it on its connection neither), while
+// other connections go on; the answer to request number `dropAnswerAt` is thrown away as it
+// begins to come (the scheduler has carried the request out) and the connection closed. With
+// `trickleBodyOnly`, a trickled answer's header comes at once and only its body trickles.
+// From request number `withholdFrom` on, the attribute named `withheld` is not asked for (its
+// name among the requested attributes is garbled on the way), so that the scheduler answers
+// without it. Request number `ippAnswerAt` is answered by the stand-in itself, never reaching
+// the scheduler, with an IPP answer of status `ippStatus` and the status message
+// `ippStatusMessage` (and the connection closed), as a scheduler that cannot serve now answers.
 class StandInScheduler final
 {
 public:
@@ -50,6 +61,14 @@ public:
         bool deliverLate = false;
         bool refuseEvery = false;
         QByteArray refusalHeaders;
+        int loseAt = 0;
+        int dropAnswerAt = 0;
+        bool trickleBodyOnly = false;
+        QByteArray withheld;
+        int withholdFrom = 1;
+        int ippAnswerAt = 0;
+        int ippStatus = 0;
+        QByteArray ippStatusMessage;
     };
 
     StandInScheduler(const QByteArray &path, const QByteArray &upstream, Behaviour behaviour);
@@ -91,6 +110,14 @@ private:
         bool deliverLate;
         bool refuseEvery;
         QByteArray refusalHeaders;
+        int loseAt;
+        int dropAnswerAt;
+        bool trickleBodyOnly;
+        QByteArray withheld;
+        int withholdFrom;
+        int ippAnswerAt;
+        int ippStatus;
+        QByteArray ippStatusMessage;
     } m_behaviour;
     std::atomic<int> m_requests{0};
     mutable std::mutex m_linesMutex;
