@@ -226,6 +226,17 @@ std::optional<RedirectTarget> targetOnPeer(const CupsLibrary &cups, const QByteA
     return RedirectTarget{resource[0] ? QByteArray(resource) : QByteArray("/"), kind == "https" || kind == "ipps"};
 }
 
+// The destination "queue/instance" as the lpoptions files spell the instance (instances are told
+// apart without regard to letter case, as `lp` tells them); as asked for where none names it.
+QByteArray spelledInstance(const QByteArray &queue, const QByteArray &instance, const LpOptions &options)
+{
+    for (const QByteArray &known : instancesOf(options, queue)) {
+        if (known.sliced(queue.size() + 1).compare(instance, Qt::CaseInsensitive) == 0)
+            return known;
+    }
+    return queue + '/' + instance;
+}
+
 } // namespace
 
 CupsScheduler::CupsScheduler(std::chrono::milliseconds deadline, StopSignal &stop)
@@ -636,7 +647,7 @@ std::optional<CupsScheduler::Printer> CupsScheduler::printerAsked(const std::fun
             throw PrintError(kUnreadableAnswer, PrintError::Cause::NoAnswer);
         Printer printer{std::move(queues.front()), {}};
         if (!instance.isEmpty())
-            printer.destination.name += '/' + instance;
+            printer.destination.name = spelledInstance(printer.destination.name, instance, lpOptions());
         printer.destination.options = savedOptionsOf(lpOptions(), printer.destination.name);
         printer.details = detailsIn(answer.get(), printer.destination.name);
         return printer;

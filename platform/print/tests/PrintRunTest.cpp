@@ -28,13 +28,17 @@ constexpr int kJobHeld = 4;
 constexpr int kJobCanceled = 7;
 constexpr int kJobCompleted = 9;
 
+// Whether a run starts from the printer list, as the window's does once its dialog listed the
+// printers, or asks for its printer alone, as the command line's does.
+enum class Listed { No, First };
+
 // A run of `sheets` sheets on `printer`, a sheet handed over whenever the run asks for one:
 // the sheets `drawn` in turn, or else a line.
 class Run final
 {
 public:
     Run(PrintRun::Timing timing, int sheets, const QByteArray &printer = "ledgra-600",
-        std::vector<print::Sheet> drawn = {})
+        std::vector<print::Sheet> drawn = {}, Listed listed = Listed::No)
         : m_thread(timing)
         , m_sheets(sheets)
         , m_drawn(std::move(drawn))
@@ -53,6 +57,8 @@ public:
         QObject::connect(run, &PrintRun::sheetSent, &m_context, [this](int sent) { m_sent = sent; });
         QObject::connect(run, &PrintRun::ready, &m_context, [this] { m_readySeen = true; });
         QObject::connect(run, &PrintRun::finished, &m_context, [this](const RunResult &result) { m_result = result; });
+        if (listed == Listed::First)
+            QMetaObject::invokeMethod(run, &PrintRun::listPrinters, Qt::QueuedConnection);
         const print::RunSettings settings{printer, 1, std::nullopt};
         QMetaObject::invokeMethod(run, [run, settings] { run->start(settings); }, Qt::QueuedConnection);
     }
@@ -422,17 +428,21 @@ private slots:
         QCOMPARE(jobs[1].state, kJobCanceled);
     }
 
-    // The printer's details come without its state (the scheduler is not asked for it): the
-    // state it was listed with stands, and a run on a paused printer says that the sheets wait.
+    // A run from the printer list, whose printer's details then come without its state (the
+    // scheduler is not asked for it): the state the printer was listed with stands, and a run on
+    // a paused printer says that the sheets wait.
     void detailsWithoutAStateLeaveTheListedOne()
     {
-        const int k = requestsBeforeTheFirstJob();
-        QVERIFY(k > 0);
         const int before = lastJobId();
-        StandInScheduler stateless(standInPath_, scheduler_, {.withheld = "printer-state", .withholdFrom = k});
+        // Request 1 lists the printers, request 2 asks for the chosen one's details.
+        StandInScheduler stateless(standInPath_, scheduler_, {.withheld = "printer-state", .withholdFrom = 2});
         useStandIn();
-        Run run({}, 1, "ledgra-paused");
+        Run run({}, 1, "ledgra-paused", {}, Listed::First);
         QVERIFY(run.waitForResult(30000));
+        const std::vector<int> operations = stateless.operations();
+        QVERIFY(operations.size() >= 2);
+        QCOMPARE(operations[0], 0x4002); // CUPS-Get-Printers
+        QCOMPARE(operations[1], 0x000b); // Get-Printer-Attributes
         const std::vector<CupsJob> jobs = jobsAfter(before);
         for (const CupsJob &job : jobs)
             cancelJob(job);
