@@ -25,6 +25,11 @@ if [ -z "${LEDGRA_NETWORK_PEERS_INSIDE:-}" ]; then
 fi
 
 dir=$(realpath -m "$dir")
+# The scheduler's folder of an earlier run cut short (DIR/cupsd links to it); its scheduler
+# ended with that run's namespace.
+if [ -L "$dir/cupsd" ]; then
+  rm -rf "$(readlink "$dir/cupsd")"
+fi
 rm -rf "$dir"
 mkdir -p "$dir/printed"
 

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Starts or stops a private CUPS scheduler for the print tests: its own configuration, spool and
-# logs under DIR, listening only on DIR/cups.sock (point clients at it with CUPS_SERVER), with
-# job documents kept after printing so that tests can read each job's page back.
+# logs, listening only on DIR/cups.sock (point clients at it with CUPS_SERVER), with job
+# documents kept after printing so that tests can read each job's page back.
 #   private-cupsd.sh start DIR PPD_DIR [TIMEOUT]   |   private-cupsd.sh stop DIR
 # TIMEOUT: seconds the scheduler waits for a silent client before dropping it (its own
 # default, 900, when not given).
+# DIR is a symbolic link to a folder of its own under /tmp: run as root, the scheduler's filters
+# and backends run as the user lp, who must reach the spool and the PPDs, and a checkout may
+# well lie below a folder that only its owner may enter. Stopping removes that folder and leaves
+# DIR a plain folder with the scheduler's last logs (DIR/log).
 # Queues: ledgra-600 (600 dpi by default, US Letter, 1/4" margins, two-sided printing; the
 # default destination; described as "Practice Room Laser" in "Room 12"),
 # ledgra-odd (360x720 dpi by default, A4, 12 pt margins),
@@ -27,7 +31,8 @@ set -euo pipefail
 
 action=${1:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
 dir=${2:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
-dir=$(realpath -m "$dir")
+# Absolute, but DIR itself is not resolved: it is the link.
+dir=$(realpath -ms "$dir")
 
 stop() {
   if [ -f "$dir/cupsd.pid" ]; then
@@ -38,6 +43,14 @@ stop() {
       kill -9 "$pid" 2>/dev/null || true
     fi
     rm -f "$dir/cupsd.pid"
+  fi
+  if [ -L "$dir" ]; then
+    local real
+    real=$(readlink "$dir")
+    rm -f "$dir"
+    mkdir -p "$dir"
+    cp -r "$real/log" "$dir/log" 2>/dev/null || true
+    rm -rf "$real"
   fi
 }
 
@@ -64,6 +77,11 @@ fi
 
 stop   # a scheduler left over from an interrupted run
 rm -rf "$dir"
+mkdir -p "$(dirname "$dir")"
+real=$(mktemp -d /tmp/ledgra-cupsd.XXXXXX)
+chmod 0755 "$real"
+ln -s "$real" "$dir"
+# What the scheduler reads and writes it finds by the real folder's names.
 mkdir -p "$dir"/{etc/ppd,etc/ssl,spool/tmp,cache,state,log}
 
 # Filters run as an unprivileged user when the scheduler runs as root; otherwise as ourselves.
@@ -72,21 +90,20 @@ if [ "$(id -u)" -eq 0 ]; then
   run_group=lp
   chgrp -R lp "$dir/spool" "$dir/cache" "$dir/state"
   chmod 0770 "$dir/spool" "$dir/spool/tmp"
-  chmod 0755 "$dir"
 else
   run_user=$(id -un)
   run_group=$(id -gn)
 fi
 
 cat >"$dir/etc/cups-files.conf" <<CONF
-ServerRoot $dir/etc
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
-CacheDir $dir/cache
-StateDir $dir/state
-AccessLog $dir/log/access_log
-ErrorLog $dir/log/error_log
-PageLog $dir/log/page_log
+ServerRoot $real/etc
+RequestRoot $real/spool
+TempDir $real/spool/tmp
+CacheDir $real/cache
+StateDir $real/state
+AccessLog $real/log/access_log
+ErrorLog $real/log/error_log
+PageLog $real/log/page_log
 ServerBin /usr/lib/cups
 DataDir /usr/share/cups
 FileDevice Yes
@@ -125,7 +142,7 @@ if [ -n "$login" ]; then
 fi
 
 cat >"$dir/etc/cupsd.conf" <<CONF
-Listen $socket
+Listen $real/cups.sock
 $listen_tcp
 ServerAlias *
 DefaultEncryption IfRequested
@@ -168,10 +185,10 @@ if [ -n "$login" ]; then
     mount --bind "$1/etc/passwd" /etc/passwd &&
     mount --bind "$1/etc/shadow" /etc/shadow &&
     mount --bind "$1/etc/pam.cups" /etc/pam.d/cups &&
-    exec "$2" -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"' sh "$dir" "$cupsd" \
+    exec "$2" -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"' sh "$real" "$cupsd" \
     </dev/null >"$dir/log/cupsd.out" 2>&1 &
 else
-  setsid "$cupsd" -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
+  setsid "$cupsd" -f -c "$real/etc/cupsd.conf" -s "$real/etc/cups-files.conf" \
     </dev/null >"$dir/log/cupsd.out" 2>&1 &
 fi
 echo $! >"$dir/cupsd.pid"
