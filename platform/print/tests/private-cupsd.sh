@@ -23,8 +23,8 @@
 # queue ledgra-login asks for a login (Basic) for every operation, and so does the list of
 # printers. The user exists only for the
 # scheduler: it runs in a mount namespace of its own, where a copy of the passwd and shadow
-# files with the user added, and a PAM service of pam_unix alone, are mounted over the
-# system's (Debian's scheduler checks passwords through PAM only). Needs root. Client
+# files with the user added, and a PAM service of pam_unix alone, lie over the system's
+# (Debian's scheduler checks passwords through PAM only). Needs root. Client
 # settings for it: DIR/client-tcp/client.conf names the server, DIR/client-tls/client.conf
 # names it with Encryption Required (TLS, with the scheduler's self-signed certificate).
 set -euo pipefail
@@ -180,11 +180,19 @@ $list_limit
 CONF
 
 if [ -n "$login" ]; then
-  # The mounts end with the scheduler's namespace; exec keeps the pid the scheduler's.
+  # /etc as the system has it, under a layer of the scheduler's own with the user files and the
+  # PAM service. Over /etc itself, not over each file: a program that changes the system's user
+  # files (useradd, userdel, passwd) renames a new file over the old one, and the kernel then
+  # drops a mount made over the old file in every other namespace, the user with it. The layer
+  # lives on a tmpfs, which overlayfs takes for an upper layer wherever /tmp lies. The mounts
+  # end with the scheduler's namespace; exec keeps the pid the scheduler's.
   setsid unshare --mount --propagation private -- sh -c '
-    mount --bind "$1/etc/passwd" /etc/passwd &&
-    mount --bind "$1/etc/shadow" /etc/shadow &&
-    mount --bind "$1/etc/pam.cups" /etc/pam.d/cups &&
+    layer=$1/etc-layer &&
+    mkdir -p "$layer" && mount -t tmpfs -o mode=0755 tmpfs "$layer" &&
+    mkdir -p "$layer/upper/pam.d" "$layer/work" &&
+    cp -p "$1/etc/passwd" "$1/etc/shadow" "$layer/upper/" &&
+    cp -p "$1/etc/pam.cups" "$layer/upper/pam.d/cups" &&
+    mount -t overlay overlay -o "lowerdir=/etc,upperdir=$layer/upper,workdir=$layer/work" /etc &&
     exec "$2" -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"' sh "$real" "$cupsd" \
     </dev/null >"$dir/log/cupsd.out" 2>&1 &
 else
