@@ -44,6 +44,8 @@ private slots:
             QFAIL("run through ctest: network-peers.sh starts the peers and sets the environment");
     }
 
+    void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
+
     void threeSheetsArriveRuledAtThePrintersResolution_data()
     {
         QTest::addColumn<QString>("printer");
@@ -57,6 +59,7 @@ private slots:
         const QStringList before = printedDocuments();
         const CommandRun run = runLedgra({QStringLiteral("--print"), QStringLiteral("--printer"), printer,
                                           QStringLiteral("--sheets"), QStringLiteral("3")});
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
         QCOMPARE(run.standardError, QStringLiteral("ledgra: 3 sheets were sent to %1\n").arg(printer));
 
@@ -65,8 +68,9 @@ private slots:
             arrived = printedDocuments();
             for (const QString &document : before)
                 arrived.removeOne(document);
-            return arrived.size() >= 3;
+            return arrived.size() >= 3 || !schedulerRuns();
         }, 90000);
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
         QCOMPARE(arrived.size(), 3);
         const auto layout = ledgra::sheetLayout(kPrintable.width(), kPrintable.height(), ledgra::ScoreKind::Full);
         for (const QString &document : arrived) {
@@ -83,6 +87,8 @@ private slots:
         QVERIFY(::kill(qEnvironmentVariableIntValue("LEDGRA_GONE_PRINTER_PID"), SIGSTOP) == 0);
         const int before = lastJobId();
         const CommandRun run = runLedgra({QStringLiteral("--print"), QStringLiteral("--printer"), printer}, environmentWithoutDisplay());
+        // Debian 12's scheduler may abort after a temporary queue it could not set up.
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 1);
         const QRegularExpression told(QStringLiteral("^ledgra: The network printer %1 cannot be set up \\(.+\\)\n$")

@@ -10,6 +10,7 @@
 # COMMAND's environment: CUPS_SERVER and LEDGRA_CUPSD_DIR (the scheduler), LEDGRA_PRINTED
 # (the printer's documents), LEDGRA_NETWORK_PRINTER (its name as libcups lists it), and
 # LEDGRA_GONE_PRINTER and LEDGRA_GONE_PRINTER_PID: a second such printer, for a test to stop.
+# Exits with COMMAND's status, or 75 when COMMAND failed after the scheduler had aborted.
 set -euo pipefail
 
 dir=${1:?usage: network-peers.sh DIR PPD_DIR COMMAND [ARGS...]}
@@ -95,4 +96,13 @@ done
 
 export LEDGRA_CUPSD_DIR=$dir/cupsd LEDGRA_PRINTED=$dir/printed LEDGRA_NETWORK_PRINTER=Ledgra_Net_Printer \
   LEDGRA_GONE_PRINTER=Ledgra_Gone_Printer LEDGRA_GONE_PRINTER_PID=$gone_printer_pid
-"$@"
+status=0
+"$@" || status=$?
+# Debian 12's scheduler now and then aborts ("free(): invalid pointer" on its standard error)
+# some time after it failed to set up a temporary queue for a printer that does not answer: a
+# fault of the scheduler's, not of COMMAND's, told apart by the exit status 75.
+if [ "$status" -ne 0 ] && grep -qF 'free(): invalid pointer' "$dir/cupsd/log/cupsd.out"; then
+  echo "network-peers.sh: the scheduler aborted (free(): invalid pointer)" >&2
+  exit 75
+fi
+exit "$status"
