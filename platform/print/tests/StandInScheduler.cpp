@@ -274,6 +274,8 @@ void StandInScheduler::serve()
             if (c.client >= 0 && (fds[index].revents & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t got = ::recv(c.client, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN)) {
+                    if (c.silenced && !m_revived)
+                        ++m_hangUpsWhileKeptBack;
                     if (m_behaviour.deliverLate && c.silenced && !m_revived) {
                         // What it kept back still goes to the scheduler once revived.
                         ::close(c.client);
@@ -326,6 +328,7 @@ void StandInScheduler::serve()
             if (!closed && (upstreamEvents & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t got = ::recv(c.upstream, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN)) {
+                    ++m_closedByTheScheduler;
                     closed = true;
                 } else if (got > 0 && c.clientGone) {
                     closed = true; // its answer has nobody to go to

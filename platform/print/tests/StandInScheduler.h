@@ -54,6 +54,11 @@ public:
     bool listening() const { return m_listener >= 0; }
     // Requests seen so far, those kept back included.
     int requests() const { return m_requests; }
+    // Clients that hung up while a request of theirs was kept back, as a program does when it
+    // gives up waiting for the answer.
+    int hangUpsWhileKeptBack() const { return m_hangUpsWhileKeptBack; }
+    // Connections the scheduler behind closed (after its time-out for idle clients, say).
+    int closedByTheScheduler() const { return m_closedByTheScheduler; }
     // The first line of each request seen ("POST /printers/q HTTP/1.1"), for a test's messages.
     QByteArrayList requestLines() const;
     // From now on every request goes through, those kept back first.
@@ -85,6 +90,8 @@ private:
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_hangUpsWhileKeptBack{0};
+    std::atomic<int> m_closedByTheScheduler{0};
     mutable std::mutex m_linesMutex;
     QByteArrayList m_lines;
     std::atomic<bool> m_revived{false};
