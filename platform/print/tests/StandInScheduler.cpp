@@ -274,7 +274,7 @@ void StandInScheduler::serve()
             if (c.client >= 0 && (fds[index].revents & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t got = ::recv(c.client, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN)) {
-                    if (c.silenced && !m_revived)
+                    if (c.silenced && !m_revived && !c.refused)
                         ++m_hangUpsWhileKeptBack;
                     if (m_behaviour.deliverLate && c.silenced && !m_revived) {
                         // What it kept back still goes to the scheduler once revived.
@@ -284,6 +284,10 @@ void StandInScheduler::serve()
                     } else {
                         closed = true;
                     }
+                } else if (got > 0 && c.refused) {
+                    // What follows a refused request is read and dropped until the client
+                    // hangs up, as HTTP servers close after an early answer: a client that is
+                    // still sending gets to read the refusal rather than a broken pipe.
                 } else if (got > 0) {
                     const std::string data(buffer, std::size_t(got));
                     std::size_t passed = c.silenced ? 0 : data.size();
@@ -312,7 +316,7 @@ void StandInScheduler::serve()
                         const std::string answer = "HTTP/1.1 " + std::to_string(m_behaviour.refusal)
                                                    + " Refused\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
                         ::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL);
-                        closed = true;
+                        ::shutdown(c.client, SHUT_WR);
                     }
                     c.keptBack += c.refused ? std::string() : data.substr(passed);
                     {

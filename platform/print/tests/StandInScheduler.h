@@ -25,8 +25,9 @@ namespace print::testing {
 // More ways to misbehave: with `trickle`, every answer from request `trickleFrom` on comes a
 // byte at a time, `trickle` apart;
 // request number `hangUpAt` (from 1) gets half its answer and then the connection is closed;
-// request number `refuseAt` is answered by the stand-in itself with the HTTP status `refusal`
-// (and the connection closed), never reaching the scheduler. With `deliverLate`, requests kept
+// request number `refuseAt` is answered by the stand-in itself with the HTTP status `refusal`,
+// never reaching the scheduler, and the connection is closed once the client hangs up (what it
+// still sends is dropped). With `deliverLate`, requests kept
 // back from a client that has hung up still reach the scheduler when it is revived, as a
 // stopped scheduler reads them when it runs again.
 class StandInScheduler final
