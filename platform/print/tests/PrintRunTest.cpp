@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 using namespace print::testing;
@@ -26,10 +27,11 @@ constexpr int kJobCanceled = 7;
 constexpr int kJobCompleted = 9;
 
 // A run of `sheets` sheets on ledgra-600, a sheet handed over whenever the run asks for one.
+// `requests`, when given, is read as the run is ready.
 class Run final
 {
 public:
-    Run(PrintRun::Timing timing, int sheets)
+    Run(PrintRun::Timing timing, int sheets, std::function<int()> requests = {})
         : m_thread(timing)
         , m_sheets(sheets)
     {
@@ -43,7 +45,13 @@ public:
                 QMetaObject::invokeMethod(run, &PrintRun::endSheets, Qt::QueuedConnection);
         });
         QObject::connect(run, &PrintRun::sheetSent, &m_context, [this](int sent) { m_sent = sent; });
-        QObject::connect(run, &PrintRun::ready, &m_context, [this] { m_readySeen = true; });
+        // Before the run is handed its first sheet (the sheets go out from a later call on
+        // this thread), so before it has made its first job.
+        QObject::connect(run, &PrintRun::ready, &m_context, [this, requests = std::move(requests)] {
+            m_readySeen = true;
+            if (requests)
+                m_requestsWhenReady = requests();
+        });
         QObject::connect(run, &PrintRun::finished, &m_context, [this](const RunResult &result) { m_result = result; });
         const print::RunSettings settings{"ledgra-600", 1, std::nullopt};
         QMetaObject::invokeMethod(run, [run, settings] { run->start(settings); }, Qt::QueuedConnection);
@@ -52,6 +60,7 @@ public:
     PrintRun &run() { return m_thread.run(); }
     // Once the run is ready, before it takes its first sheet (so before its first job).
     bool readySeen() const { return m_readySeen; }
+    int requestsWhenReady() const { return m_requestsWhenReady; }
     int sent() const { return m_sent; }
     const std::optional<RunResult> &result() const { return m_result; }
     bool waitForResult(int ms) { return QTest::qWaitFor([this] { return m_result.has_value(); }, ms); }
@@ -63,6 +72,7 @@ private:
     int m_handedOver = 0;
     int m_sent = 0;
     bool m_readySeen = false;
+    int m_requestsWhenReady = 0;
     std::optional<RunResult> m_result;
 };
 
@@ -131,10 +141,9 @@ private:
         counted.before = lastJobId();
         StandInScheduler standIn(standInPath_, scheduler_, {});
         useStandIn();
-        Run run({}, 2);
-        // Counted as the run is ready: it makes no job before it has been handed a sheet.
+        Run run({}, 2, [&standIn] { return standIn.requests(); });
         if (QTest::qWaitFor([&] { return run.readySeen(); }, 30000))
-            counted.untilReady = standIn.requests();
+            counted.untilReady = run.requestsWhenReady();
         if (run.waitForResult(30000))
             counted.result = run.result();
         counted.all = standIn.requests();
