@@ -117,8 +117,8 @@ private slots:
             Session session(standInPath_, scheduler_, INT_MAX);
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
             QCOMPARE(jobsOnceThere(before, 2).size(), std::size_t(2));
-            QTRY_VERIFY(session.standIn.requests() > 0 && session.windows);
-            QTest::qWait(200);
+            // Counted once the run has ended: its worker has hung up.
+            QTRY_VERIFY(session.standIn.requests() > 0 && session.standIn.clientsConnected() == 0);
             QVERIFY2(session.boxes.boxes().isEmpty(), qPrintable(session.boxes.texts().join(u'\n')));
             printRequests_ = session.standIn.requests();
         }
@@ -133,8 +133,8 @@ private slots:
                 dialog.reject();
             });
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-            QTRY_VERIFY(answered);
-            QTest::qWait(200);
+            // Counted once the dialog's worker has gone with it.
+            QTRY_VERIFY(answered && session.standIn.clientsConnected() == 0);
             dialogRequests_ = session.standIn.requests();
         }
         // Two requests for each sheet: its job, and its document.
@@ -163,13 +163,11 @@ private slots:
         const Liveness liveness;
         QElapsedTimer clock;
         clock.start();
-        QTimer revive;
-        revive.setSingleShot(true);
-        connect(&revive, &QTimer::timeout, [&session] { session.standIn.revive(); });
+        // Back once the program has given the unanswered request up and hung up.
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
-            if (session.standIn.requests() > answered && !revive.isActive()) {
-                revive.start(int(kDeadline.count()) + 300);
+            if (session.standIn.hangUpsWhileKeptBack() > 0) {
+                session.standIn.revive();
                 poll.stop();
             }
         });
@@ -207,18 +205,19 @@ private slots:
 
     // Quit while the program waits for an answer ends it, windows and print service gone:
     // within a second while only the dialog waits; after the 3 s a run waits for the request
-    // under way and its cleanup when a sheet is unanswered (and up to a second that libcups
-    // may wait on its own before it looks whether to go on).
+    // under way and its cleanup when a sheet is unanswered, up to a second that libcups may
+    // wait on its own before it looks whether to go on, and a moment to take the run down.
     void quitEndsTheProgramWhateverWaits_data()
     {
         QTest::addColumn<int>("answered");
         QTest::addColumn<bool>("closeBox");
         QTest::addColumn<int>("boundMs");
+        constexpr int kRunBound = 3000 + 1000 + 300;
         QTest::newRow("dialog open, printer list unanswered") << 0 << false << 1000;
         QTest::newRow("dialog open, details unanswered") << dialogRequests_ - 1 << false << 1000;
-        QTest::newRow("a sheet's document unanswered in the run") << printRequests_ - 3 << false << 4000;
-        QTest::newRow("the last sheet unanswered after the command") << printRequests_ - 2 << false << 4000;
-        QTest::newRow("close box, a sheet's document unanswered") << printRequests_ - 3 << true << 4000;
+        QTest::newRow("a sheet's document unanswered in the run") << printRequests_ - 3 << false << kRunBound;
+        QTest::newRow("the last sheet unanswered after the command") << printRequests_ - 2 << false << kRunBound;
+        QTest::newRow("close box, a sheet's document unanswered") << printRequests_ - 3 << true << kRunBound;
     }
 
     void quitEndsTheProgramWhateverWaits()
@@ -232,19 +231,15 @@ private slots:
         QElapsedTimer clock;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
-            // Once the request that goes unanswered has been made, and a moment after.
-            if (session->standIn.requests() <= answered || clock.isValid())
+            // Once the request that goes unanswered has been sent whole: the program waits.
+            if (session->standIn.wholeRequests() <= answered)
                 return;
-            QTimer::singleShot(200, [&] {
-                clock.start();
-                if (closeBox)
-                    Form1->close();
-                else
-                    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-            });
-            clock.start();
-            clock.invalidate();
             poll.stop();
+            clock.start();
+            if (closeBox)
+                Form1->close();
+            else
+                QTest::mouseClick(Form1->Button2, Qt::LeftButton);
         });
         poll.start(5);
         QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });

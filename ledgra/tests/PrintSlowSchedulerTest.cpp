@@ -37,10 +37,10 @@ private slots:
             MessageBoxRecorder boxes;
             confirmNextPrintDialogWith("ledgra-600");
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-            // The sheet is still on its way when the command returns.
-            QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty() || slow.requests() >= 5, 60000);
-            // Its answer takes 7 s more.
-            QTest::qWait(9000);
+            // The sheet is still on its way when the command returns; the run has ended once
+            // its worker has hung up, 7 s after the sheet's answer began to be waited for.
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty() || (slow.requests() >= 5 && slow.clientsConnected() == 0),
+                                     60000);
             QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
         }
         // Printers, default printer, the printer's details, the job, its document.

@@ -59,14 +59,18 @@ public:
                 if (m_line.empty()) {
                     m_state = m_chunked ? State::ChunkSize
                               : m_contentLength > 0 ? State::Body : State::Idle;
+                    if (m_state == State::Idle)
+                        ++m_whole;
                 } else {
                     headerLine(m_line);
                 }
                 m_line.clear();
                 break;
             case State::Body:
-                if (--m_contentLength == 0)
+                if (--m_contentLength == 0) {
                     m_state = State::Idle;
+                    ++m_whole;
+                }
                 break;
             case State::ChunkSize:
                 if (c != '\n') {
@@ -92,8 +96,10 @@ public:
                 }
                 if (!m_line.empty() && m_line.back() == '\r')
                     m_line.pop_back();
-                if (m_line.empty())
+                if (m_line.empty()) {
                     m_state = State::Idle;
+                    ++m_whole;
+                }
                 m_line.clear();
                 break;
             }
@@ -103,6 +109,8 @@ public:
 
     // The first line of the request seen last ("POST /printers/q HTTP/1.1").
     const std::string &requestLine() const { return m_requestLine; }
+    // Requests seen to their end.
+    int whole() const { return m_whole; }
 
 private:
     enum class State { Idle, Header, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
@@ -127,6 +135,7 @@ private:
     std::string m_requestLine;
     long m_contentLength = 0;
     bool m_chunked = false;
+    int m_whole = 0;
 };
 
 } // namespace
@@ -263,6 +272,8 @@ void StandInScheduler::serve()
         if (fds[0].revents & POLLIN) {
             const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
+                ++m_clientsEver;
+                ++m_clientsConnected;
                 connections.emplace_back().client = client;
                 continue; // the poll set no longer matches the connections
             }
@@ -280,6 +291,7 @@ void StandInScheduler::serve()
                         // What it kept back still goes to the scheduler once revived.
                         ::close(c.client);
                         c.client = -1;
+                        --m_clientsConnected;
                         c.clientGone = true;
                     } else {
                         closed = true;
@@ -291,7 +303,10 @@ void StandInScheduler::serve()
                 } else if (got > 0) {
                     const std::string data(buffer, std::size_t(got));
                     std::size_t passed = c.silenced ? 0 : data.size();
-                    for (std::size_t start : c.framing.feed(data)) {
+                    const int wholeBefore = c.framing.whole();
+                    const std::vector<std::size_t> starts = c.framing.feed(data);
+                    m_wholeRequests += c.framing.whole() - wholeBefore;
+                    for (std::size_t start : starts) {
                         const int number = ++m_requests;
                         c.lastRequest = number;
                         if (c.silenced)
@@ -386,8 +401,11 @@ void StandInScheduler::serve()
                 else
                     c.toUpstream.erase(0, std::size_t(sent));
             }
+            if (closed && c.client >= 0)
+                --m_clientsConnected;
             it = closed ? connections.erase(it) : std::next(it);
         }
+
     }
 }
 

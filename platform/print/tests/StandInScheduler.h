@@ -53,13 +53,17 @@ public:
     StandInScheduler &operator=(const StandInScheduler &) = delete;
 
     bool listening() const { return m_listener >= 0; }
-    // Requests seen so far, those kept back included.
+    // Requests seen so far, those kept back included; and those of them seen to their end.
     int requests() const { return m_requests; }
+    int wholeRequests() const { return m_wholeRequests; }
     // Clients that hung up while a request of theirs was kept back, as a program does when it
     // gives up waiting for the answer.
     int hangUpsWhileKeptBack() const { return m_hangUpsWhileKeptBack; }
     // Connections the scheduler behind closed (after its time-out for idle clients, say).
     int closedByTheScheduler() const { return m_closedByTheScheduler; }
+    // Clients connected now, and ever: a program's worker that has gone holds none.
+    int clientsConnected() const { return m_clientsConnected; }
+    int clientsEver() const { return m_clientsEver; }
     // The first line of each request seen ("POST /printers/q HTTP/1.1"), for a test's messages.
     QByteArrayList requestLines() const;
     // From now on every request goes through, those kept back first.
@@ -91,8 +95,11 @@ private:
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_wholeRequests{0};
     std::atomic<int> m_hangUpsWhileKeptBack{0};
     std::atomic<int> m_closedByTheScheduler{0};
+    std::atomic<int> m_clientsConnected{0};
+    std::atomic<int> m_clientsEver{0};
     mutable std::mutex m_linesMutex;
     QByteArrayList m_lines;
     std::atomic<bool> m_revived{false};
