@@ -8,6 +8,7 @@
 #include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
 #include "PrintError.h"
@@ -142,7 +143,11 @@ private slots:
         qInfo("a 2-sheet print is %d requests, %d of them for the dialog", printRequests_, dialogRequests_);
     }
 
-    void cleanup() { qputenv("CUPS_SERVER", scheduler_); }
+    void cleanup()
+    {
+        qputenv("CUPS_SERVER", scheduler_);
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
+    }
 
     void silenceAtAnyRequestEndsInAMessage_data()
     {

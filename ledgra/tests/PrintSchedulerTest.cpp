@@ -4,6 +4,7 @@
 #include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
 #include "PrintError.h"
@@ -108,7 +109,11 @@ private slots:
     void cleanupTestCase() { runScheduler({QStringLiteral("stop"), schedulerDirectory()}); }
 
     void init() { windows_.emplace(640, print::makeSystemPrintService()); }
-    void cleanup() { windows_.reset(); }
+    void cleanup()
+    {
+        windows_.reset();
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
+    }
 
     // The notice of "+" at 500 opens while sheets are being sent and stays open until the run
     // has gone on behind it, or, should the run wait for the box, until the scheduler has

@@ -4,6 +4,7 @@
 #include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "PrintDialogAnswer.h"
 #include "StandInScheduler.h"
 #include "Startup.h"
@@ -21,6 +22,8 @@ class PrintSlowSchedulerTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
+
     void everyRequestAnsweredInSevenSecondsPrints()
     {
         QApplication::setApplicationName(QStringLiteral("Ledgra"));

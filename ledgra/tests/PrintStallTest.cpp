@@ -4,6 +4,7 @@
 // list may take and well before 15 s, and Quit ends the program at once.
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "PrintDialog.h"
 #include "PrintError.h"
 #include "StandInScheduler.h"
@@ -69,6 +70,7 @@ private slots:
     {
         boxes_.reset();
         windows_.reset();
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
     void silenceEndsInTheErrorReportAfterTheDeadline()

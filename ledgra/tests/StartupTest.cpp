@@ -1,4 +1,5 @@
 #include "Ledgra1.h"
+#include "OpenWindows.h"
 #include "RecordingPrintService.h"
 #include "Startup.h"
 #include "ledgra6.h"
@@ -19,6 +20,8 @@ class StartupTest final : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
+
     void endingTheMainWindowEndsTheLoop_data()
     {
         QTest::addColumn<QString>("how");

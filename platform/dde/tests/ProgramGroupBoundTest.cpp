@@ -6,6 +6,7 @@
 #include "Install3.h"
 #include "MessageBoxRecorder.h"
 #include "OffThreadConversation.h"
+#include "OpenWindows.h"
 #include "StandardErrorCapture.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ class ProgramGroupBoundTest final : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
+
     void answeredInTimeWhileTheWindowAnswers();
 };
 

@@ -3,6 +3,7 @@
 // from the kept document, lie where the layout puts them, in the printer's own dots, on the
 // paper chosen.
 #include "CupsJobs.h"
+#include "OpenWindows.h"
 #include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
 #include "PrintError.h"
@@ -65,7 +66,11 @@ private:
 
 private slots:
     void initTestCase();
-    void cleanup() { setUserOptions({}); }
+    void cleanup()
+    {
+        setUserOptions({});
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
+    }
     void sheetsAreOnePageJobsRuledInDevicePixels_data();
     void sheetsAreOnePageJobsRuledInDevicePixels();
     void layoutFollowsThePaperAndResolutionChosen_data();
