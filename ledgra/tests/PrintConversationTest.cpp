@@ -105,6 +105,9 @@ private:
     };
 
 private slots:
+    // A scheduler that died in an earlier test is told at once, not as missing answers.
+    void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
+
     void initTestCase()
     {
         QApplication::setApplicationName(QStringLiteral("Ledgra"));

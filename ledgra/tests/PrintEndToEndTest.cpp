@@ -47,6 +47,7 @@ private slots:
 
     void init()
     {
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
         windows_.emplace(640, print::makeSystemPrintService());
         boxes_.emplace();
     }

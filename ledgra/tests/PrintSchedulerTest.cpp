@@ -108,7 +108,11 @@ private slots:
 
     void cleanupTestCase() { runScheduler({QStringLiteral("stop"), schedulerDirectory()}); }
 
-    void init() { windows_.emplace(640, print::makeSystemPrintService()); }
+    void init()
+    {
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
+        windows_.emplace(640, print::makeSystemPrintService());
+    }
     void cleanup()
     {
         windows_.reset();

@@ -22,6 +22,9 @@ class PrintSlowSchedulerTest final : public QObject
     Q_OBJECT
 
 private slots:
+    // A scheduler that died in an earlier test is told at once, not as missing answers.
+    void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
+
     void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     void everyRequestAnsweredInSevenSecondsPrints()

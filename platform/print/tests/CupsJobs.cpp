@@ -29,15 +29,15 @@ QString spoolDirectory()
     return schedulerFile(QStringLiteral("spool"));
 }
 
-// The last `count` lines of a file, leaving out those that match `unless`.
-QStringList lastLines(const QString &path, int count, const QString &unless = {})
+// The last `count` lines of a file, leaving out those for which `noise` holds.
+template <typename Noise>
+QStringList lastLines(const QString &path, int count, Noise noise)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList lines = QString::fromLocal8Bit(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    if (!unless.isEmpty())
-        lines.removeIf([&unless](const QString &line) { return line.startsWith(unless); });
+    lines.removeIf(noise);
     return lines.mid(std::max<qsizetype>(0, lines.size() - count));
 }
 
@@ -165,9 +165,13 @@ bool schedulerRuns()
 
 QString schedulerLastWords()
 {
-    // The debugging lines of jobs are many; the scheduler's own warnings and errors tell more.
-    const QStringList log = lastLines(schedulerFile(QStringLiteral("log/error_log")), 8, QStringLiteral("D "));
-    const QStringList output = lastLines(schedulerFile(QStringLiteral("log/cupsd.out")), 5);
+    // The debugging lines of jobs are many, and the warnings of every start the same; the
+    // scheduler's other warnings and errors tell more.
+    const QStringList log = lastLines(schedulerFile(QStringLiteral("log/error_log")), 8, [](const QString &line) {
+        return line.startsWith(QLatin1String("D ")) || line.contains(QLatin1String(" defined in policy "))
+               || line.contains(QLatin1String("org.freedesktop.ColorManager"));
+    });
+    const QStringList output = lastLines(schedulerFile(QStringLiteral("log/cupsd.out")), 5, [](const QString &) { return false; });
     return QStringLiteral("its error log ends:\n  %1\nits standard error ends:\n  %2")
         .arg(log.isEmpty() ? QStringLiteral("(nothing)") : log.join(QStringLiteral("\n  ")),
              output.isEmpty() ? QStringLiteral("(nothing)") : output.join(QStringLiteral("\n  ")));
