@@ -21,6 +21,8 @@
 #include <future>
 #include <thread>
 
+#include <unistd.h>
+
 using print::CupsScheduler;
 using print::Login;
 using print::LoginQuestion;
@@ -124,6 +126,8 @@ class LoginTest final : public QObject
 private slots:
     void initTestCase()
     {
+        if (geteuid() != 0)
+            QSKIP("the scheduler asking for a login needs root (a mount namespace)");
         if (qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR") || rightPassword().isEmpty())
             QFAIL("run through ctest: the login scheduler's fixture sets the environment");
     }

@@ -10,7 +10,8 @@
 # COMMAND's environment: CUPS_SERVER and LEDGRA_CUPSD_DIR (the scheduler), LEDGRA_PRINTED
 # (the printer's documents), LEDGRA_NETWORK_PRINTER (its name as libcups lists it), and
 # LEDGRA_GONE_PRINTER and LEDGRA_GONE_PRINTER_PID: a second such printer, for a test to stop.
-# Exits with COMMAND's status, or 75 when COMMAND failed after the scheduler had aborted.
+# Exits with COMMAND's status, or 75 when COMMAND failed after the scheduler had aborted, or 77
+# when not run as root.
 set -euo pipefail
 
 dir=${1:?usage: network-peers.sh DIR PPD_DIR COMMAND [ARGS...]}
@@ -19,7 +20,8 @@ shift 2
 here=$(dirname "$(realpath "$0")")
 
 if [ -z "${LEDGRA_NETWORK_PEERS_INSIDE:-}" ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "network-peers.sh: needs root (namespaces, system bus)" >&2; exit 1; }
+  # 77: skipped, for ctest.
+  [ "$(id -u)" -eq 0 ] || { echo "network-peers.sh: skipped: needs root (namespaces, system bus)" >&2; exit 77; }
   # --kill-child: the namespace's first process, and so every other, dies with unshare.
   LEDGRA_NETWORK_PEERS_INSIDE=1 exec unshare --net --mount --pid --fork --kill-child --mount-proc \
     --propagation private -- "$0" "$dir" "$ppd_dir" "$@"

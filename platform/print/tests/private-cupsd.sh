@@ -117,7 +117,8 @@ listen_tcp=
 auth_type=None
 list_limit=
 if [ -n "$login" ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "private-cupsd.sh: a login needs root (mount namespace)" >&2; exit 1; }
+  # 77: skipped, for ctest.
+  [ "$(id -u)" -eq 0 ] || { echo "private-cupsd.sh: skipped: a login needs root (a mount namespace)" >&2; exit 77; }
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   echo "$port" >"$dir/port"
   listen_tcp="Listen 127.0.0.1:$port"
