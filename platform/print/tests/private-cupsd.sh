@@ -28,6 +28,9 @@
 # settings for it: DIR/client-tcp/client.conf names the server, DIR/client-tls/client.conf
 # names it with Encryption Required (TLS, with the scheduler's self-signed certificate).
 set -euo pipefail
+# The scheduler and its administration tools (lpadmin, cupsreject, cupsdisable) lie in
+# /usr/sbin, which is not on an ordinary user's PATH.
+PATH=$PATH:/usr/sbin:/sbin
 
 action=${1:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
 dir=${2:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
@@ -65,8 +68,8 @@ esac
 
 ppd_dir=${3:?usage: private-cupsd.sh start DIR PPD_DIR [TIMEOUT]}
 timeout=${4:-900}
-cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
-[ -x "$cupsd" ] || { echo "private-cupsd.sh: cupsd not found (Debian package cups)" >&2; exit 1; }
+cupsd=$(command -v cupsd || true)
+[ -n "$cupsd" ] || { echo "private-cupsd.sh: cupsd not found (Debian package cups)" >&2; exit 1; }
 
 socket=$dir/cups.sock
 # A Unix socket path must fit in sun_path (108 bytes with its terminating zero).
