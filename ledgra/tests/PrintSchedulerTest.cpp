@@ -139,10 +139,14 @@ private slots:
         // being sent; the box is answered from a timer of its own, since it runs its own
         // event loop.
         whenJobsAfter(before, [&] {
-            QTimer::singleShot(100, [&] {
+            // Looked for once the box runs its own loop.
+            auto *boxOpen = new QTimer(Form1);
+            connect(boxOpen, &QTimer::timeout, Form1, [&, boxOpen] {
                 auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 if (!box)
                     return;
+                boxOpen->stop();
+                boxOpen->deleteLater();
                 notice = box->text();
                 sheetsBeforeTheBox = int(jobsAfter(before).size());
                 const int closedBefore = standIn.closedByTheScheduler();
@@ -158,6 +162,7 @@ private slots:
                 });
                 poll->start(20);
             });
+            boxOpen->start(10);
             QTest::mouseClick(Form1->Button3, Qt::LeftButton);
         });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 using ledgra::Form1;
@@ -46,6 +47,21 @@ private:
     std::optional<StandInScheduler> scheduler_;
     std::optional<ledgra::Startup> windows_;
     std::optional<MessageBoxRecorder> boxes_;
+
+    // Runs `action` from the event loop once the program has sent the scheduler a request
+    // more, whole: it is then waiting for an answer that does not come.
+    void whenWaiting(std::function<void()> action)
+    {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, asked = scheduler_->wholeRequests(), action = std::move(action)] {
+            if (scheduler_->wholeRequests() <= asked)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action();
+        });
+        poll->start(5);
+    }
 
 private slots:
     void initTestCase()
@@ -83,7 +99,7 @@ private slots:
         ticker.start();
         int dialogsDuringTheWait = -1;
         QString runDuringTheWait;
-        QTimer::singleShot(500, [&] {
+        whenWaiting([&] {
             dialogsDuringTheWait = int(shownPrintDialogs().size());
             QTest::mouseClick(Form1->Button3, Qt::LeftButton);
             runDuringTheWait = Form1->Label2->text();
@@ -116,7 +132,7 @@ private slots:
     void secondClickOpensNothingMore()
     {
         qsizetype dialogsAfterTheSecondClick = -1;
-        QTimer::singleShot(100, [&] {
+        whenWaiting([&] {
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
             dialogsAfterTheSecondClick = shownPrintDialogs().size();
             if (!shownPrintDialogs().isEmpty())
@@ -143,7 +159,7 @@ private slots:
         QFETCH(bool, closeBox);
         QElapsedTimer clock;
         QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
-        QTimer::singleShot(500, [&] {
+        whenWaiting([&] {
             QVERIFY(!shownPrintDialogs().isEmpty());
             clock.start();
             if (closeBox)

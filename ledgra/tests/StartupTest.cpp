@@ -36,7 +36,8 @@ private slots:
         QVERIFY(Form1->isVisible());
         QVERIFY(!Form6->isVisible());
 
-        QTimer::singleShot(50, Form1, [how] {
+        // Once the loop runs.
+        QTimer::singleShot(0, Form1, [how] {
             if (how == QLatin1String("quit")) {
                 QTest::mouseClick(Form1->Button2, Qt::LeftButton);
             } else {
