@@ -272,7 +272,6 @@ void StandInScheduler::serve()
         if (fds[0].revents & POLLIN) {
             const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
-                ++m_clientsEver;
                 ++m_clientsConnected;
                 connections.emplace_back().client = client;
                 continue; // the poll set no longer matches the connections
@@ -405,7 +404,6 @@ void StandInScheduler::serve()
                 --m_clientsConnected;
             it = closed ? connections.erase(it) : std::next(it);
         }
-
     }
 }
 

@@ -61,9 +61,8 @@ public:
     int hangUpsWhileKeptBack() const { return m_hangUpsWhileKeptBack; }
     // Connections the scheduler behind closed (after its time-out for idle clients, say).
     int closedByTheScheduler() const { return m_closedByTheScheduler; }
-    // Clients connected now, and ever: a program's worker that has gone holds none.
+    // Clients connected now: a program's worker that has gone holds none.
     int clientsConnected() const { return m_clientsConnected; }
-    int clientsEver() const { return m_clientsEver; }
     // The first line of each request seen ("POST /printers/q HTTP/1.1"), for a test's messages.
     QByteArrayList requestLines() const;
     // From now on every request goes through, those kept back first.
@@ -99,7 +98,6 @@ private:
     std::atomic<int> m_hangUpsWhileKeptBack{0};
     std::atomic<int> m_closedByTheScheduler{0};
     std::atomic<int> m_clientsConnected{0};
-    std::atomic<int> m_clientsEver{0};
     mutable std::mutex m_linesMutex;
     QByteArrayList m_lines;
     std::atomic<bool> m_revived{false};
