@@ -49,8 +49,11 @@ private slots:
     void threeSheetsArriveRuledAtThePrintersResolution_data()
     {
         QTest::addColumn<QString>("printer");
-        QTest::newRow("found over DNS-SD, with no queue") << qEnvironmentVariable("LEDGRA_NETWORK_PRINTER");
+        // The temporary queue last: the scheduler deletes one a minute after its last use,
+        // and Debian 12's aborts now and then as it does ("free(): invalid pointer"), so the
+        // peers are to end before.
         QTest::newRow("an IPP Everywhere queue") << QStringLiteral("ledgra-everywhere");
+        QTest::newRow("found over DNS-SD, with no queue") << qEnvironmentVariable("LEDGRA_NETWORK_PRINTER");
     }
 
     void threeSheetsArriveRuledAtThePrintersResolution()
