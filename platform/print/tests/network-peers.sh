@@ -101,8 +101,8 @@ export LEDGRA_CUPSD_DIR=$dir/cupsd LEDGRA_PRINTED=$dir/printed LEDGRA_NETWORK_PR
 status=0
 "$@" || status=$?
 # Debian 12's scheduler now and then aborts ("free(): invalid pointer" on its standard error)
-# some time after it failed to set up a temporary queue for a printer that does not answer: a
-# fault of the scheduler's, not of COMMAND's, told apart by the exit status 75.
+# when it deletes a temporary queue, a minute after its last use: a fault of the scheduler's,
+# not of COMMAND's, told apart by the exit status 75.
 if [ "$status" -ne 0 ] && grep -qF 'free(): invalid pointer' "$dir/cupsd/log/cupsd.out"; then
   echo "network-peers.sh: the scheduler aborted (free(): invalid pointer)" >&2
   exit 75
