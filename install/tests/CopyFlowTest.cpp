@@ -2,6 +2,7 @@
 #include "FifoWatchdog.h"
 #include "FileSizeLimit.h"
 #include "PlantedLink.h"
+#include "OpenWindows.h"
 #include "SpecialEntry.h"
 #include "Install1.h"
 #include "Install2.h"
@@ -108,10 +109,7 @@ class CopyFlowTest final : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup()
-    {
-        QVERIFY(!QApplication::activeModalWidget());
-    }
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     void copiesAndAsksBeforeReplacing_data()
     {

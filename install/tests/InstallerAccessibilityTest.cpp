@@ -7,6 +7,7 @@
 #include "AccessibleRoles.h"
 #include "MessageBoxAnnouncements.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -48,7 +49,11 @@ private slots:
         distribution_->createWindows(640);
     }
 
-    void cleanup() { distribution_.reset(); }
+    void cleanup()
+    {
+        distribution_.reset();
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
+    }
 
     // What a screen reader is told about each window and each control it can reach.
     void everyWindowAndControlHasItsRoleAndName_data()

@@ -8,6 +8,7 @@
 #include "Install5.h"
 #include "InstallerWindows.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "RecordingConversation.h"
 #include "SpecialEntry.h"
 
@@ -58,10 +59,7 @@ class InstallerWindowsTest final : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup()
-    {
-        QVERIFY(!QApplication::activeModalWidget());
-    }
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     void windowsHaveTheirDesignedLayout()
     {

@@ -136,17 +136,32 @@ class Session:
         match = re.search(r"window id # (0x[0-9a-fA-F]+)", output)
         return str(int(match.group(1), 16)) if match else None
 
+    def pointer_window(self):
+        """The window the pointer is over, as X tells it."""
+        location = dict(pair.split("=", 1) for pair in self.xdotool("getmouselocation", "--shell"))
+        return location.get("WINDOW")
+
     def click(self, window, position):
-        # Let the window settle (mapped and painted) before the pointer goes to it.
-        time.sleep(0.3)
-        self.xdotool("mousemove", "--window", window, str(position[0]), str(position[1]),
-                     "click", "1")
+        """Clicks at a position in the window once the pointer, moved there, is over that very
+        window: mapped, placed and not covered by another (a screen hidden by the backdrop
+        fails here)."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            self.xdotool("mousemove", "--window", window, str(position[0]), str(position[1]))
+            if self.pointer_window() == window:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"the pointer at {position} in window {window} is over window "
+                              f"{self.pointer_window()}")
+            time.sleep(0.05)
+        self.xdotool("click", "1")
 
     def answer_message(self):
-        """Dismisses the information box with Return and gives its window id."""
+        """Dismisses the information box with Return, once it has the keyboard focus, and gives
+        its window id."""
         box = self.wait_for("message box", INFORMATION)
-        time.sleep(0.3)
         self.xdotool("windowfocus", "--sync", box)
+        self.wait_for_focus("message box", box)
         self.xdotool("key", "--clearmodifiers", "Return")
         return box
 

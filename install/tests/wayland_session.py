@@ -5,8 +5,8 @@ desktop whose session is Wayland, and waits until each has shown its window.
 The compositor is Weston on its headless backend, with a private runtime directory and a socket
 name of its own, so runs in parallel do not meet. Both programs run with the wayland platform of the
 toolkit and WAYLAND_DEBUG=1, and their protocol logs say what the compositor saw: a toplevel with
-its title, its app id, its parent, the compositor's configure, and a buffer attached after it (the window is on
-screen). The installer's licence screen must be the backdrop's child (xdg_toplevel.set_parent), which
+its title, its app id, its parent, the compositor's configure, a buffer attached after it (the window is on
+screen), and the answer to a frame after that (the compositor has shown it). The installer's licence screen must be the backdrop's child (xdg_toplevel.set_parent), which
 keeps it above the backdrop on Wayland, and the printer's app id must be its desktop entry's name,
 org.ledgra.Ledgra, which ties its window to its launcher. A crash, an early end, a protocol error or a window that never
 appears fails the run.
@@ -40,6 +40,8 @@ SET_PARENT = re.compile(r"-> xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\
 DESTROY = re.compile(r"-> xdg_toplevel@(\d+)\.destroy\(\)")
 CONFIGURE = re.compile(r"^\[[\d. ]+\] xdg_surface@(\d+)\.configure\(")
 ATTACH = re.compile(r"-> wl_surface@(\d+)\.attach\(wl_buffer@")
+FRAME = re.compile(r"-> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\)")
+DONE = re.compile(r"^\[[\d. ]+\] wl_callback@(\d+)\.done\(")
 PROTOCOL_ERROR = re.compile(r"wl_display@\d+\.error\(")
 # What the toolkit or the program says (outside the protocol log) when a window or the connection fails.
 COMPLAINT = re.compile(r"fail|error|crash|abort|segmentation", re.IGNORECASE)
@@ -58,12 +60,15 @@ class Toplevel:
         self.parent = None
         self.configured = False
         self.shown = False
+        # The compositor has shown a frame of it since, and the program has taken its answer.
+        self.presented = False
 
 
 def toplevels(log):
     """Every toplevel a client made, in order, read from its WAYLAND_DEBUG log."""
     surfaces = {}  # xdg_surface id -> wl_surface id
     current = {}   # xdg_toplevel id -> Toplevel, while it lives (ids are reused)
+    callbacks = {}  # wl_callback id -> the Toplevel whose frame it waits for
     made = []
     for line in log.splitlines():
         if match := GET_XDG_SURFACE.search(line):
@@ -91,6 +96,14 @@ def toplevels(log):
             for toplevel in current.values():
                 if toplevel.surface == match[1] and toplevel.configured:
                     toplevel.shown = True
+        elif match := FRAME.search(line):
+            # Asked for with the commit that brings the buffer, or with a later one.
+            for toplevel in current.values():
+                if toplevel.surface == match[1]:
+                    callbacks[match[2]] = toplevel
+        elif match := DONE.search(line):
+            if (toplevel := callbacks.pop(match[1], None)) and toplevel.shown:
+                toplevel.presented = True
     return made
 
 
@@ -192,10 +205,20 @@ def run(weston, printer, dist):
         # The compositor ties the printer's window to its launcher, org.ledgra.Ledgra.desktop.
         if printer_window.app_id != PRINTER_APP_ID:
             raise Failure(f"the printer's app id is {printer_window.app_id!r}, not {PRINTER_APP_ID!r}")
-        # Still there once the windows are up: a crash while drawing them would show now.
-        time.sleep(0.5)
-        for program in programs:
-            program.check_alive()
+        # Still there once the compositor has shown a frame of each window and the program has
+        # taken its answer: a crash while drawing them would show by then.
+        while True:
+            for program in programs:
+                program.check_alive()
+            windows = [shown(toplevels(printer_program.log()), PRINTER_TITLE),
+                       shown(toplevels(installer.log()), BACKDROP_TITLE),
+                       shown(toplevels(installer.log()), LICENCE_TITLE)]
+            if all(window and window.presented for window in windows):
+                break
+            if time.monotonic() > deadline:
+                raise Failure("no frame of these windows was shown: "
+                              + str([window.title for window in windows if not (window and window.presented)]))
+            time.sleep(0.2)
     finally:
         for program in programs:
             program.stop()

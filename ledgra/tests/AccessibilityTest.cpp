@@ -2,6 +2,7 @@
 #include "AccessibleRoles.h"
 #include "MessageBoxAnnouncements.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "RecordingPrintService.h"
 #include "SpinEdit.h"
 #include "Startup.h"
@@ -70,7 +71,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
 
-    void cleanup() { windows_.reset(); }
+    void cleanup()
+    {
+        windows_.reset();
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
+    }
 
     // What a screen reader is told about each window and control.
     void everyWindowAndControlHasItsRoleAndName_data()

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QScopeGuard>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,6 +27,7 @@
 #include <csignal>
 #include <cstring>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 using namespace print::testing;
@@ -73,6 +75,32 @@ QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// Runs the program with `folder` read-only even for root: in a mount namespace of its own, the
+// folder bind-mounted read-only over itself. None where such a namespace cannot be made (no
+// privilege for it), or where the folder still takes a file there.
+std::optional<CommandRun> runLedgraWithReadOnlyFolder(const QString &folder, const QStringList &arguments)
+{
+    const QString mountReadOnly = QStringLiteral(R"(mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1")");
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                            QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                            mountReadOnly + QStringLiteral(R"( && ! touch "$1/probe" 2>/dev/null)"),
+                                            QStringLiteral("sh"), folder});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return std::nullopt;
+    QProcess process;
+    prepareLedgra(process, arguments);
+    const QString program = process.program();
+    process.setProgram(QStringLiteral("unshare"));
+    process.setArguments(QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                     QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                     mountReadOnly + QStringLiteral(R"( && shift && exec "$@")"), QStringLiteral("sh"),
+                                     folder, program}
+                         + arguments);
+    process.start();
+    return finishRun(process);
 }
 
 void writeFile(const QString &path, const QByteArray &contents)
@@ -583,31 +611,37 @@ private slots:
     void unwritableOutputLeavesNoFile_data()
     {
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<bool>("refusedForRoot");
         QTest::addColumn<QStringList>("leftInTheTestFolder");
-        QTest::newRow("folder that does not exist") << QStringLiteral("missing") << true << QStringList();
+        QTest::newRow("folder that does not exist") << QStringLiteral("missing") << QStringList();
         // A file where a folder should be stops root as much as anyone.
-        QTest::newRow("path through a file") << QStringLiteral("plain") << true << QStringList{QStringLiteral("plain")};
-        QTest::newRow("folder without write permission")
-            << QStringLiteral("locked") << false << QStringList{QStringLiteral("locked")};
+        QTest::newRow("path through a file") << QStringLiteral("plain") << QStringList{QStringLiteral("plain")};
+        QTest::newRow("folder that takes no writes") << QStringLiteral("locked") << QStringList{QStringLiteral("locked")};
     }
 
     void unwritableOutputLeavesNoFile()
     {
         QFETCH(QString, folder);
-        QFETCH(bool, refusedForRoot);
         QFETCH(QStringList, leftInTheTestFolder);
-        if (!refusedForRoot && geteuid() == 0)
-            QSKIP("root writes into a folder whatever its permission bits; the path through a file "
-                  "is the case refused for root too");
         if (folder == QLatin1String("plain"))
             writeFile(path(folder), "not a folder");
+        const QString pdf = path(folder + QStringLiteral("/sheets.pdf"));
+        const QStringList arguments{QStringLiteral("--output"), pdf, QStringLiteral("--sheets"), QStringLiteral("5")};
+        CommandRun run;
         if (folder == QLatin1String("locked")) {
             QVERIFY(QDir(dir_->path()).mkdir(folder));
             QVERIFY(QFile::setPermissions(path(folder), QFile::ReadOwner | QFile::ExeOwner));
+            // Permission bits do not stop root: for root the folder is a read-only mount.
+            if (geteuid() == 0) {
+                const std::optional<CommandRun> readOnly = runLedgraWithReadOnlyFolder(path(folder), arguments);
+                if (!readOnly)
+                    QSKIP("this machine lets root make no mount namespace with a read-only bind mount");
+                run = *readOnly;
+            } else {
+                run = runLedgra(arguments);
+            }
+        } else {
+            run = runLedgra(arguments);
         }
-        const QString pdf = path(folder + QStringLiteral("/sheets.pdf"));
-        const CommandRun run = runLedgra({QStringLiteral("--output"), pdf, QStringLiteral("--sheets"), QStringLiteral("5")});
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.standardError.startsWith(QStringLiteral("ledgra: cannot write %1: ").arg(pdf)),

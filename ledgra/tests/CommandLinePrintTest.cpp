@@ -107,6 +107,9 @@ class CommandLinePrintTest final : public QObject
     Q_OBJECT
 
 private slots:
+    // A scheduler that died in an earlier test is told at once, not as missing answers.
+    void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
+
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR"))

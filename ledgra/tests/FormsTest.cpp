@@ -1,5 +1,6 @@
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "RecordingPrintService.h"
 #include "SpinEdit.h"
 #include "Startup.h"
@@ -70,6 +71,7 @@ private slots:
         windows_.reset();
         QVERIFY(Form1 == nullptr && Form6 == nullptr);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
     void startsWithMainWindowShownAndDialogHidden()

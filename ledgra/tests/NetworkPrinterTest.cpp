@@ -58,11 +58,16 @@ private slots:
         qputenv("HOME", home_.path().toLocal8Bit());
     }
 
+    void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
+
     void threeSheetsArriveRuledAtThePrintersResolution_data()
     {
         QTest::addColumn<QString>("printer");
-        QTest::newRow("found over DNS-SD, with no queue") << qEnvironmentVariable("LEDGRA_NETWORK_PRINTER");
+        // The temporary queue last: the scheduler deletes one a minute after its last use,
+        // and Debian 12's aborts now and then as it does ("free(): invalid pointer"), so the
+        // peers are to end before.
         QTest::newRow("an IPP Everywhere queue") << QStringLiteral("ledgra-everywhere");
+        QTest::newRow("found over DNS-SD, with no queue") << qEnvironmentVariable("LEDGRA_NETWORK_PRINTER");
     }
 
     void threeSheetsArriveRuledAtThePrintersResolution()
@@ -71,6 +76,7 @@ private slots:
         const QStringList before = printedDocuments();
         const CommandRun run = runLedgra({QStringLiteral("--print"), QStringLiteral("--printer"), printer,
                                           QStringLiteral("--sheets"), QStringLiteral("3")});
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
         QCOMPARE(run.standardError, QStringLiteral("ledgra: 3 sheets were sent to %1\n").arg(printer));
 
@@ -79,8 +85,9 @@ private slots:
             arrived = printedDocuments();
             for (const QString &document : before)
                 arrived.removeOne(document);
-            return arrived.size() >= 3;
+            return arrived.size() >= 3 || !schedulerRuns();
         }, 90000);
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
         QCOMPARE(arrived.size(), 3);
         const auto layout = ledgra::sheetLayout(kPrintable.width(), kPrintable.height(), ledgra::ScoreKind::Full);
         for (const QString &document : arrived) {
@@ -99,6 +106,8 @@ private slots:
         QVERIFY(::kill(qEnvironmentVariableIntValue("LEDGRA_GONE_PRINTER_PID"), SIGSTOP) == 0);
         const int before = lastJobId();
         const CommandRun run = runLedgra({QStringLiteral("--print"), QStringLiteral("--printer"), printer}, environmentWithoutDisplay());
+        // Debian 12's scheduler may abort after a temporary queue it could not set up.
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 1);
         const QRegularExpression told(QStringLiteral("^ledgra: The network printer %1 cannot be set up \\(it does not "

@@ -2,6 +2,7 @@
 // like the real one, lets pending events be handled while a document is spooled.
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "PrintError.h"
 #include "PrintService.h"
 #include "SheetLayout.h"
@@ -161,6 +162,7 @@ private slots:
     {
         boxes_.reset();
         windows_.reset();
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
     void cancelledDialogPrintsNothing()

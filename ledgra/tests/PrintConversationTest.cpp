@@ -8,6 +8,7 @@
 #include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
 #include "PrintError.h"
@@ -125,6 +126,9 @@ private:
     };
 
 private slots:
+    // A scheduler that died in an earlier test is told at once, not as missing answers.
+    void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
+
     void initTestCase()
     {
         QApplication::setApplicationName(QStringLiteral("Ledgra"));
@@ -138,8 +142,8 @@ private slots:
             Session session(standInPath_, scheduler_, INT_MAX);
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
             QCOMPARE(jobsOnceThere(before, 2).size(), std::size_t(2));
-            QTRY_VERIFY(session.standIn.requests() > 0 && session.windows);
-            QTest::qWait(200);
+            // Counted once the run has ended: its worker has hung up.
+            QTRY_VERIFY(session.standIn.requests() > 0 && session.standIn.clientsConnected() == 0);
             QVERIFY2(session.boxes.boxes().isEmpty(), qPrintable(session.boxes.texts().join(u'\n')));
             printRequests_ = session.standIn.requests();
         }
@@ -154,8 +158,8 @@ private slots:
                 dialog.reject();
             });
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-            QTRY_VERIFY(answered);
-            QTest::qWait(200);
+            // Counted once the dialog's worker has gone with it.
+            QTRY_VERIFY(answered && session.standIn.clientsConnected() == 0);
             dialogRequests_ = session.standIn.requests();
         }
         // Two requests for each sheet: its job, and its document.
@@ -163,7 +167,11 @@ private slots:
         qInfo("a 2-sheet print is %d requests, %d of them for the dialog", printRequests_, dialogRequests_);
     }
 
-    void cleanup() { qputenv("CUPS_SERVER", scheduler_); }
+    void cleanup()
+    {
+        qputenv("CUPS_SERVER", scheduler_);
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
+    }
 
     void silenceAtAnyRequestEndsInAMessage_data()
     {
@@ -184,13 +192,11 @@ private slots:
         const Liveness liveness;
         QElapsedTimer clock;
         clock.start();
-        QTimer revive;
-        revive.setSingleShot(true);
-        connect(&revive, &QTimer::timeout, [&session] { session.standIn.revive(); });
+        // Back once the program has given the unanswered request up and hung up.
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
-            if (session.standIn.requests() > answered && !revive.isActive()) {
-                revive.start(int(kDeadline.count()) + 300);
+            if (session.standIn.hangUpsWhileKeptBack() > 0) {
+                session.standIn.revive();
                 poll.stop();
             }
         });
@@ -228,18 +234,19 @@ private slots:
 
     // Quit while the program waits for an answer ends it, windows and print service gone:
     // within a second while only the dialog waits; after the 3 s a run waits for the request
-    // under way and its cleanup when a sheet is unanswered (and up to a second that libcups
-    // may wait on its own before it looks whether to go on).
+    // under way and its cleanup when a sheet is unanswered, up to a second that libcups may
+    // wait on its own before it looks whether to go on, and a moment to take the run down.
     void quitEndsTheProgramWhateverWaits_data()
     {
         QTest::addColumn<int>("answered");
         QTest::addColumn<bool>("closeBox");
         QTest::addColumn<int>("boundMs");
+        constexpr int kRunBound = 3000 + 1000 + 300;
         QTest::newRow("dialog open, printer list unanswered") << 0 << false << 1000;
         QTest::newRow("dialog open, details unanswered") << dialogRequests_ - 1 << false << 1000;
-        QTest::newRow("a sheet's document unanswered in the run") << printRequests_ - 3 << false << 4000;
-        QTest::newRow("the last sheet unanswered after the command") << printRequests_ - 2 << false << 4000;
-        QTest::newRow("close box, a sheet's document unanswered") << printRequests_ - 3 << true << 4000;
+        QTest::newRow("a sheet's document unanswered in the run") << printRequests_ - 3 << false << kRunBound;
+        QTest::newRow("the last sheet unanswered after the command") << printRequests_ - 2 << false << kRunBound;
+        QTest::newRow("close box, a sheet's document unanswered") << printRequests_ - 3 << true << kRunBound;
     }
 
     void quitEndsTheProgramWhateverWaits()
@@ -253,19 +260,15 @@ private slots:
         QElapsedTimer clock;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
-            // Once the request that goes unanswered has been made, and a moment after.
-            if (session->standIn.requests() <= answered || clock.isValid())
+            // Once the request that goes unanswered has been sent whole: the program waits.
+            if (session->standIn.wholeRequests() <= answered)
                 return;
-            QTimer::singleShot(200, [&] {
-                clock.start();
-                if (closeBox)
-                    Form1->close();
-                else
-                    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-            });
-            clock.start();
-            clock.invalidate();
             poll.stop();
+            clock.start();
+            if (closeBox)
+                Form1->close();
+            else
+                QTest::mouseClick(Form1->Button2, Qt::LeftButton);
         });
         poll.start(5);
         QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });

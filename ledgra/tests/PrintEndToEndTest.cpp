@@ -3,6 +3,7 @@
 #include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
 #include "RuledPageCheck.h"
@@ -46,6 +47,7 @@ private slots:
 
     void init()
     {
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
         windows_.emplace(640, print::makeSystemPrintService());
         boxes_.emplace();
     }
@@ -54,6 +56,7 @@ private slots:
     {
         boxes_.reset();
         windows_.reset();
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
     void runOfThreeFullScoreSheetsMakesThreeRuledJobs()

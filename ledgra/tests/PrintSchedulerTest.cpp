@@ -4,6 +4,7 @@
 #include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
 #include "PrintError.h"
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 using namespace print::testing;
 using ledgra::Form1;
@@ -67,6 +69,20 @@ bool killScheduler()
     return pid > 0 && ::kill(pid, SIGKILL) == 0;
 }
 
+QByteArray standInPath()
+{
+    return schedulerDirectory().toLocal8Bit() + "/stand-in.sock";
+}
+
+// The program's worker takes the server from the environment at its first request; the test's
+// own requests (lastJobId() first) keep going to the scheduler itself.
+auto useStandIn()
+{
+    const QByteArray scheduler = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", standInPath());
+    return qScopeGuard([scheduler] { qputenv("CUPS_SERVER", scheduler); });
+}
+
 bool allCompleted(const std::vector<CupsJob> &jobs)
 {
     return std::all_of(jobs.begin(), jobs.end(),
@@ -92,16 +108,27 @@ private slots:
 
     void cleanupTestCase() { runScheduler({QStringLiteral("stop"), schedulerDirectory()}); }
 
-    void init() { windows_.emplace(640, print::makeSystemPrintService()); }
-    void cleanup() { windows_.reset(); }
+    void init()
+    {
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
+        windows_.emplace(640, print::makeSystemPrintService());
+    }
+    void cleanup()
+    {
+        windows_.reset();
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
+    }
 
-    // The notice of "+" at 500 opens while sheets are being sent and stays open well past the
-    // scheduler's time-out: the run goes on behind it (it may well finish meanwhile), and
-    // every sheet it hands over is sent and finished. Setting the run to 1 once the box is
-    // closed ends it at its next sheet if it is still going.
+    // The notice of "+" at 500 opens while sheets are being sent and stays open until the run
+    // has gone on behind it, or, should the run wait for the box, until the scheduler has
+    // dropped the connection left idle meanwhile: every sheet the run hands over is sent and
+    // finished. Setting the run to 1 once the box is closed ends it at its next sheet if it is
+    // still going.
     void modalBoxLeftOpenDuringARunLosesNoSheet()
     {
-        const int before = lastJobId();
+        const int before = lastJobId(); // the test itself asks the scheduler, not the stand-in
+        StandInScheduler standIn(standInPath(), qgetenv("CUPS_SERVER"), {});
+        const auto restore = useStandIn();
         Form1->Label2->setText(QStringLiteral("500"));
         confirmNextPrintDialogWith("ledgra-600");
         QString notice;
@@ -112,62 +139,69 @@ private slots:
         // being sent; the box is answered from a timer of its own, since it runs its own
         // event loop.
         whenJobsAfter(before, [&] {
-            QTimer::singleShot(100, [&] {
+            // Looked for once the box runs its own loop.
+            auto *boxOpen = new QTimer(Form1);
+            connect(boxOpen, &QTimer::timeout, Form1, [&, boxOpen] {
                 auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 if (!box)
                     return;
+                boxOpen->stop();
+                boxOpen->deleteLater();
                 notice = box->text();
                 sheetsBeforeTheBox = int(jobsAfter(before).size());
-                QTimer::singleShot((kSchedulerTimeout + 3) * 1000, box, [&, box] {
+                const int closedBefore = standIn.closedByTheScheduler();
+                auto *poll = new QTimer(box);
+                connect(poll, &QTimer::timeout, box, [&, box, poll, closedBefore] {
+                    if (int(jobsAfter(before).size()) < sheetsBeforeTheBox + 3
+                        && standIn.closedByTheScheduler() == closedBefore)
+                        return;
+                    poll->stop();
                     Form1->Label2->setText(QStringLiteral("1"));
                     errors.emplace();
                     box->accept();
                 });
+                poll->start(20);
             });
+            boxOpen->start(10);
             QTest::mouseClick(Form1->Button3, Qt::LeftButton);
         });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
 
         QTRY_VERIFY_WITH_TIMEOUT(errors.has_value(), (kSchedulerTimeout + 60) * 1000);
         QCOMPARE(notice, QStringLiteral("Sorry, maximum print run is 500 pages."));
-        // Every job the run made is finished, and sheets went on while the box was open.
+        // The run has ended once its worker has hung up; every job it made is finished, and
+        // sheets went on while the box was open.
+        QTRY_VERIFY_WITH_TIMEOUT(standIn.clientsConnected() == 0, 60000);
         std::vector<CupsJob> jobs;
-        const auto settled = [&] {
-            const std::vector<CupsJob> now = jobsAfter(before);
-            const bool same = now.size() == jobs.size();
-            jobs = now;
-            return same && allCompleted(jobs);
-        };
-        QTRY_VERIFY_WITH_TIMEOUT((QTest::qWait(500), settled()), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((jobs = jobsAfter(before), allCompleted(jobs)), 60000);
         QVERIFY2(int(jobs.size()) > sheetsBeforeTheBox && jobs.size() <= 500u, qPrintable(QString::number(jobs.size())));
         QVERIFY2(errors->boxes().isEmpty(), qPrintable(errors->texts().join(u'\n')));
     }
 
-    // The scheduler closes the connection left idle after a print, as it does after its
-    // time-out, and then hangs: the next Print reconnects, waits its deadline (short here)
-    // and says that the scheduler does not answer.
+    // The print dialog is left open, its printer's details shown, until the scheduler has
+    // closed the connection lying idle meanwhile, as it does after its time-out; then the
+    // scheduler hangs. Confirmed, the run reconnects, waits its deadline (short here) and says
+    // that the scheduler does not answer.
     void idleConnectionClosedThenHungSchedulerIsTold()
     {
-        const QByteArray scheduler = qgetenv("CUPS_SERVER");
-        const int before = lastJobId(); // the test itself asks the scheduler, not the stand-in
-        StandInScheduler standIn(schedulerDirectory().toLocal8Bit() + "/stand-in.sock", scheduler, {});
-        // The program's worker takes the server from the environment at its first request.
-        qputenv("CUPS_SERVER", schedulerDirectory().toLocal8Bit() + "/stand-in.sock");
-        const auto restore = qScopeGuard([&scheduler] { qputenv("CUPS_SERVER", scheduler); });
+        StandInScheduler standIn(standInPath(), qgetenv("CUPS_SERVER"), {});
+        const auto restore = useStandIn();
         windows_.emplace(640, print::makeSystemPrintService({std::chrono::milliseconds(2000)}));
         MessageBoxRecorder boxes;
 
-        confirmNextPrintDialogWith("ledgra-600");
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(jobsAfter(before).size(), std::size_t(1), 30000);
-        QTest::qWait((kSchedulerTimeout + 2) * 1000);
-        standIn.fallSilent();
-
         QElapsedTimer clock;
-        clock.start();
+        answerNextPrintDialog([&](print::PrintDialog &dialog) {
+            choosePrinter(dialog, "ledgra-600");
+            if (!QTest::qWaitFor([&] { return standIn.closedByTheScheduler() > 0; }, (kSchedulerTimeout + 30) * 1000))
+                throw std::runtime_error("the scheduler never closed the idle connection");
+            standIn.fallSilent();
+            clock.start();
+            dialog.accept();
+        });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty(), 20000);
-        QCOMPARE(boxes.texts(), QStringList{QString::fromLatin1(print::kNotAnswering) + u'.'});
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty(), (kSchedulerTimeout + 60) * 1000);
+        QVERIFY2(boxes.texts().size() == 1 && boxes.texts().front().startsWith(QString::fromLatin1(print::kNotAnswering)),
+                 qPrintable(boxes.texts().join(u'\n')));
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 

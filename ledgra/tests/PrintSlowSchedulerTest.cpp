@@ -4,6 +4,7 @@
 #include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "PrintDialogAnswer.h"
 #include "StandInScheduler.h"
 #include "Startup.h"
@@ -21,6 +22,11 @@ class PrintSlowSchedulerTest final : public QObject
     Q_OBJECT
 
 private slots:
+    // A scheduler that died in an earlier test is told at once, not as missing answers.
+    void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
+
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
+
     void everyRequestAnsweredInSevenSecondsPrints()
     {
         QApplication::setApplicationName(QStringLiteral("Ledgra"));
@@ -37,10 +43,10 @@ private slots:
             MessageBoxRecorder boxes;
             confirmNextPrintDialogWith("ledgra-600");
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-            // The sheet is still on its way when the command returns.
-            QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty() || slow.requests() >= 4, 60000);
-            // Its answer takes 7 s more.
-            QTest::qWait(9000);
+            // The sheet is still on its way when the command returns; the run has ended once
+            // its worker has hung up, 7 s after the sheet's answer began to be waited for.
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes().isEmpty() || (slow.requests() >= 4 && slow.clientsConnected() == 0),
+                                     60000);
             QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
         }
         // The printers (the default marked among them), the printer's details, the job, its

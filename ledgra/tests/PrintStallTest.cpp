@@ -4,6 +4,7 @@
 // list may take and well before 15 s, and Quit ends the program at once.
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
+#include "OpenWindows.h"
 #include "PrintDialog.h"
 #include "PrintError.h"
 #include "StandInScheduler.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 using ledgra::Form1;
@@ -46,6 +48,21 @@ private:
     std::optional<ledgra::Startup> windows_;
     std::optional<MessageBoxRecorder> boxes_;
 
+    // Runs `action` from the event loop once the program has sent the scheduler a request
+    // more, whole: it is then waiting for an answer that does not come.
+    void whenWaiting(std::function<void()> action)
+    {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, asked = scheduler_->wholeRequests(), action = std::move(action)] {
+            if (scheduler_->wholeRequests() <= asked)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action();
+        });
+        poll->start(5);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -69,6 +86,7 @@ private slots:
     {
         boxes_.reset();
         windows_.reset();
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
     void silenceEndsInTheErrorReportAfterTheDeadline()
@@ -81,7 +99,7 @@ private slots:
         ticker.start();
         int dialogsDuringTheWait = -1;
         QString runDuringTheWait;
-        QTimer::singleShot(500, [&] {
+        whenWaiting([&] {
             dialogsDuringTheWait = int(shownPrintDialogs().size());
             QTest::mouseClick(Form1->Button3, Qt::LeftButton);
             runDuringTheWait = Form1->Label2->text();
@@ -114,7 +132,7 @@ private slots:
     void secondClickOpensNothingMore()
     {
         qsizetype dialogsAfterTheSecondClick = -1;
-        QTimer::singleShot(100, [&] {
+        whenWaiting([&] {
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
             dialogsAfterTheSecondClick = shownPrintDialogs().size();
             if (!shownPrintDialogs().isEmpty())
@@ -141,7 +159,7 @@ private slots:
         QFETCH(bool, closeBox);
         QElapsedTimer clock;
         QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
-        QTimer::singleShot(500, [&] {
+        whenWaiting([&] {
             QVERIFY(!shownPrintDialogs().isEmpty());
             clock.start();
             if (closeBox)

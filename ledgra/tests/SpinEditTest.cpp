@@ -1,3 +1,4 @@
+#include "OpenWindows.h"
 #include "SpinEdit.h"
 
 #include <QApplication>
@@ -47,6 +48,8 @@ class SpinEditTest final : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
+
     void writingClampsToTheRange_data()
     {
         QTest::addColumn<int>("written");

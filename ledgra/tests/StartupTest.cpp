@@ -1,4 +1,5 @@
 #include "Ledgra1.h"
+#include "OpenWindows.h"
 #include "RecordingPrintService.h"
 #include "Startup.h"
 #include "ledgra6.h"
@@ -19,6 +20,8 @@ class StartupTest final : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
+
     void endingTheMainWindowEndsTheLoop_data()
     {
         QTest::addColumn<QString>("how");
@@ -33,7 +36,8 @@ private slots:
         QVERIFY(Form1->isVisible());
         QVERIFY(!Form6->isVisible());
 
-        QTimer::singleShot(50, Form1, [how] {
+        // Once the loop runs.
+        QTimer::singleShot(0, Form1, [how] {
             if (how == QLatin1String("quit")) {
                 QTest::mouseClick(Form1->Button2, Qt::LeftButton);
             } else {

@@ -191,5 +191,9 @@ class CommandLineLoginTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if os.geteuid() != 0:
+        # 77: skipped, for ctest.
+        print("skipped: the scheduler asking for a login needs root (a mount namespace)")
+        sys.exit(77)
     LEDGRA = sys.argv.pop(1)
     unittest.main(verbosity=2)

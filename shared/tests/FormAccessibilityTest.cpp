@@ -1,4 +1,5 @@
 #include "FormAccessibility.h"
+#include "OpenWindows.h"
 
 #include <QAccessible>
 #include <QFrame>
@@ -21,6 +22,8 @@ class FormAccessibilityTest final : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
+
     void formIsPresentedAsAWindowWithItsTitle_data()
     {
         QTest::addColumn<bool>("presented");

@@ -1,4 +1,5 @@
 #include "FormScaler.h"
+#include "OpenWindows.h"
 #include "ScreenCentring.h"
 
 #include <QGroupBox>
@@ -50,6 +51,8 @@ class FormScalerTest final : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
+
     void designWidthChangesNothing()
     {
         Fixture f;

@@ -137,9 +137,11 @@ void DBusConversationTest::executeFailsWhenNotOpen()
     conversation.close();
     QVERIFY(!conversation.execute("[After(close)]"));
 
-    QTRY_COMPARE(service.commands(), QList<QByteArray>{QByteArray("[While(open)]\0", 14)});
-    QTest::qWait(100);
-    QCOMPARE(service.commands().size(), 1);
+    // A command refused would have been sent before one sent later on the same connection.
+    QVERIFY(conversation.open());
+    QVERIFY(conversation.execute("[Later]"));
+    QTRY_COMPARE(service.commands(),
+                 (QList<QByteArray>{QByteArray("[While(open)]\0", 14), QByteArray("[Later]\0", 8)}));
 }
 
 void DBusConversationTest::reopensAfterClose()

@@ -5,6 +5,8 @@
 #include "DBusConversation.h"
 #include "Install3.h"
 #include "MessageBoxRecorder.h"
+#include "OffThreadConversation.h"
+#include "OpenWindows.h"
 #include "StandardErrorCapture.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@ class ProgramGroupBoundTest final : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
+
     void answeredInTimeWhileTheWindowAnswers();
 };
 

@@ -4,6 +4,7 @@
 #include "Install3.h"
 #include "MessageBoxRecorder.h"
 #include "OffThreadConversation.h"
+#include "OpenWindows.h"
 #include "RecordingService.h"
 #include "ShellLink.h"
 #include "StandardErrorCapture.h"
@@ -93,6 +94,8 @@ class ProgramGroupQuestionTest final : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
+
     void yesSendsTheSixCommands_data();
     void yesSendsTheSixCommands();
     void yesWithoutTheService();

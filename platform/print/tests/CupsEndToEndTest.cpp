@@ -3,6 +3,7 @@
 // from the kept document, lie where the layout puts them, in the printer's own dots, on the
 // paper chosen.
 #include "CupsJobs.h"
+#include "OpenWindows.h"
 #include "PrintDialog.h"
 #include "PrintDialogAnswer.h"
 #include "PrintError.h"
@@ -66,8 +67,15 @@ private:
     }
 
 private slots:
+    // A scheduler that died in an earlier test is told at once, not as missing answers.
+    void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
+
     void initTestCase();
-    void cleanup() { setUserOptions({}); }
+    void cleanup()
+    {
+        setUserOptions({});
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
+    }
     void sheetsAreOnePageJobsRuledInDevicePixels_data();
     void sheetsAreOnePageJobsRuledInDevicePixels();
     void layoutFollowsThePaperAndResolutionChosen_data();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryFile>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -19,9 +20,26 @@ struct IppDelete
     void operator()(ipp_t *ipp) const { ippDelete(ipp); }
 };
 
+QString schedulerFile(const QString &name)
+{
+    return qEnvironmentVariable("LEDGRA_CUPSD_DIR") + u'/' + name;
+}
+
 QString spoolDirectory()
 {
-    return qEnvironmentVariable("LEDGRA_CUPSD_DIR") + QStringLiteral("/spool");
+    return schedulerFile(QStringLiteral("spool"));
+}
+
+// The last `count` lines of a file, leaving out those for which `noise` holds.
+template <typename Noise>
+QStringList lastLines(const QString &path, int count, Noise noise)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLocal8Bit(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf(noise);
+    return lines.mid(std::max<qsizetype>(0, lines.size() - count));
 }
 
 // Reads the attributes of one job from `attribute` up to the next separator into `job`;
@@ -107,7 +125,7 @@ std::vector<CupsJob> jobsOnceThere(int after, std::size_t count)
 {
     std::vector<CupsJob> jobs;
     [[maybe_unused]] const bool all =
-        QTest::qWaitFor([&] { return (jobs = jobsAfter(after)).size() >= count; }, 30000);
+        QTest::qWaitFor([&] { return (jobs = jobsAfter(after)).size() >= count || !schedulerRuns(); }, 30000);
     return jobs;
 }
 
@@ -154,6 +172,44 @@ bool hasQueue(const QString &name)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
     const std::unique_ptr<ipp_t, IppDelete> response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
     return response && ippGetStatusCode(response.get()) <= IPP_STATUS_OK_CONFLICTING;
+}
+
+bool schedulerRuns()
+{
+    QFile pidFile(schedulerFile(QStringLiteral("cupsd.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pid = pidFile.readAll().trimmed();
+    // Gone, or a zombie that its parent has not reaped yet ("pid (cupsd) Z ...").
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (pid.isEmpty() || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end > 0 && line.size() > end + 2 && line.at(end + 2) != 'Z' && line.at(end + 2) != 'X';
+}
+
+QString schedulerLastWords()
+{
+    // The debugging lines of jobs are many, and the warnings of every start the same; the
+    // scheduler's other warnings and errors tell more.
+    const QStringList log = lastLines(schedulerFile(QStringLiteral("log/error_log")), 8, [](const QString &line) {
+        return line.startsWith(QLatin1String("D ")) || line.contains(QLatin1String(" defined in policy "))
+               || line.contains(QLatin1String("org.freedesktop.ColorManager"));
+    });
+    const QStringList output = lastLines(schedulerFile(QStringLiteral("log/cupsd.out")), 5, [](const QString &) { return false; });
+    return QStringLiteral("its error log ends:\n  %1\nits standard error ends:\n  %2")
+        .arg(log.isEmpty() ? QStringLiteral("(nothing)") : log.join(QStringLiteral("\n  ")),
+             output.isEmpty() ? QStringLiteral("(nothing)") : output.join(QStringLiteral("\n  ")));
+}
+
+QString schedulerDeath()
+{
+    if (schedulerRuns())
+        return {};
+    return QStringLiteral("the private scheduler in %1 is no longer running; ")
+               .arg(qEnvironmentVariable("LEDGRA_CUPSD_DIR"))
+           + schedulerLastWords();
 }
 
 } // namespace print::testing

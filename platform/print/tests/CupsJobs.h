@@ -26,8 +26,9 @@ struct CupsJob
 
 // Every job the scheduler knows, completed ones included, with ids above `after`, oldest first.
 std::vector<CupsJob> jobsAfter(int after);
-// The jobs with ids above `after` once there are `count` of them, or after 30 s whatever there
-// is (a run's last sheet is still on its way when the print command returns).
+// The jobs with ids above `after` once there are `count` of them, or after 30 s (or once the
+// scheduler has died) whatever there is (a run's last sheet is still on its way when the print
+// command returns).
 std::vector<CupsJob> jobsOnceThere(int after, std::size_t count);
 // The highest job id so far (0 when there is none).
 int lastJobId();
@@ -42,4 +43,22 @@ void cancelJob(const CupsJob &job);
 // that is once a run is sending its sheets.
 void whenJobsAfter(int after, std::function<void()> action);
 
+// Whether the scheduler's process (LEDGRA_CUPSD_DIR/cupsd.pid) is still there.
+bool schedulerRuns();
+// Empty while the scheduler runs; else that it is gone, with its last words: what it wrote on
+// its standard error (an abort says why there) and the end of its error log.
+QString schedulerDeath();
+// The end of the scheduler's error log and standard error, for a failure message.
+QString schedulerLastWords();
+
 } // namespace print::testing
+
+// Fails the test function at once, saying why, when the scheduler it talks to has died: its
+// answers are then missing, which would otherwise read as a fault of the program.
+#define LEDGRA_VERIFY_SCHEDULER_RUNS() \
+    do { \
+        const QString schedulerDeath_ = ::print::testing::schedulerDeath(); \
+        if (!schedulerDeath_.isEmpty()) \
+            QFAIL(qPrintable(schedulerDeath_)); \
+    } while (false)
+

@@ -128,6 +128,8 @@ class LoginMemoryTest final : public QObject
 private slots:
     void initTestCase()
     {
+        if (geteuid() != 0)
+            QSKIP("the scheduler asking for a login needs root (a mount namespace)");
         if (qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR") || maskedPassword().isEmpty())
             QFAIL("run through ctest: the login scheduler's fixture sets the environment");
     }

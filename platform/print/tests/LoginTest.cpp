@@ -1,10 +1,12 @@
 // Logins to a print server that asks for one (the private scheduler of the login fixture, over
 // TCP, whose queue ledgra-login takes Basic logins of one test user): what the scheduler's
 // requests ask of a login prompt and how they end, and the window's login dialog driven by keys.
+#include "CupsJobs.h"
 #include "CupsScheduler.h"
 #include "LoginDialog.h"
 #include "LoginPrompt.h"
 #include "PrintDialog.h"
+#include "OpenWindows.h"
 #include "PrintError.h"
 #include "StopSignal.h"
 #include "SystemPrintService.h"
@@ -20,16 +22,20 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <chrono>
 #include <future>
 #include <thread>
 
+#include <unistd.h>
+
 using print::CupsScheduler;
 using print::Login;
 using print::LoginQuestion;
 using print::StopSignal;
+using print::testing::schedulerLastWords;
 
 namespace {
 
@@ -141,6 +147,22 @@ void typeToTheFocus(const QString &text, Qt::Key key)
     QTest::keyClick(focus, key);
 }
 
+// A request on a thread of its own; `stop` is abandoned when it goes, so that a test that
+// fails while the request waits for a dialog ends rather than waiting for it forever.
+struct AsyncRequest
+{
+    StopSignal stop;
+    std::future<QString> result;
+
+    ~AsyncRequest()
+    {
+        stop.abandon();
+        if (result.valid())
+            result.wait();
+    }
+    bool ready() const { return result.wait_for(0s) == std::future_status::ready; }
+};
+
 } // namespace
 
 class LoginTest final : public QObject
@@ -150,8 +172,24 @@ class LoginTest final : public QObject
 private slots:
     void initTestCase()
     {
+        if (geteuid() != 0)
+            QSKIP("the scheduler asking for a login needs root (a mount namespace)");
         if (qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR") || rightPassword().isEmpty())
             QFAIL("run through ctest: the login scheduler's fixture sets the environment");
+    }
+
+    // Each test needs the scheduler, and its test user with the right password.
+    void init()
+    {
+        LEDGRA_VERIFY_SCHEDULER_RUNS();
+        StopSignal stop;
+        CupsScheduler scheduler(kDeadline, stop);
+        ScriptedPrompt prompt({rightPassword()});
+        scheduler.setLoginPrompt(&prompt);
+        const QString failure = failureOf([&] { scheduler.details(kQueue); });
+        QVERIFY2(failure.isEmpty(),
+                 qPrintable(QStringLiteral("the scheduler refuses the test user's right password (%1); %2")
+                                .arg(failure, schedulerLastWords())));
     }
 
     // Each row: the passwords given in turn ("" cancels), and how the job's requests end.
@@ -217,15 +255,15 @@ private slots:
     {
         QObject owner;
         auto prompt = std::make_shared<print::WindowLoginPrompt>(owner);
-        auto detailsThrough = [prompt](StopSignal &stop) {
-            return std::async(std::launch::async, [prompt, &stop] {
+        auto detailsThrough = [prompt](AsyncRequest &request) {
+            request.result = std::async(std::launch::async, [prompt, &stop = request.stop] {
                 CupsScheduler scheduler(kDeadline, stop);
                 scheduler.setLoginPrompt(prompt.get());
                 return failureOf([&] { scheduler.details(kQueue); });
             });
         };
-        StopSignal stop;
-        auto result = detailsThrough(stop);
+        AsyncRequest first;
+        detailsThrough(first);
 
         print::LoginDialog *dialog = shownLoginDialog();
         QVERIFY(dialog);
@@ -250,14 +288,18 @@ private slots:
         QVERIFY(again->rememberBox()->isChecked());
         QTest::keyClick(again->rememberBox(), Qt::Key_Return);
 
-        QVERIFY(QTest::qWaitFor([&] { return result.wait_for(0s) == std::future_status::ready; }, 15000));
-        QCOMPARE(result.get(), QString());
+        // Answered, or asked once more: the right password was refused.
+        QPointer<print::LoginDialog> answered = again;
+        QVERIFY(QTest::qWaitFor([&] { return first.ready() || (visibleLoginDialog() && visibleLoginDialog() != answered); },
+                                15000));
+        QVERIFY2(first.ready(), qPrintable(QStringLiteral("asked again after the right password; ") + schedulerLastWords()));
+        QCOMPARE(first.result.get(), QString());
 
-        StopSignal secondStop;
-        auto second = detailsThrough(secondStop);
-        QVERIFY(QTest::qWaitFor([&] { return second.wait_for(0s) == std::future_status::ready; }, 15000));
-        QCOMPARE(second.get(), QString());
-        QVERIFY(!visibleLoginDialog());
+        AsyncRequest second;
+        detailsThrough(second);
+        QVERIFY(QTest::qWaitFor([&] { return second.ready() || visibleLoginDialog(); }, 15000));
+        QVERIFY2(!visibleLoginDialog(), "the remembered login was asked for again");
+        QCOMPARE(second.result.get(), QString());
     }
 
     // The user name given with the password is the one sent, whatever CUPS_USER names.
@@ -372,25 +414,25 @@ private slots:
         QFETCH(QString, failure);
         QObject owner;
         auto prompt = std::make_shared<print::WindowLoginPrompt>(owner);
-        StopSignal stop;
-        auto result = std::async(std::launch::async, [prompt, &stop] {
+        AsyncRequest request;
+        request.result = std::async(std::launch::async, [prompt, &stop = request.stop] {
             CupsScheduler scheduler(kDeadline, stop);
             scheduler.setLoginPrompt(prompt.get());
             return jobFailure(scheduler);
         });
         // Should the test fail, the request still waiting, and its dialog, end with it.
-        const auto giveUp = qScopeGuard([&stop] { endLoginWaits(stop); });
+        const auto giveUp = qScopeGuard([&request] { endLoginWaits(request.stop); });
         QPointer<print::LoginDialog> dialog = shownLoginDialog();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         if (how == int(Ending::Escape))
             QTest::keyClick(dialog->passwordField(), Qt::Key_Escape);
         else if (how == int(Ending::Abandon))
-            stop.abandon();
+            request.stop.abandon();
         else
-            stop.stopBy(StopSignal::Clock::now() + 60s);
-        QVERIFY(QTest::qWaitFor([&] { return result.wait_for(0s) == std::future_status::ready; }, 5000));
-        QCOMPARE(result.get(), failure);
+            request.stop.stopBy(StopSignal::Clock::now() + 60s);
+        QVERIFY(QTest::qWaitFor([&] { return request.ready(); }, 5000));
+        QCOMPARE(request.result.get(), failure);
         QVERIFY(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000));
     }
 
@@ -503,11 +545,7 @@ private slots:
         QCOMPARE(result.get(), QString::fromLatin1(kCancelled));
     }
 
-    void cleanup()
-    {
-        // No dialog is left open by a test.
-        QTRY_VERIFY(!visibleLoginDialog());
-    }
+    void cleanup() { LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN(); }
 };
 
 QTEST_MAIN(LoginTest)

@@ -1,5 +1,6 @@
 // The print dialog on its own, filled as the print service fills it, and used by the keyboard
 // alone: every key goes to the widget that has the focus at that moment.
+#include "OpenWindows.h"
 #include "PrintDialog.h"
 
 #include <QApplication>
@@ -115,7 +116,7 @@ private slots:
     void cleanup()
     {
         dialog_.reset();
-        QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
+        LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
     void takesTheKeyboardWhenShown()

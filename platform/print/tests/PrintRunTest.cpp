@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <functional>
 #include <optional>
 
 using namespace print::testing;
@@ -33,12 +34,13 @@ constexpr int kJobCompleted = 9;
 enum class Listed { No, First };
 
 // A run of `sheets` sheets on `printer`, a sheet handed over whenever the run asks for one:
-// the sheets `drawn` in turn, or else a line.
+// the sheets `drawn` in turn, or else a line. `requests`, when given, is read as the run is
+// ready.
 class Run final
 {
 public:
     Run(PrintRun::Timing timing, int sheets, const QByteArray &printer = "ledgra-600",
-        std::vector<print::Sheet> drawn = {}, Listed listed = Listed::No)
+        std::vector<print::Sheet> drawn = {}, Listed listed = Listed::No, std::function<int()> requests = {})
         : m_thread(timing)
         , m_sheets(sheets)
         , m_drawn(std::move(drawn))
@@ -55,7 +57,13 @@ public:
                 QMetaObject::invokeMethod(run, &PrintRun::endSheets, Qt::QueuedConnection);
         });
         QObject::connect(run, &PrintRun::sheetSent, &m_context, [this](int sent) { m_sent = sent; });
-        QObject::connect(run, &PrintRun::ready, &m_context, [this] { m_readySeen = true; });
+        // Before the run is handed its first sheet (the sheets go out from a later call on
+        // this thread), so before it has made its first job.
+        QObject::connect(run, &PrintRun::ready, &m_context, [this, requests = std::move(requests)] {
+            m_readySeen = true;
+            if (requests)
+                m_requestsWhenReady = requests();
+        });
         QObject::connect(run, &PrintRun::finished, &m_context, [this](const RunResult &result) { m_result = result; });
         if (listed == Listed::First)
             QMetaObject::invokeMethod(run, &PrintRun::listPrinters, Qt::QueuedConnection);
@@ -66,6 +74,7 @@ public:
     PrintRun &run() { return m_thread.run(); }
     // Once the run is ready, before it takes its first sheet (so before its first job).
     bool readySeen() const { return m_readySeen; }
+    int requestsWhenReady() const { return m_requestsWhenReady; }
     int sent() const { return m_sent; }
     const std::optional<RunResult> &result() const { return m_result; }
     bool waitForResult(int ms) { return QTest::qWaitFor([this] { return m_result.has_value(); }, ms); }
@@ -78,6 +87,7 @@ private:
     int m_handedOver = 0;
     int m_sent = 0;
     bool m_readySeen = false;
+    int m_requestsWhenReady = 0;
     std::optional<RunResult> m_result;
 };
 
@@ -86,19 +96,18 @@ bool hasDocument(const CupsJob &job)
     return QFile::exists(job.document);
 }
 
-// Waits until no job after `before` is pending or held any longer, or 20 s have gone.
+// The jobs after `before` once none is pending or printing any longer, or after 20 s as they
+// stand. Called once a run has finished: the run sends nothing more.
 std::vector<CupsJob> settledJobs(int before)
 {
     std::vector<CupsJob> jobs;
-    // What is still moving after 20 s is judged as it stands.
     [[maybe_unused]] const bool settled = QTest::qWaitFor([&] {
         jobs = jobsAfter(before);
         return std::all_of(jobs.begin(), jobs.end(), [](const CupsJob &job) {
             return job.state == kJobCompleted || job.state == kJobCanceled || job.state == kJobHeld;
         });
     }, 20000);
-    QTest::qWait(300);
-    return jobsAfter(before);
+    return jobs;
 }
 
 // No job is left waiting for its sheet, and the count told is the count of sheets the
@@ -127,26 +136,37 @@ private:
     QByteArray scheduler_;
     QByteArray standInPath_;
     // The requests of a run before its first job: the printer named, asked for with its
-    // details (one request).
+    // details (one request). Counted before any test, which each may run alone.
     int kRequestsBeforeTheFirstJob = 0;
 
     void useStandIn() { qputenv("CUPS_SERVER", standInPath_); }
 
-    // The requests of a run before its first job, counted once, by whichever test asks first.
-    int requestsBeforeTheFirstJob()
+    // A run of 2 sheets through a stand-in that passes everything on.
+    struct CountedRun
     {
-        if (requestsBeforeTheFirstJob_ == 0) {
-            StandInScheduler counting(standInPath_, scheduler_, {});
-            useStandIn();
-            // Handed no sheet, the run makes no job; it is abandoned as it goes.
-            Run run({}, 0);
-            if (QTest::qWaitFor([&] { return run.readySeen(); }, 30000))
-                requestsBeforeTheFirstJob_ = counting.requests();
-            qputenv("CUPS_SERVER", scheduler_);
-        }
-        return requestsBeforeTheFirstJob_;
+        int before = 0;              // the last job before it
+        int untilReady = 0;          // requests until it was ready for its first sheet
+        int all = 0;                 // requests in all
+        QByteArrayList lines;        // their first lines
+        std::optional<RunResult> result;
+    };
+    CountedRun countedRun()
+    {
+        CountedRun counted;
+        counted.before = lastJobId();
+        StandInScheduler standIn(standInPath_, scheduler_, {});
+        useStandIn();
+        Run run({}, 2, "ledgra-600", {}, Listed::No, [&standIn] { return standIn.requests(); });
+        if (QTest::qWaitFor([&] { return run.readySeen(); }, 30000))
+            counted.untilReady = run.requestsWhenReady();
+        if (run.waitForResult(30000))
+            counted.result = run.result();
+        counted.all = standIn.requests();
+        counted.lines = standIn.requestLines();
+        qputenv("CUPS_SERVER", scheduler_);
+        return counted;
     }
-    int requestsBeforeTheFirstJob_ = 0;
+    int requestsBeforeTheFirstJob() const { return kRequestsBeforeTheFirstJob; }
 
 private slots:
     void initTestCase()
@@ -157,27 +177,26 @@ private slots:
         // libcups keeps the server it first used for the test's own requests: the scheduler
         // itself, never a stand-in.
         lastJobId();
+        const CountedRun counted = countedRun();
+        QVERIFY2(counted.result && counted.untilReady > 0, counted.lines.join('\n').constData());
+        kRequestsBeforeTheFirstJob = counted.untilReady;
+        qInfo("%d requests before the first job", kRequestsBeforeTheFirstJob);
     }
 
+    void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
     void cleanup() { qputenv("CUPS_SERVER", scheduler_); }
 
-    // The whole conversation of a run of 2 sheets: the requests before the first job, then a
-    // job and its document for each sheet.
+    // The whole conversation of a run of 2 sheets: the requests before the first job (as
+    // many every time), then a job and its document for each sheet.
     void aRunIsTheRequestsThisTestCounts()
     {
-        const int before = lastJobId();
-        StandInScheduler standIn(standInPath_, scheduler_, {});
-        useStandIn();
-        Run run({}, 2);
-        // Counted as the run is ready: it makes no job before it has been handed a sheet.
-        QVERIFY(QTest::qWaitFor([&] { return run.readySeen(); }, 30000));
-        kRequestsBeforeTheFirstJob = standIn.requests();
-        qInfo("%d requests before the first job", kRequestsBeforeTheFirstJob);
-        QVERIFY(run.waitForResult(30000));
-        QVERIFY2(run.result()->succeeded(), qPrintable(run.result()->message()));
-        QCOMPARE(run.result()->message(), QStringLiteral("2 sheets were sent to ledgra-600"));
-        QVERIFY2(standIn.requests() == kRequestsBeforeTheFirstJob + 4, standIn.requestLines().join('\n').constData());
-        QCOMPARE(leftBehind(settledJobs(before), 2), QString());
+        const CountedRun counted = countedRun();
+        QVERIFY(counted.result);
+        QVERIFY2(counted.result->succeeded(), qPrintable(counted.result->message()));
+        QCOMPARE(counted.result->message(), QStringLiteral("2 sheets were sent to ledgra-600"));
+        QCOMPARE(counted.untilReady, kRequestsBeforeTheFirstJob);
+        QVERIFY2(counted.all == kRequestsBeforeTheFirstJob + 4, counted.lines.join('\n').constData());
+        QCOMPARE(leftBehind(settledJobs(counted.before), 2), QString());
     }
 
     // A sheet drawn as the one before but for its colour is a PDF of its own, and so is the
@@ -205,24 +224,26 @@ private slots:
         }
     }
 
-    // A scheduler that answers every request after 0.3 s, and a stop (Quit, Ctrl+C) at many
-    // points of a run: the request under way is waited for, whatever it left unfinished is
-    // cancelled, and the count told is the sheets the scheduler holds.
+    // A scheduler that answers every request after 0.3 s, and a stop (Quit, Ctrl+C) before the
+    // first request and during each request of the printer list, the printer's details and
+    // the first three sheets: the request under way is waited for, whatever it left unfinished
+    // is cancelled, and the count told is the sheets the scheduler holds.
     void stopAtAnyPointLeavesNoJobBehind_data()
     {
-        QTest::addColumn<int>("stopAfterMs");
-        for (int ms : {0, 150, 450, 750, 1050, 1350, 1650, 2100, 2700})
-            QTest::addRow("stopped after %d ms", ms) << ms;
+        QTest::addColumn<int>("request");
+        QTest::newRow("stopped before the first request") << 0;
+        for (int request = 1; request <= kRequestsBeforeTheFirstJob + 6; ++request)
+            QTest::addRow("stopped during request %d", request) << request;
     }
 
     void stopAtAnyPointLeavesNoJobBehind()
     {
-        QFETCH(int, stopAfterMs);
+        QFETCH(int, request);
         const int before = lastJobId();
         StandInScheduler slow(standInPath_, scheduler_, {INT_MAX, 300ms});
         useStandIn();
         Run run({}, 50);
-        QTest::qWait(stopAfterMs);
+        QVERIFY(QTest::qWaitFor([&] { return slow.requests() >= request; }, 30000));
         QElapsedTimer clock;
         clock.start();
         run.run().stop();
@@ -246,9 +267,8 @@ private slots:
                                  {.answered = kRequestsBeforeTheFirstJob, .deliverLate = true});
         useStandIn();
         Run run({1000ms, 3000ms, 5000ms}, 3);
-        // Runs again once the program has given the job up.
-        QVERIFY(QTest::qWaitFor([&] { return stopped.requests() > kRequestsBeforeTheFirstJob; }, 10000));
-        QTest::qWait(1500);
+        // Runs again once the program has given the job up and hung up.
+        QVERIFY(QTest::qWaitFor([&] { return stopped.hangUpsWhileKeptBack() > 0; }, 10000));
         stopped.revive();
         QVERIFY(run.waitForResult(15000));
         const RunResult &result = *run.result();

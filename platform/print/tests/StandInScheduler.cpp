@@ -63,6 +63,8 @@ public:
                 if (m_line.empty()) {
                     m_state = m_chunked ? State::ChunkSize
                               : m_contentLength > 0 ? State::Body : State::Idle;
+                    if (m_state == State::Idle)
+                        ++m_whole;
                 } else {
                     headerLine(m_line);
                 }
@@ -70,8 +72,10 @@ public:
                 break;
             case State::Body:
                 takeBodyByte(c);
-                if (--m_contentLength == 0)
+                if (--m_contentLength == 0) {
                     m_state = State::Idle;
+                    ++m_whole;
+                }
                 break;
             case State::ChunkSize:
                 if (c != '\n') {
@@ -98,8 +102,10 @@ public:
                 }
                 if (!m_line.empty() && m_line.back() == '\r')
                     m_line.pop_back();
-                if (m_line.empty())
+                if (m_line.empty()) {
                     m_state = State::Idle;
+                    ++m_whole;
+                }
                 m_line.clear();
                 break;
             }
@@ -111,6 +117,8 @@ public:
     const std::string &requestLine() const { return m_requestLine; }
     // The IPP operation of each request fed so far (bytes 3 and 4 of its body), 0 until known.
     const std::vector<int> &operations() const { return m_operations; }
+    // Requests seen to their end.
+    int whole() const { return m_whole; }
 
 private:
     enum class State { Idle, Header, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
@@ -147,6 +155,7 @@ private:
     bool m_chunked = false;
     std::string m_bodyStart;
     std::vector<int> m_operations;
+    int m_whole = 0;
 };
 
 // An HTTP answer carrying an IPP answer of `status` with the operation attributes every answer
@@ -296,6 +305,7 @@ void StandInScheduler::serve()
         if (fds[0].revents & POLLIN) {
             const int client = ::accept4(m_server.listener(), nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
+                ++m_clientsConnected;
                 connections.emplace_back().client = client;
                 continue; // the poll set no longer matches the connections
             }
@@ -307,18 +317,28 @@ void StandInScheduler::serve()
             if (c.client >= 0 && (fds[index].revents & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t got = ::recv(c.client, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN)) {
+                    if (c.silenced && !m_revived && !c.refused)
+                        ++m_hangUpsWhileKeptBack;
                     if (m_behaviour.deliverLate && c.silenced && !c.lost && !m_revived) {
                         // What it kept back still goes to the scheduler once revived.
                         ::close(c.client);
                         c.client = -1;
+                        --m_clientsConnected;
                         c.clientGone = true;
                     } else {
                         closed = true;
                     }
+                } else if (got > 0 && c.refused) {
+                    // What follows a refused request is read and dropped until the client
+                    // hangs up, as HTTP servers close after an early answer: a client that is
+                    // still sending gets to read the refusal rather than a broken pipe.
                 } else if (got > 0) {
                     const std::string data(buffer, std::size_t(got));
                     std::size_t passed = c.silenced ? 0 : data.size();
-                    for (std::size_t start : c.framing.feed(data)) {
+                    const int wholeBefore = c.framing.whole();
+                    const std::vector<std::size_t> starts = c.framing.feed(data);
+                    m_wholeRequests += c.framing.whole() - wholeBefore;
+                    for (std::size_t start : starts) {
                         const int number = ++m_requests;
                         c.lastRequest = number;
                         c.numbers.push_back(number);
@@ -358,7 +378,7 @@ void StandInScheduler::serve()
                                                              + m_behaviour.refusalHeaders.toStdString()
                                                              + "Content-Length: 0\r\nConnection: close\r\n\r\n";
                         ::send(c.client, answer.data(), answer.size(), MSG_NOSIGNAL);
-                        closed = true;
+                        ::shutdown(c.client, SHUT_WR);
                     }
                     c.keptBack += c.refused ? std::string() : data.substr(passed);
                     {
@@ -380,6 +400,7 @@ void StandInScheduler::serve()
             if (!closed && (upstreamEvents & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t got = ::recv(c.upstream, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN)) {
+                    ++m_closedByTheScheduler;
                     closed = true;
                 } else if (got > 0 && c.clientGone) {
                     closed = true; // its answer has nobody to go to
@@ -445,6 +466,8 @@ void StandInScheduler::serve()
                 else
                     c.toUpstream.erase(0, std::size_t(sent));
             }
+            if (closed && c.client >= 0)
+                --m_clientsConnected;
             it = closed ? connections.erase(it) : std::next(it);
         }
     }

@@ -28,11 +28,12 @@ namespace print::testing {
 // More ways to misbehave: with `trickle`, every answer from request `trickleFrom` on comes a
 // byte at a time, `trickle` apart;
 // request number `hangUpAt` (from 1) gets half its answer and then the connection is closed;
-// request number `refuseAt` is answered by the stand-in itself with the HTTP status `refusal`
-// (and the connection closed), never reaching the scheduler; with `refuseEvery`, so is every
-// request after it, and `refusalHeaders` ("Location: ...\r\n") go with each refusal. With
-// `deliverLate`, requests kept back from a client that has hung up still reach the scheduler
-// when it is revived, as a stopped scheduler reads them when it runs again.
+// request number `refuseAt` is answered by the stand-in itself with the HTTP status `refusal`,
+// never reaching the scheduler, and the connection is closed once the client hangs up (what it
+// still sends is dropped); with `refuseEvery`, so is every request after it, and
+// `refusalHeaders` ("Location: ...\r\n") go with each refusal. With `deliverLate`, requests kept
+// back from a client that has hung up still reach the scheduler when it is revived, as a
+// stopped scheduler reads them when it runs again.
 //
 // And ways a request or its answer is lost: request number `loseAt` never reaches the scheduler
 // and is never answered, revived or not (what comes after it on its connection neither), while
@@ -77,8 +78,16 @@ public:
     StandInScheduler &operator=(const StandInScheduler &) = delete;
 
     bool listening() const { return m_server.listening(); }
-    // Requests seen so far, those kept back included.
+    // Requests seen so far, those kept back included; and those of them seen to their end.
     int requests() const { return m_requests; }
+    int wholeRequests() const { return m_wholeRequests; }
+    // Clients that hung up while a request of theirs was kept back, as a program does when it
+    // gives up waiting for the answer.
+    int hangUpsWhileKeptBack() const { return m_hangUpsWhileKeptBack; }
+    // Connections the scheduler behind closed (after its time-out for idle clients, say).
+    int closedByTheScheduler() const { return m_closedByTheScheduler; }
+    // Clients connected now: a program's worker that has gone holds none.
+    int clientsConnected() const { return m_clientsConnected; }
     // The first line of each request seen ("POST /printers/q HTTP/1.1"), for a test's messages.
     QByteArrayList requestLines() const;
     // The IPP operation of each request seen, in order (IPP_OP_CREATE_JOB, ...; 0 until its
@@ -120,6 +129,10 @@ private:
         QByteArray ippStatusMessage;
     } m_behaviour;
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_wholeRequests{0};
+    std::atomic<int> m_hangUpsWhileKeptBack{0};
+    std::atomic<int> m_closedByTheScheduler{0};
+    std::atomic<int> m_clientsConnected{0};
     mutable std::mutex m_linesMutex;
     QByteArrayList m_lines;
     std::vector<int> m_operations;

@@ -10,6 +10,8 @@
 # COMMAND's environment: CUPS_SERVER and LEDGRA_CUPSD_DIR (the scheduler), LEDGRA_PRINTED
 # (the printer's documents), LEDGRA_NETWORK_PRINTER (its name as libcups lists it), and
 # LEDGRA_GONE_PRINTER and LEDGRA_GONE_PRINTER_PID: a second such printer, for a test to stop.
+# Exits with COMMAND's status, or 75 when COMMAND failed after the scheduler had aborted, or 77
+# when not run as root.
 set -euo pipefail
 
 dir=${1:?usage: network-peers.sh DIR PPD_DIR COMMAND [ARGS...]}
@@ -18,13 +20,19 @@ shift 2
 here=$(dirname "$(realpath "$0")")
 
 if [ -z "${LEDGRA_NETWORK_PEERS_INSIDE:-}" ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "network-peers.sh: needs root (namespaces, system bus)" >&2; exit 1; }
+  # 77: skipped, for ctest.
+  [ "$(id -u)" -eq 0 ] || { echo "network-peers.sh: skipped: needs root (namespaces, system bus)" >&2; exit 77; }
   # --kill-child: the namespace's first process, and so every other, dies with unshare.
   LEDGRA_NETWORK_PEERS_INSIDE=1 exec unshare --net --mount --pid --fork --kill-child --mount-proc \
     --propagation private -- "$0" "$dir" "$ppd_dir" "$@"
 fi
 
 dir=$(realpath -m "$dir")
+# The scheduler's folder of an earlier run cut short (DIR/cupsd links to it); its scheduler
+# ended with that run's namespace.
+if [ -L "$dir/cupsd" ]; then
+  rm -rf "$(readlink "$dir/cupsd")"
+fi
 rm -rf "$dir"
 mkdir -p "$dir/printed"
 
@@ -90,4 +98,13 @@ done
 
 export LEDGRA_CUPSD_DIR=$dir/cupsd LEDGRA_PRINTED=$dir/printed LEDGRA_NETWORK_PRINTER=Ledgra_Net_Printer \
   LEDGRA_GONE_PRINTER=Ledgra_Gone_Printer LEDGRA_GONE_PRINTER_PID=$gone_printer_pid
-"$@"
+status=0
+"$@" || status=$?
+# Debian 12's scheduler now and then aborts ("free(): invalid pointer" on its standard error)
+# when it deletes a temporary queue, a minute after its last use: a fault of the scheduler's,
+# not of COMMAND's, told apart by the exit status 75.
+if [ "$status" -ne 0 ] && grep -qF 'free(): invalid pointer' "$dir/cupsd/log/cupsd.out"; then
+  echo "network-peers.sh: the scheduler aborted (free(): invalid pointer)" >&2
+  exit 75
+fi
+exit "$status"

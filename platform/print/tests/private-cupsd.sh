@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Starts or stops a private CUPS scheduler for the print tests: its own configuration, spool and
-# logs under DIR, listening only on DIR/cups.sock (point clients at it with CUPS_SERVER), with
-# job documents kept after printing so that tests can read each job's page back.
+# logs, listening only on DIR/cups.sock (point clients at it with CUPS_SERVER), with job
+# documents kept after printing so that tests can read each job's page back.
 #   private-cupsd.sh start DIR PPD_DIR [TIMEOUT]   |   private-cupsd.sh stop DIR
 # TIMEOUT: seconds the scheduler waits for a silent client before dropping it (its own
 # default, 900, when not given).
+# DIR is a symbolic link to a folder of its own under /tmp: run as root, the scheduler's filters
+# and backends run as the user lp, who must reach the spool and the PPDs, and a checkout may
+# well lie below a folder that only its owner may enter. Stopping removes that folder and leaves
+# DIR a plain folder with the scheduler's last logs (DIR/log).
 # Queues: ledgra-600 (600 dpi by default, US Letter, 1/4" margins, two-sided printing; the
 # default destination; described as "Practice Room Laser" in "Room 12"),
 # ledgra-odd (360x720 dpi by default, A4, 12 pt margins),
@@ -19,15 +23,19 @@
 # queue ledgra-login asks for a login (Basic) for every operation, and so does the list of
 # printers. The user exists only for the
 # scheduler: it runs in a mount namespace of its own, where a copy of the passwd and shadow
-# files with the user added, and a PAM service of pam_unix alone, are mounted over the
-# system's (Debian's scheduler checks passwords through PAM only). Needs root. Client
+# files with the user added, and a PAM service of pam_unix alone, lie over the system's
+# (Debian's scheduler checks passwords through PAM only). Needs root. Client
 # settings for it: DIR/client-tcp/client.conf names the server, DIR/client-tls/client.conf
 # names it with Encryption Required (TLS, with the scheduler's self-signed certificate).
 set -euo pipefail
+# The scheduler and its administration tools (lpadmin, cupsreject, cupsdisable) lie in
+# /usr/sbin, which is not on an ordinary user's PATH.
+PATH=$PATH:/usr/sbin:/sbin
 
 action=${1:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
 dir=${2:?usage: private-cupsd.sh start|stop DIR [PPD_DIR]}
-dir=$(realpath -m "$dir")
+# Absolute, but DIR itself is not resolved: it is the link.
+dir=$(realpath -ms "$dir")
 
 stop() {
   if [ -f "$dir/cupsd.pid" ]; then
@@ -38,6 +46,14 @@ stop() {
       kill -9 "$pid" 2>/dev/null || true
     fi
     rm -f "$dir/cupsd.pid"
+  fi
+  if [ -L "$dir" ]; then
+    local real
+    real=$(readlink "$dir")
+    rm -f "$dir"
+    mkdir -p "$dir"
+    cp -r "$real/log" "$dir/log" 2>/dev/null || true
+    rm -rf "$real"
   fi
 }
 
@@ -52,8 +68,8 @@ esac
 
 ppd_dir=${3:?usage: private-cupsd.sh start DIR PPD_DIR [TIMEOUT]}
 timeout=${4:-900}
-cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
-[ -x "$cupsd" ] || { echo "private-cupsd.sh: cupsd not found (Debian package cups)" >&2; exit 1; }
+cupsd=$(command -v cupsd || true)
+[ -n "$cupsd" ] || { echo "private-cupsd.sh: cupsd not found (Debian package cups)" >&2; exit 1; }
 
 socket=$dir/cups.sock
 # A Unix socket path must fit in sun_path (108 bytes with its terminating zero).
@@ -64,6 +80,11 @@ fi
 
 stop   # a scheduler left over from an interrupted run
 rm -rf "$dir"
+mkdir -p "$(dirname "$dir")"
+real=$(mktemp -d /tmp/ledgra-cupsd.XXXXXX)
+chmod 0755 "$real"
+ln -s "$real" "$dir"
+# What the scheduler reads and writes it finds by the real folder's names.
 mkdir -p "$dir"/{etc/ppd,etc/ssl,spool/tmp,cache,state,log}
 
 # Filters run as an unprivileged user when the scheduler runs as root; otherwise as ourselves.
@@ -72,21 +93,20 @@ if [ "$(id -u)" -eq 0 ]; then
   run_group=lp
   chgrp -R lp "$dir/spool" "$dir/cache" "$dir/state"
   chmod 0770 "$dir/spool" "$dir/spool/tmp"
-  chmod 0755 "$dir"
 else
   run_user=$(id -un)
   run_group=$(id -gn)
 fi
 
 cat >"$dir/etc/cups-files.conf" <<CONF
-ServerRoot $dir/etc
-RequestRoot $dir/spool
-TempDir $dir/spool/tmp
-CacheDir $dir/cache
-StateDir $dir/state
-AccessLog $dir/log/access_log
-ErrorLog $dir/log/error_log
-PageLog $dir/log/page_log
+ServerRoot $real/etc
+RequestRoot $real/spool
+TempDir $real/spool/tmp
+CacheDir $real/cache
+StateDir $real/state
+AccessLog $real/log/access_log
+ErrorLog $real/log/error_log
+PageLog $real/log/page_log
 ServerBin /usr/lib/cups
 DataDir /usr/share/cups
 FileDevice Yes
@@ -100,7 +120,8 @@ listen_tcp=
 auth_type=None
 list_limit=
 if [ -n "$login" ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "private-cupsd.sh: a login needs root (mount namespace)" >&2; exit 1; }
+  # 77: skipped, for ctest.
+  [ "$(id -u)" -eq 0 ] || { echo "private-cupsd.sh: skipped: a login needs root (a mount namespace)" >&2; exit 77; }
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   echo "$port" >"$dir/port"
   listen_tcp="Listen 127.0.0.1:$port"
@@ -125,7 +146,7 @@ if [ -n "$login" ]; then
 fi
 
 cat >"$dir/etc/cupsd.conf" <<CONF
-Listen $socket
+Listen $real/cups.sock
 $listen_tcp
 ServerAlias *
 DefaultEncryption IfRequested
@@ -163,15 +184,23 @@ $list_limit
 CONF
 
 if [ -n "$login" ]; then
-  # The mounts end with the scheduler's namespace; exec keeps the pid the scheduler's.
+  # /etc as the system has it, under a layer of the scheduler's own with the user files and the
+  # PAM service. Over /etc itself, not over each file: a program that changes the system's user
+  # files (useradd, userdel, passwd) renames a new file over the old one, and the kernel then
+  # drops a mount made over the old file in every other namespace, the user with it. The layer
+  # lives on a tmpfs, which overlayfs takes for an upper layer wherever /tmp lies. The mounts
+  # end with the scheduler's namespace; exec keeps the pid the scheduler's.
   setsid unshare --mount --propagation private -- sh -c '
-    mount --bind "$1/etc/passwd" /etc/passwd &&
-    mount --bind "$1/etc/shadow" /etc/shadow &&
-    mount --bind "$1/etc/pam.cups" /etc/pam.d/cups &&
-    exec "$2" -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"' sh "$dir" "$cupsd" \
+    layer=$1/etc-layer &&
+    mkdir -p "$layer" && mount -t tmpfs -o mode=0755 tmpfs "$layer" &&
+    mkdir -p "$layer/upper/pam.d" "$layer/work" &&
+    cp -p "$1/etc/passwd" "$1/etc/shadow" "$layer/upper/" &&
+    cp -p "$1/etc/pam.cups" "$layer/upper/pam.d/cups" &&
+    mount -t overlay overlay -o "lowerdir=/etc,upperdir=$layer/upper,workdir=$layer/work" /etc &&
+    exec "$2" -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"' sh "$real" "$cupsd" \
     </dev/null >"$dir/log/cupsd.out" 2>&1 &
 else
-  setsid "$cupsd" -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
+  setsid "$cupsd" -f -c "$real/etc/cupsd.conf" -s "$real/etc/cups-files.conf" \
     </dev/null >"$dir/log/cupsd.out" 2>&1 &
 fi
 echo $! >"$dir/cupsd.pid"

@@ -1101,8 +1101,8 @@ void ProgramGroupsTest::aFolderWaitingForRemovalGoesOnlyWithItsGroup()
         QVERIFY(service.execute(kClient, "[CreateGroup(Other)][DeleteGroup(Other)]"));
         QTest::qWait(50);
         QCOMPARE(log.changes().filter(QStringLiteral("removed")), QStringList{});
-        QTest::qWait(300); // the delay is over
-        QCOMPARE(log.changes().filter(QStringLiteral("removed")), QStringList{removed});
+        // Once the delay is over.
+        QTRY_COMPARE(log.changes().filter(QStringLiteral("removed")), QStringList{removed});
         QVERIFY(service.execute(kClient, "[CreateGroup(Other)][DeleteGroup(Other)]"));
     }
     const QStringList changes = log.changes();
