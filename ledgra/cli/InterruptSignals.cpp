@@ -16,7 +16,7 @@ InterruptSignals::InterruptSignals()
     sigaddset(&m_signals, SIGINT);
     sigaddset(&m_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &m_signals, &m_previousMask);
-    m_descriptor = dosfs::UniqueFd(signalfd(-1, &m_signals, SFD_NONBLOCK | SFD_CLOEXEC));
+    m_descriptor = base::UniqueFd(signalfd(-1, &m_signals, SFD_NONBLOCK | SFD_CLOEXEC));
     if (!m_descriptor.valid()) {
         const int error = errno;
         pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "base/UniqueFd.h"
 
 #include <csignal>
 
@@ -28,7 +28,7 @@ public:
 private:
     sigset_t m_signals{};
     sigset_t m_previousMask{};
-    dosfs::UniqueFd m_descriptor;
+    base::UniqueFd m_descriptor;
     int m_received = 0;
     int m_count = 0;
 };

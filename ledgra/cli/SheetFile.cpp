@@ -5,7 +5,7 @@
 #include "InterruptSignals.h"
 #include "PaperNames.h"
 #include "SheetDocument.h"
-#include "UniqueFd.h"
+#include "base/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,12 +74,12 @@ bool isSpecialFile(const QString &path)
 
 // Opens an existing FIFO or device for writing, without truncating or replacing it. A FIFO
 // that no one reads yet is waited on, and a signal stops the wait.
-dosfs::UniqueFd openInPlace(const QString &path, InterruptSignals &interrupts)
+base::UniqueFd openInPlace(const QString &path, InterruptSignals &interrupts)
 {
     const QByteArray name = QFile::encodeName(path);
     for (;;) {
         // Not blocking, so that a FIFO's open does not wait where no signal can end it.
-        dosfs::UniqueFd fd(open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+        base::UniqueFd fd(open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
         if (fd.valid()) {
             const int flags = fcntl(fd.get(), F_GETFL);
             if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -143,7 +143,7 @@ void writeSheetFile(const CommandLineOptions &options, InterruptSignals &interru
         const QString name = *descriptor == STDOUT_FILENO ? QStringLiteral("standard output") : path;
         writeInto(*descriptor, name, document, interrupts);
     } else if (isSpecialFile(path)) {
-        const dosfs::UniqueFd fd = openInPlace(path, interrupts);
+        const base::UniqueFd fd = openInPlace(path, interrupts);
         writeInto(fd.get(), path, document, interrupts);
     } else {
         replaceWhole(path, document, interrupts);

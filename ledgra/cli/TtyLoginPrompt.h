@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LoginPrompt.h"
-#include "UniqueFd.h"
+#include "base/UniqueFd.h"
 
 namespace ledgra {
 
@@ -24,7 +24,7 @@ public:
 private:
     bool say(const QByteArray &text) const;
 
-    dosfs::UniqueFd m_terminal;
+    base::UniqueFd m_terminal;
 };
 
 } // namespace ledgra

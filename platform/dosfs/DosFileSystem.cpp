@@ -269,7 +269,7 @@ File DosFileSystem::openRead(std::string_view dosPath) const
     if (!S_ISREG(st->st_mode))
         throw FileError(code::AccessDenied);
     // Non-blocking and checked again, should the entry have been exchanged since.
-    UniqueFd fd(openFile_(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    base::UniqueFd fd(openFile_(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid())
         throw FileError(fromErrno(errno));
     struct stat opened {};
@@ -315,7 +315,7 @@ File DosFileSystem::create(std::string_view dosPath, mode_t permissions) const
     // moment an unnamed file is named) goes before anything else is written.
     removeAbandonedTemporaryFiles(directory);
     const mode_t bits = permissions & 0777;
-    UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, bits));
+    base::UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, bits));
     bool anonymous = fd.valid();
     fs::path temporary;
     if (anonymous) {

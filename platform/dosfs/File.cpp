@@ -21,14 +21,14 @@ namespace {
 // place, so it is not reported.
 void syncDirectory(const fs::path &directory)
 {
-    UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    base::UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid())
         ::fsync(dir.get());
 }
 
 } // namespace
 
-File::File(UniqueFd fd, Mode mode, fs::path destination, fs::path temporary, bool anonymous)
+File::File(base::UniqueFd fd, Mode mode, fs::path destination, fs::path temporary, bool anonymous)
     : fd_(std::move(fd))
     , mode_(mode)
     , destination_(std::move(destination))

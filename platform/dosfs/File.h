@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "base/UniqueFd.h"
 
 #include <filesystem>
 #include <sys/types.h>
@@ -40,10 +40,10 @@ public:
 
 private:
     friend class DosFileSystem;
-    File(UniqueFd fd, Mode mode, std::filesystem::path destination, std::filesystem::path temporary,
+    File(base::UniqueFd fd, Mode mode, std::filesystem::path destination, std::filesystem::path temporary,
          bool anonymous);
 
-    UniqueFd fd_;
+    base::UniqueFd fd_;
     Mode mode_ = Mode::Read;
     std::filesystem::path destination_;  // Write: the final name
     std::filesystem::path temporary_;    // Write: named temporary file (empty when anonymous)

@@ -64,12 +64,12 @@ bool isTemporaryName(std::string_view name)
     return marker == kMarker && suffix.find_first_not_of(kSuffixDigits) == std::string_view::npos;
 }
 
-UniqueFd createTemporaryFile(const fs::path &destination, fs::path &created)
+base::UniqueFd createTemporaryFile(const fs::path &destination, fs::path &created)
 {
     const fs::path directory = destination.parent_path();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         fs::path candidate = directory / temporaryNameFor(destination.filename().string());
-        UniqueFd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        base::UniqueFd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid()) {
             if (errno == EEXIST)
                 continue;
@@ -93,7 +93,7 @@ UniqueFd createTemporaryFile(const fs::path &destination, fs::path &created)
         return fd;
     }
     errno = EEXIST;
-    return UniqueFd();
+    return base::UniqueFd();
 }
 
 void removeAbandonedTemporaryFiles(const fs::path &directory)
@@ -111,7 +111,7 @@ void removeAbandonedTemporaryFiles(const fs::path &directory)
         if (::fstatat(at, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
             continue;
         // Written to, for a network file system whose locks need a descriptor open for writing.
-        UniqueFd fd(::openat(at, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        base::UniqueFd fd(::openat(at, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!fd.valid())
             fd.reset(::openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened {};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "base/UniqueFd.h"
 
 #include <filesystem>
 #include <string>
@@ -22,7 +22,7 @@ bool isTemporaryName(std::string_view name);
 
 // Creates a new, empty, locked temporary file for `destination` in its directory, readable and
 // writable by its owner only; its path goes to `created`. -1 with errno set when it cannot.
-UniqueFd createTemporaryFile(const std::filesystem::path &destination, std::filesystem::path &created);
+base::UniqueFd createTemporaryFile(const std::filesystem::path &destination, std::filesystem::path &created);
 
 // Removes from `directory` the temporary files that no one writes any more: regular files whose
 // name isTemporaryName() and whose lock nobody holds. Nothing else is touched, and nothing is

@@ -1,6 +1,6 @@
 #include "ProgramFile.h"
 
-#include <UniqueFd.h>
+#include "base/UniqueFd.h"
 
 #include <QFile>
 
@@ -17,7 +17,7 @@ bool isProgramFile(const QString &hostPath)
 {
     const QByteArray path = QFile::encodeName(hostPath);
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const dosfs::UniqueFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const base::UniqueFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status{};
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;

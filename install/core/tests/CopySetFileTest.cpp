@@ -7,7 +7,7 @@
 #include "SpecialEntry.h"
 #include "SzddWriter.h"
 #include "TempTree.h"
-#include "UniqueFd.h"
+#include "base/UniqueFd.h"
 
 #include <gtest/gtest.h>
 
@@ -354,7 +354,7 @@ TEST_F(CopySetFileTest, TemporaryFileOfAKilledCopyGoesWithTheNextCopy)
     fs::resize_file(source("Ledgra.exe", {}), std::uintmax_t(1) << 30);
     source("Readme.txt", "Read me.");
     tree.file("home/Ledgra/Ledgra.exe", "old program");
-    const dosfs::UniqueFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    const base::UniqueFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
     ASSERT_TRUE(watch.valid());
     ASSERT_GE(::inotify_add_watch(watch.get(), (tree.root() / "home/Ledgra").c_str(), IN_CREATE), 0);
 

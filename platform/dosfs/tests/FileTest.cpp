@@ -235,7 +235,7 @@ TEST_F(Files, NextFileRemovesAbandonedTemporaryFilesOnly)
     const std::string docs = "home/Docs/";
     const fs::path abandoned = tree.file(docs + ".Ledgra.exe.ledgra-partial-0a1b2c3d", "half");
     const fs::path beingWritten = tree.file(docs + ".Readme.txt.ledgra-partial-zz99yy88", "going on");
-    const dosfs::UniqueFd writer(::open(beingWritten.c_str(), O_WRONLY | O_CLOEXEC));
+    const base::UniqueFd writer(::open(beingWritten.c_str(), O_WRONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
     for (const char *name : {".Readme.txt.ledgra-partial-0a1b2c3", "Readme.txt.ledgra-partial-0a1b2c3d",
                              ".Readme.txt.ledgra-partial-0A1B2C3D", ".Readme.txt.ledgra-partial-0a1b2c3d.bak",

@@ -4,7 +4,7 @@
 #include "GSettingsAppFolders.h"
 #include "ProgramGroups.h"
 
-#include <UniqueFd.h>
+#include "base/UniqueFd.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -266,7 +266,7 @@ private:
     }
 
     const QRegularExpression kMenuFile{QStringLiteral("\\.(desktop|menu|directory)$")};
-    dosfs::UniqueFd m_fd;
+    base::UniqueFd m_fd;
     QStringList m_changes;
 };
 
