@@ -4,13 +4,13 @@
 #include "FormAccessibility.h"
 #include "FormScaler.h"
 #include "InfoNotice.h"
-#include "PrintError.h"
-#include "PrintLimits.h"
 #include "ScreenCentring.h"
 #include "SheetLayout.h"
 #include "SpinEdit.h"
 #include "TimeFormat.h"
 #include "ledgra6.h"
+#include "print/core/PrintError.h"
+#include "print/core/PrintLimits.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintService.h"
+#include "print/ui/PrintService.h"
 
 #include <memory>
 

@@ -4,9 +4,9 @@
 #include "FormAccessibility.h"
 #include "FormScaler.h"
 #include "Ledgra1.h"
-#include "PrintLimits.h"
 #include "ScreenCentring.h"
 #include "SpinEdit.h"
+#include "print/core/PrintLimits.h"
 
 #include <QCloseEvent>
 #include <QLabel>

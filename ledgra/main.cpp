@@ -1,8 +1,8 @@
 #include "CommandLineRun.h"
 #include "Scaling.h"
 #include "Startup.h"
-#include "SystemPrintService.h"
 #include "ToolkitStartGuard.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QApplication>
 

@@ -3,9 +3,9 @@
 // instances), and how many it lists.
 //   print_dialog_fill_bench
 #include "Ledgra1.h"
-#include "PrintDialog.h"
 #include "Startup.h"
-#include "SystemPrintService.h"
+#include "print/ui/PrintDialog.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QApplication>
 #include <QComboBox>

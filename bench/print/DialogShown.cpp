@@ -1,6 +1,6 @@
 #include "DialogShown.h"
 
-#include "PrintDialog.h"
+#include "print/ui/PrintDialog.h"
 
 #include <QApplication>
 #include <QWindow>

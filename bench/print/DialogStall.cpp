@@ -6,10 +6,10 @@
 //   print_dialog_stall_bench DELAY_MS|silent SECONDS
 #include "DialogShown.h"
 #include "Ledgra1.h"
-#include "StandInScheduler.h"
 #include "Startup.h"
-#include "SystemPrintService.h"
 #include "TickGaps.h"
+#include "print/tests/StandInScheduler.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QApplication>
 #include <QPushButton>

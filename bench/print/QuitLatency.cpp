@@ -5,8 +5,8 @@
 // scheduler is reached through a stand-in that holds back every answer for that long.
 //   print_quit_bench COUNT AFTER [DELAY_MS]
 #include "Ledgra1.h"
-#include "StandInScheduler.h"
 #include "WindowRun.h"
+#include "print/tests/StandInScheduler.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 #include "FirstShow.h"
 #include "Scaling.h"
 #include "Startup.h"
-#include "SystemPrintService.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QApplication>
 

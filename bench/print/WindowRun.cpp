@@ -1,9 +1,9 @@
 #include "WindowRun.h"
 
 #include "Ledgra1.h"
-#include "PrintDialog.h"
-#include "PrintDialogAnswer.h"
-#include "SystemPrintService.h"
+#include "print/tests/PrintDialogAnswer.h"
+#include "print/ui/PrintDialog.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QApplication>
 #include <QEvent>

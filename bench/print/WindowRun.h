@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DialogShown.h"
-#include "PrintService.h"
 #include "Startup.h"
+#include "print/ui/PrintService.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PrintLimits.h"
 #include "SheetLayout.h"
 #include "SystemsLayout.h"
+#include "print/core/PrintLimits.h"
 
 #include <QColor>
 #include <QPageSize>

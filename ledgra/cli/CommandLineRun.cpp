@@ -3,10 +3,10 @@
 #include "CommandFailure.h"
 #include "CommandLine.h"
 #include "InterruptSignals.h"
-#include "PrintError.h"
 #include "SheetDocument.h"
 #include "SheetFile.h"
 #include "SheetPrint.h"
+#include "print/core/PrintError.h"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>

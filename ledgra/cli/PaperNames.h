@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocalePaper.h"
+#include "print/core/LocalePaper.h"
 
 #include <QPageSize>
 #include <QStringView>

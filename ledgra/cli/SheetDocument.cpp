@@ -2,8 +2,8 @@
 
 #include "CommandLine.h"
 #include "PaperNames.h"
-#include "SheetPdf.h"
 #include "SheetRuling.h"
+#include "print/core/SheetPdf.h"
 
 #include <QBuffer>
 

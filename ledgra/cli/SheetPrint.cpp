@@ -3,9 +3,9 @@
 #include "CommandFailure.h"
 #include "CommandLine.h"
 #include "InterruptSignals.h"
-#include "PrintRun.h"
 #include "SheetRuling.h"
 #include "TtyLoginPrompt.h"
+#include "print/core/PrintRun.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LoginPrompt.h"
 #include "base/UniqueFd.h"
+#include "print/core/LoginPrompt.h"
 
 namespace ledgra {
 

@@ -3,9 +3,9 @@
 // and devices; its refusals; files that cannot be written, which must leave nothing behind;
 // and the command lines that must never reach the windowing toolkit's abort.
 #include "LedgraCommand.h"
-#include "PageReadback.h"
-#include "RuledPageCheck.h"
 #include "SheetLayout.h"
+#include "print/tests/PageReadback.h"
+#include "print/tests/RuledPageCheck.h"
 
 #include <QDir>
 #include <QDirIterator>

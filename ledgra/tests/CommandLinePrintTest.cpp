@@ -1,14 +1,14 @@
 // The printer program's --print as a user runs it from a shell with no display, into the
 // private CUPS scheduler of the test fixture: the jobs it makes and the pages they carry, its
 // failures, a signal during a run, and a scheduler that never answers.
-#include "CupsJobs.h"
 #include "LedgraCommand.h"
-#include "PageReadback.h"
-#include "PrintError.h"
-#include "RuledPageCheck.h"
 #include "SheetLayout.h"
-#include "StandInScheduler.h"
 #include "SystemsLayout.h"
+#include "print/core/PrintError.h"
+#include "print/tests/CupsJobs.h"
+#include "print/tests/PageReadback.h"
+#include "print/tests/RuledPageCheck.h"
+#include "print/tests/StandInScheduler.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -2,10 +2,10 @@
 // line's place, thickness and colour, the bar lines of each system, the staff height on paper
 // in millimetres, and the command lines refused before anything is written.
 #include "LedgraCommand.h"
-#include "PageReadback.h"
-#include "RuledPageCheck.h"
 #include "SheetLayout.h"
 #include "SystemsLayout.h"
+#include "print/tests/PageReadback.h"
+#include "print/tests/RuledPageCheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,14 +3,14 @@
 // IPP Everywhere queue. What the printer itself receives is read back: each sheet a page ruled
 // where the layout puts the lines, in the printer's own dots (600 dpi, US Letter less 1/4"
 // margins, its defaults).
-#include "CupsJobs.h"
 #include "LedgraCommand.h"
-#include "PrintDialog.h"
-#include "PrintDialogAnswer.h"
-#include "RuledPageCheck.h"
-#include "ServiceDriver.h"
 #include "SheetLayout.h"
-#include "SystemPrintService.h"
+#include "print/tests/CupsJobs.h"
+#include "print/tests/PrintDialogAnswer.h"
+#include "print/tests/RuledPageCheck.h"
+#include "print/tests/ServiceDriver.h"
+#include "print/ui/PrintDialog.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -3,12 +3,12 @@
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
 #include "OpenWindows.h"
-#include "PrintError.h"
-#include "PrintService.h"
 #include "SheetLayout.h"
 #include "SpinEdit.h"
 #include "Startup.h"
 #include "ledgra6.h"
+#include "print/core/PrintError.h"
+#include "print/ui/PrintService.h"
 
 #include <QApplication>
 #include <QLabel>

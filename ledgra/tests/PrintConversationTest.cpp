@@ -5,17 +5,17 @@
 // that went out is counted in the message and no created job is left waiting in the queue.
 // And Quit, in each state in which the program waits for the scheduler, ends the program within
 // a second. The service's deadline is short here; PrintStallTest pins the real one.
-#include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
 #include "OpenWindows.h"
-#include "PrintDialog.h"
-#include "PrintDialogAnswer.h"
-#include "PrintError.h"
-#include "PrintRun.h"
-#include "StandInScheduler.h"
 #include "Startup.h"
-#include "SystemPrintService.h"
+#include "print/core/PrintError.h"
+#include "print/core/PrintRun.h"
+#include "print/tests/CupsJobs.h"
+#include "print/tests/PrintDialogAnswer.h"
+#include "print/tests/StandInScheduler.h"
+#include "print/ui/PrintDialog.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,17 +1,17 @@
 // The printer program's Print command through the real print service into the private CUPS
 // scheduler that the test fixture starts.
-#include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
 #include "OpenWindows.h"
-#include "PrintDialog.h"
-#include "PrintDialogAnswer.h"
-#include "RuledPageCheck.h"
 #include "SheetLayout.h"
 #include "SpinEdit.h"
 #include "Startup.h"
-#include "SystemPrintService.h"
 #include "ledgra6.h"
+#include "print/tests/CupsJobs.h"
+#include "print/tests/PrintDialogAnswer.h"
+#include "print/tests/RuledPageCheck.h"
+#include "print/ui/PrintDialog.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QApplication>
 #include <QComboBox>

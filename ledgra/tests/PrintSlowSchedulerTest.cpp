@@ -1,14 +1,14 @@
 // The Print command against a scheduler that takes 7 s to answer each request (a stand-in in
 // front of the private one), with the real deadline: every request has its own 10 s, so the
 // print goes through, as slow as the scheduler is.
-#include "CupsJobs.h"
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
 #include "OpenWindows.h"
-#include "PrintDialogAnswer.h"
-#include "StandInScheduler.h"
 #include "Startup.h"
-#include "SystemPrintService.h"
+#include "print/tests/CupsJobs.h"
+#include "print/tests/PrintDialogAnswer.h"
+#include "print/tests/StandInScheduler.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QApplication>
 #include <QPushButton>

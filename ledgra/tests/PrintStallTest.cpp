@@ -5,11 +5,11 @@
 #include "Ledgra1.h"
 #include "MessageBoxRecorder.h"
 #include "OpenWindows.h"
-#include "PrintDialog.h"
-#include "PrintError.h"
-#include "StandInScheduler.h"
 #include "Startup.h"
-#include "SystemPrintService.h"
+#include "print/core/PrintError.h"
+#include "print/tests/StandInScheduler.h"
+#include "print/ui/PrintDialog.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "CraftedScheduler.h"
+#include "print/tests/CraftedScheduler.h"
 
-#include "UnixSocket.h"
+#include "print/tests/UnixSocket.h"
 
 #include <cups/cups.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UnixSocket.h"
+#include "print/tests/UnixSocket.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

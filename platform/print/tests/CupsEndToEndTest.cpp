@@ -2,17 +2,17 @@
 // starts), through its print dialog: every sheet a one-page job whose ruled lines, read back
 // from the kept document, lie where the layout puts them, in the printer's own dots, on the
 // paper chosen.
-#include "CupsJobs.h"
 #include "OpenWindows.h"
-#include "PrintDialog.h"
-#include "PrintDialogAnswer.h"
-#include "PrintError.h"
-#include "RuledPageCheck.h"
 #include "SheetLayout.h"
-#include "StandInScheduler.h"
-#include "ServiceDriver.h"
-#include "StandInScheduler.h"
-#include "SystemPrintService.h"
+#include "print/core/PrintError.h"
+#include "print/tests/CupsJobs.h"
+#include "print/tests/PrintDialogAnswer.h"
+#include "print/tests/RuledPageCheck.h"
+#include "print/tests/ServiceDriver.h"
+#include "print/tests/StandInScheduler.h"
+#include "print/tests/StandInScheduler.h"
+#include "print/ui/PrintDialog.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QComboBox>
 #include <QDir>

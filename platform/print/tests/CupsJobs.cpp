@@ -1,4 +1,4 @@
-#include "CupsJobs.h"
+#include "print/tests/CupsJobs.h"
 
 #include <cups/cups.h>
 

@@ -2,10 +2,10 @@
 // scheduler) is not kept in the program's memory once the request is done. The test holds the
 // password itself only masked, so that whatever the scan of the process's memory finds is a
 // copy the print library made or left behind.
-#include "CupsScheduler.h"
-#include "LoginPrompt.h"
-#include "PrintError.h"
-#include "StopSignal.h"
+#include "print/core/CupsScheduler.h"
+#include "print/core/LoginPrompt.h"
+#include "print/core/PrintError.h"
+#include "print/core/StopSignal.h"
 
 #include <QtTest>
 

@@ -1,16 +1,16 @@
 // Logins to a print server that asks for one (the private scheduler of the login fixture, over
 // TCP, whose queue ledgra-login takes Basic logins of one test user): what the scheduler's
 // requests ask of a login prompt and how they end, and the window's login dialog driven by keys.
-#include "CupsJobs.h"
-#include "CupsScheduler.h"
-#include "LoginDialog.h"
-#include "LoginPrompt.h"
-#include "PrintDialog.h"
 #include "OpenWindows.h"
-#include "PrintError.h"
-#include "StopSignal.h"
-#include "SystemPrintService.h"
-#include "WindowLoginPrompt.h"
+#include "print/core/CupsScheduler.h"
+#include "print/core/LoginPrompt.h"
+#include "print/core/PrintError.h"
+#include "print/core/StopSignal.h"
+#include "print/tests/CupsJobs.h"
+#include "print/ui/LoginDialog.h"
+#include "print/ui/PrintDialog.h"
+#include "print/ui/SystemPrintService.h"
+#include "print/ui/WindowLoginPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>

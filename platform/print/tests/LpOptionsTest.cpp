@@ -1,6 +1,6 @@
 // The lpoptions files as `lp` reads them: the lines, their options (against libcups' own
 // parser), the default destination and each destination's saved options.
-#include "LpOptions.h"
+#include "print/core/LpOptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The browse for printers on the network, on a bus of the test's own (dbus-run-session's) that
 // has no avahi: it settles at once, finding nothing, so that nothing waits for it.
-#include "NetworkPrinterBrowser.h"
+#include "print/core/NetworkPrinterBrowser.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>

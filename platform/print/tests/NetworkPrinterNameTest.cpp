@@ -1,7 +1,7 @@
 // What is made of a printer advertised over DNS-SD: its queue name as libcups makes it, what
 // its TXT record says, and whether a queue already stands for it.
-#include "NetworkPrinter.h"
-#include "PrinterDetails.h"
+#include "print/core/NetworkPrinter.h"
+#include "print/core/PrinterDetails.h"
 
 #include <gtest/gtest.h>
 

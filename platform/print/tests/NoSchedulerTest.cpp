@@ -1,7 +1,7 @@
 // The system print service where no scheduler is running: the dialog closes at once and says so.
-#include "PrintError.h"
-#include "ServiceDriver.h"
-#include "SystemPrintService.h"
+#include "print/core/PrintError.h"
+#include "print/tests/ServiceDriver.h"
+#include "print/ui/SystemPrintService.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "PageReadback.h"
+#include "print/tests/PageReadback.h"
 
 #include <QFile>
 #include <QImage>

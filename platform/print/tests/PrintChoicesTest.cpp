@@ -1,5 +1,5 @@
-#include "LpOptions.h"
-#include "PrintChoices.h"
+#include "print/core/LpOptions.h"
+#include "print/core/PrintChoices.h"
 
 #include <QLocale>
 #include <QPageSize>

@@ -1,6 +1,6 @@
-#include "PrintDialogAnswer.h"
+#include "print/tests/PrintDialogAnswer.h"
 
-#include "PrintDialog.h"
+#include "print/ui/PrintDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

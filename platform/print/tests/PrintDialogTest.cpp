@@ -1,7 +1,7 @@
 // The print dialog on its own, filled as the print service fills it, and used by the keyboard
 // alone: every key goes to the widget that has the focus at that moment.
 #include "OpenWindows.h"
-#include "PrintDialog.h"
+#include "print/ui/PrintDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

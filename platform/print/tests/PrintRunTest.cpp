@@ -3,11 +3,11 @@
 // halfway, or held back while the scheduler is stopped. Whatever happens, the run ends in time,
 // says what happened in plain words, and leaves no job behind waiting for its sheet; the count
 // it tells is the count of sheets that reached the scheduler.
-#include "CupsJobs.h"
-#include "PrintError.h"
-#include "PrintRun.h"
-#include "RuledPageCheck.h"
-#include "StandInScheduler.h"
+#include "print/core/PrintError.h"
+#include "print/core/PrintRun.h"
+#include "print/tests/CupsJobs.h"
+#include "print/tests/RuledPageCheck.h"
+#include "print/tests/StandInScheduler.h"
 
 #include <QElapsedTimer>
 #include <QFile>

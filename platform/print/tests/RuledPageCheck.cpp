@@ -1,6 +1,6 @@
-#include "RuledPageCheck.h"
+#include "print/tests/RuledPageCheck.h"
 
-#include "PageReadback.h"
+#include "print/tests/PageReadback.h"
 
 #include <QSize>
 

@@ -1,10 +1,10 @@
 // Single requests of the scheduler's, made through stand-ins in front of the private scheduler:
 // how a refusal at the HTTP level is told, and when an answer that comes late and then
 // trickles is given up.
-#include "CupsScheduler.h"
-#include "PrintError.h"
-#include "StandInScheduler.h"
-#include "StopSignal.h"
+#include "print/core/CupsScheduler.h"
+#include "print/core/PrintError.h"
+#include "print/core/StopSignal.h"
+#include "print/tests/StandInScheduler.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "ServiceDriver.h"
+#include "print/tests/ServiceDriver.h"
 
 #include <QTest>
 

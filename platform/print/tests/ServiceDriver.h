@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintService.h"
 #include "SheetLayout.h"
+#include "print/ui/PrintService.h"
 
 #include <QObject>
 #include <QSize>

@@ -1,6 +1,6 @@
-#include "StandInScheduler.h"
+#include "print/tests/StandInScheduler.h"
 
-#include "UnixSocket.h"
+#include "print/tests/UnixSocket.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "NetworkPrinterBrowser.h"
+#include "print/core/NetworkPrinterBrowser.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetworkPrinter.h"
+#include "print/core/NetworkPrinter.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "NetworkPrinter.h"
+#include "print/core/NetworkPrinter.h"
 
-#include "CupsLibrary.h"
-#include "PrinterDetails.h"
+#include "print/core/CupsLibrary.h"
+#include "print/core/PrinterDetails.h"
 
 #include <algorithm>
 

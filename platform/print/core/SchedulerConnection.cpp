@@ -1,7 +1,7 @@
-#include "SchedulerConnection.h"
+#include "print/core/SchedulerConnection.h"
 
-#include "CupsLibrary.h"
-#include "PrintError.h"
+#include "print/core/CupsLibrary.h"
+#include "print/core/PrintError.h"
 
 #include <sys/socket.h>
 

@@ -1,6 +1,6 @@
-#include "PrintDialog.h"
+#include "print/ui/PrintDialog.h"
 
-#include "PrintLimits.h"
+#include "print/core/PrintLimits.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

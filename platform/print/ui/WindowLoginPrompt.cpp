@@ -1,6 +1,6 @@
-#include "WindowLoginPrompt.h"
+#include "print/ui/WindowLoginPrompt.h"
 
-#include "LoginDialog.h"
+#include "print/ui/LoginDialog.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "PrintChoices.h"
+#include "print/core/PrintChoices.h"
 
-#include "LpOptions.h"
-#include "Resolution.h"
+#include "print/core/LpOptions.h"
+#include "print/core/Resolution.h"
 
 #include <QLocale>
 #include <QPageSize>

@@ -1,4 +1,4 @@
-#include "Resolution.h"
+#include "print/core/Resolution.h"
 
 #include <charconv>
 #include <cstdint>

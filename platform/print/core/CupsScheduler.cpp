@@ -1,12 +1,12 @@
-#include "CupsScheduler.h"
+#include "print/core/CupsScheduler.h"
 
-#include "CupsLibrary.h"
-#include "LoginPrompt.h"
-#include "LpOptions.h"
-#include "PrintChoices.h"
-#include "PrintError.h"
-#include "SchedulerConnection.h"
-#include "SchedulerLogin.h"
+#include "print/core/CupsLibrary.h"
+#include "print/core/LoginPrompt.h"
+#include "print/core/LpOptions.h"
+#include "print/core/PrintChoices.h"
+#include "print/core/PrintError.h"
+#include "print/core/SchedulerConnection.h"
+#include "print/core/SchedulerLogin.h"
 
 #include <QUrl>
 

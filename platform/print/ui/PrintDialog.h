@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintChoices.h"
-#include "PrinterDetails.h"
+#include "print/core/PrintChoices.h"
+#include "print/core/PrinterDetails.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "SchedulerLogin.h"
+#include "print/core/SchedulerLogin.h"
 
-#include "CupsLibrary.h"
-#include "LoginPrompt.h"
-#include "PrintError.h"
-#include "StopSignal.h"
+#include "print/core/CupsLibrary.h"
+#include "print/core/LoginPrompt.h"
+#include "print/core/PrintError.h"
+#include "print/core/StopSignal.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintRun.h"
-#include "PrintService.h"
+#include "print/core/PrintRun.h"
+#include "print/ui/PrintService.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PrintChoices.h"
-#include "PrintRun.h"
-#include "PrintService.h"
-#include "PrinterDetails.h"
+#include "print/core/PrintChoices.h"
+#include "print/core/PrintRun.h"
+#include "print/core/PrinterDetails.h"
+#include "print/ui/PrintService.h"
 
 #include <QPointer>
 

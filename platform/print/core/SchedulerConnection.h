@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StopSignal.h"
+#include "print/core/StopSignal.h"
 
 #include <QByteArray>
 

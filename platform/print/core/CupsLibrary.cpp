@@ -1,6 +1,6 @@
-#include "CupsLibrary.h"
+#include "print/core/CupsLibrary.h"
 
-#include "PrintError.h"
+#include "print/core/PrintError.h"
 
 #include <dlfcn.h>
 

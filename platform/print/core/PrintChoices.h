@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrinterDetails.h"
+#include "print/core/PrinterDetails.h"
 
 #include <QByteArrayView>
 #include <QPageLayout>

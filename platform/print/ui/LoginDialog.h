@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoginPrompt.h"
+#include "print/core/LoginPrompt.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "LocalePaper.h"
+#include "print/core/LocalePaper.h"
 
 #include <langinfo.h>
 

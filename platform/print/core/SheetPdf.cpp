@@ -1,6 +1,6 @@
-#include "SheetPdf.h"
+#include "print/core/SheetPdf.h"
 
-#include "PrintError.h"
+#include "print/core/PrintError.h"
 
 #include <QPen>
 

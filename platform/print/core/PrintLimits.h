@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Version.h"
+#include "print/core/Version.h"
 
 namespace print {
 

@@ -1,4 +1,4 @@
-#include "StopSignal.h"
+#include "print/core/StopSignal.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NetworkPrinter.h"
-#include "PrinterDetails.h"
-#include "StopSignal.h"
+#include "print/core/NetworkPrinter.h"
+#include "print/core/PrinterDetails.h"
+#include "print/core/StopSignal.h"
 
 #include <QByteArrayView>
 

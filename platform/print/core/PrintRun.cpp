@@ -1,9 +1,9 @@
-#include "PrintRun.h"
+#include "print/core/PrintRun.h"
 
-#include "LocalePaper.h"
-#include "LoginPrompt.h"
-#include "PrintError.h"
-#include "SheetPdf.h"
+#include "print/core/LocalePaper.h"
+#include "print/core/LoginPrompt.h"
+#include "print/core/PrintError.h"
+#include "print/core/SheetPdf.h"
 
 #include <QBuffer>
 #include <QMetaObject>

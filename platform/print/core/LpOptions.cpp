@@ -1,4 +1,4 @@
-#include "LpOptions.h"
+#include "print/core/LpOptions.h"
 
 #include <QDir>
 #include <QFile>

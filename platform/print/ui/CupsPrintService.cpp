@@ -1,9 +1,9 @@
-#include "CupsPrintService.h"
+#include "print/ui/CupsPrintService.h"
 
-#include "PrintDialog.h"
-#include "PrintError.h"
-#include "SystemPrintService.h"
-#include "WindowLoginPrompt.h"
+#include "print/core/PrintError.h"
+#include "print/ui/PrintDialog.h"
+#include "print/ui/SystemPrintService.h"
+#include "print/ui/WindowLoginPrompt.h"
 
 #include <QCoreApplication>
 #include <QEvent>

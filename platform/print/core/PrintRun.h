@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CupsScheduler.h"
-#include "NetworkPrinterBrowser.h"
-#include "PrintChoices.h"
-#include "PrinterDetails.h"
-#include "StopSignal.h"
+#include "print/core/CupsScheduler.h"
+#include "print/core/NetworkPrinterBrowser.h"
+#include "print/core/PrintChoices.h"
+#include "print/core/PrinterDetails.h"
+#include "print/core/StopSignal.h"
 
 #include <QByteArray>
 #include <QColor>
