@@ -144,9 +144,9 @@ TForm1::TForm1(int screenWidth, std::unique_ptr<print::PrintService> printer)
             }));
     connect(printer_.get(), &print::PrintService::readyForDocument, this,
             shared::guarded([this] { printNextSheet(); }));
-    // A failure of the print service reaches the default error report.
+    // A failure of the print service reaches the default error report, which shows its text.
     connect(printer_.get(), &print::PrintService::failed, this,
-            shared::guarded([](const QString &message) { throw print::PrintError(message.toStdString()); }));
+            shared::guarded([](const print::Failure &failure) { throw print::PrintFailure(failure); }));
     connect(printer_.get(), &print::PrintService::notice, this,
             [](const QString &message) { shared::showInformation(message); });
 

@@ -48,8 +48,8 @@ int runCommand(const CommandLineOptions &options, char *program)
     } catch (const CommandFailure &failure) {
         say(QString::fromStdString(failure.what()));
         return failure.exitCode();
-    } catch (const print::PrintError &error) {
-        say(QString::fromStdString(error.what()));
+    } catch (const print::PrintFailure &failure) {
+        say(failure.failure().text);
         return kCommandFailed;
     }
 }

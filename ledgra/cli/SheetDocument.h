@@ -38,7 +38,7 @@ SheetDocument sheetDocumentOf(const CommandLineOptions &options);
 SheetRuling sheetRulingOf(const SheetDocument &document);
 
 // Writes `document` to `output`. `stop` is asked before each sheet; when it says yes, the
-// document is left unfinished and the answer is false. Throws print::PrintError when the page
+// document is left unfinished and the answer is false. Throws print::PrintFailure when the page
 // cannot be laid out, CommandFailure when its systems do not fit on it.
 bool writeSheetDocument(QIODevice &output, const SheetDocument &document,
                         const std::function<bool()> &stop = {});

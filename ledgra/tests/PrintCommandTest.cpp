@@ -62,7 +62,7 @@ public:
     {
         ++spool_->dialogs;
         if (commandOpen_ && spool_->confirmDialog) {
-            emit failed(QStringLiteral("Printing in progress"));
+            emit failed({print::PrintError::InProgress, QStringLiteral("Printing in progress")});
             return;
         }
         emit dialogFinished(spool_->confirmDialog);
@@ -79,9 +79,9 @@ public:
     void beginDocument() override
     {
         if (open_)
-            throw print::PrintError("Printing in progress");
+            throw print::PrintFailure(print::PrintError::InProgress, "Printing in progress");
         if (spool_->documents.size() + 1 == spool_->failAtDocument)
-            throw print::PrintError("Printer cannot be opened");
+            throw print::PrintFailure(print::PrintError::NotReady, "Printer cannot be opened");
         open_ = true;
         spool_->documents.append(Document{penWidth_, {}, false});
     }

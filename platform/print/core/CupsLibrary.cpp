@@ -15,8 +15,8 @@ constexpr const char *kSoname = "libcups.so.2";
 [[noreturn]] void fail()
 {
     const char *why = dlerror();
-    throw PrintError(std::string("The printing service cannot be loaded (") + (why ? why : kSoname)
-                     + ")");
+    throw PrintFailure(PrintError::NotLoaded,
+                       std::string("The printing service cannot be loaded (") + (why ? why : kSoname) + ")");
 }
 
 void *open()

@@ -13,7 +13,7 @@ namespace print {
 class CupsLibrary final
 {
 public:
-    // Throws print::PrintError when the library or one of its functions cannot be found.
+    // Throws print::PrintFailure when the library or one of its functions cannot be found.
     CupsLibrary();
     ~CupsLibrary();
     CupsLibrary(const CupsLibrary &) = delete;

@@ -72,6 +72,8 @@ struct IppDelete
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
+constexpr auto kMayHaveActed = PrintFailure::Effect::Unknown;
+
 // The printer's URI as the scheduler knows it, on the server's host (localhost for its local
 // socket); the queue's name is escaped.
 QByteArray printerUri(const CupsLibrary &cups, const QByteArray &queue)
@@ -239,6 +241,16 @@ QByteArray spelledInstance(const QByteArray &queue, const QByteArray &instance, 
 
 } // namespace
 
+struct CupsScheduler::Reply
+{
+    enum class Kind { Answer, LoginWanted, Redirect };
+    Kind kind;
+    Ipp answer;
+    // Of a redirection: the HTTP status and where to.
+    int status = 0;
+    QByteArray location;
+};
+
 CupsScheduler::CupsScheduler(std::chrono::milliseconds deadline, StopSignal &stop)
     : m_deadline(deadline)
     , m_stop(stop)
@@ -283,41 +295,55 @@ void CupsScheduler::failed(const SchedulerConnection &connection) const
     // service is unavailable or had an internal error, or leaves the status as it was.
     if (connection.lastCut() != SchedulerConnection::Cut::None || status < IPP_STATUS_ERROR_BAD_REQUEST
         || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
-        throw TransportFailure{};
+        lost(connection);
     const QByteArray message = cleaned(m_cups->cupsLastErrorString());
-    throw PrintError(message.isEmpty() ? "The print spooler refused the request"
-                                       : "The print spooler refused the request: " + message.toStdString());
+    throw PrintFailure(PrintError::Refused, message.isEmpty()
+                                                ? "The print spooler refused the request"
+                                                : "The print spooler refused the request: " + message.toStdString());
+}
+
+void CupsScheduler::lost(const SchedulerConnection &connection)
+{
+    switch (connection.lastCut()) {
+    case SchedulerConnection::Cut::Deadline:
+        throw PrintFailure(PrintError::NotAnswering, kNotAnswering);
+    case SchedulerConnection::Cut::Stopped:
+        throw PrintFailure(PrintError::Stopped, kPrintingStopped);
+    case SchedulerConnection::Cut::None:
+        break;
+    }
+    throw PrintFailure(PrintError::ConnectionClosed, kConnectionClosed);
 }
 
 // The answer to a request libcups has sent, read here rather than by libcups: once the start
 // of an answer has come, libcups gives the rest of it only the connection's poll interval and
 // asks no one, so an answer held up for a moment under load would be lost after the scheduler
 // had acted on the request. Read here, every wait is the connection's, with its deadline.
-ipp_t *CupsScheduler::answer(SchedulerConnection &connection, Body body)
+CupsScheduler::Reply CupsScheduler::answer(SchedulerConnection &connection, Body body)
 {
     const CupsLibrary &lib = *m_cups;
     http_t *http = connection.http();
     if (body == Body::Chunked && lib.httpWrite2(http, "", 0) < 0)
-        throw TransportFailure{};
+        lost(connection);
     http_status_t status = HTTP_STATUS_CONTINUE;
     while (status == HTTP_STATUS_CONTINUE) {
         // A scheduler that trickles its answer never lets libcups' wait run out.
         if (connection.cut() != SchedulerConnection::Cut::None)
-            throw TransportFailure{};
+            lost(connection);
         status = lib.httpUpdate(http);
     }
     if (status == HTTP_STATUS_ERROR && connection.cut() == SchedulerConnection::Cut::None
         && lib.httpError(http) == EINVAL)
-        throw UnreadableAnswer{}; // no HTTP answer at all
+        throw PrintFailure(PrintError::Unreadable, kUnreadableAnswer); // no HTTP answer at all
     if (status != HTTP_STATUS_OK) {
-        const QByteArray location = lib.httpGetField(http, HTTP_FIELD_LOCATION);
+        QByteArray location = lib.httpGetField(http, HTTP_FIELD_LOCATION);
         // What is left of a refusal is read away; a broken connection is dropped anyway.
         if (status != HTTP_STATUS_ERROR)
             lib.httpFlush(http);
         if (status == HTTP_STATUS_UNAUTHORIZED && connection.cut() == SchedulerConnection::Cut::None)
-            throw Unauthorized{};
+            return {Reply::Kind::LoginWanted, Ipp(nullptr, IppDelete{lib})};
         if (isRedirect(status) && connection.cut() == SchedulerConnection::Cut::None)
-            throw Redirected{status, location};
+            return {Reply::Kind::Redirect, Ipp(nullptr, IppDelete{lib}), status, std::move(location)};
         notTaken(connection, status);
     }
     QByteArray bytes;
@@ -326,14 +352,14 @@ ipp_t *CupsScheduler::answer(SchedulerConnection &connection, Body body)
     while ((got = lib.httpRead2(http, buffer, sizeof buffer)) > 0) {
         bytes.append(buffer, got);
         if (connection.cut() != SchedulerConnection::Cut::None)
-            throw TransportFailure{};
+            lost(connection);
         if (bytes.size() > kLargestAnswer)
-            throw UnreadableAnswer{};
+            throw PrintFailure(PrintError::Unreadable, kUnreadableAnswer);
     }
     // Whole only once the connection is ready for the next request.
     if (got < 0 || lib.httpGetState(http) != HTTP_STATE_WAITING
         || connection.lastCut() != SchedulerConnection::Cut::None)
-        throw TransportFailure{};
+        lost(connection);
     Ipp parsed(lib.ippNew(), IppDelete{lib});
     QByteArrayView unread(bytes);
     const ipp_iocb_t read = [](void *source, ipp_uchar_t *to, size_t length) -> ssize_t {
@@ -344,23 +370,23 @@ ipp_t *CupsScheduler::answer(SchedulerConnection &connection, Body body)
         return count;
     };
     if (lib.ippReadIO(&unread, read, 1, nullptr, parsed.get()) != IPP_STATE_DATA)
-        throw UnreadableAnswer{};
-    return parsed.release();
+        throw PrintFailure(PrintError::Unreadable, kUnreadableAnswer);
+    return {Reply::Kind::Answer, std::move(parsed)};
 }
 
 template <typename Send>
-ipp_t *CupsScheduler::withLogin(http_t *http, const char *resource, Send send)
+CupsScheduler::Reply CupsScheduler::withLogin(http_t *http, const char *resource, Send send)
 {
     // A refusal for want of a login means the scheduler did nothing: sending the request
     // again is safe even for a job or a sheet. libcups answers one it reads itself.
     for (int resend = 0;; ++resend) {
-        try {
-            return send();
-        } catch (const Unauthorized &) {
-            if (resend == kLoginResends)
-                throw PrintError("The print spooler refused to print without a login it accepts (HTTP 401 Unauthorized)");
-            m_login->authenticate(http, resource);
-        }
+        Reply reply = send();
+        if (reply.kind != Reply::Kind::LoginWanted)
+            return reply;
+        if (resend == kLoginResends)
+            throw PrintFailure(PrintError::NeedsLogin,
+                               "The print spooler refused to print without a login it accepts (HTTP 401 Unauthorized)");
+        m_login->authenticate(http, resource);
     }
 }
 
@@ -371,38 +397,40 @@ ipp_t *CupsScheduler::exchange(SchedulerConnection &connection, ipp_t *ask, cons
     QByteArray path = resource;
     const QByteArray server = connection.peer().name();
     for (bool followed = false;; followed = true) {
-        try {
-            return withLogin(connection.http(), path.constData(), [&] {
-                const http_status_t status = lib.cupsSendRequest(connection.http(), ask, path.constData(), lib.ippLength(ask));
-                if (isRedirect(status))
-                    throw Redirected{status, lib.httpGetField(connection.http(), HTTP_FIELD_LOCATION)};
-                if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
-                    notTaken(connection, status);
-                return answer(connection, Body::Sized);
-            });
-        } catch (const Redirected &redirect) {
-            // Nothing was done: the request may go where it was sent, once, if that is here.
-            const std::string status = std::to_string(redirect.status) + ' ' + lib.httpStatus(http_status_t(redirect.status));
-            const std::string told = "The print spooler at " + server.toStdString() + " ";
-            const std::string where = "(HTTP " + status + ", to " + shown(redirect.location) + ")";
-            const std::optional<RedirectTarget> target = targetOnPeer(lib, redirect.location, connection.peer());
-            if (!target)
-                throw PrintError(told + "sends the request to another server " + where
-                                 + "; to print there, name that server in client.conf (ServerName) or CUPS_SERVER");
-            if (target->secure)
-                throw PrintError(told + "wants an encrypted connection " + where
-                                 + "; set \"Encryption Required\" in client.conf");
-            if (followed)
-                throw PrintError(told + "sends the request on again " + where
-                                 + " after it was sent where it said; check its settings");
-            path = target->path;
-            // On the same connection where the scheduler keeps it open, else on a new one
-            // within the request's time.
-            const bool closing = QByteArrayView(lib.httpGetField(connection.http(), HTTP_FIELD_CONNECTION))
-                                     .compare("close", Qt::CaseInsensitive) == 0;
-            if ((closing || connection.closedByPeer()) && !connection.reconnect())
-                throw TransportFailure{};
-        }
+        Reply reply = withLogin(connection.http(), path.constData(), [&]() -> Reply {
+            const http_status_t status = lib.cupsSendRequest(connection.http(), ask, path.constData(), lib.ippLength(ask));
+            if (isRedirect(status))
+                return {Reply::Kind::Redirect, Ipp(nullptr, IppDelete{lib}), status,
+                        lib.httpGetField(connection.http(), HTTP_FIELD_LOCATION)};
+            if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
+                notTaken(connection, status);
+            return answer(connection, Body::Sized);
+        });
+        if (reply.kind == Reply::Kind::Answer)
+            return reply.answer.release();
+        // Redirected, and nothing was done: the request may go where it was sent, once, if that
+        // is here.
+        const std::string status = std::to_string(reply.status) + ' ' + lib.httpStatus(http_status_t(reply.status));
+        const std::string told = "The print spooler at " + server.toStdString() + " ";
+        const std::string where = "(HTTP " + status + ", to " + shown(reply.location) + ")";
+        const std::optional<RedirectTarget> target = targetOnPeer(lib, reply.location, connection.peer());
+        if (!target)
+            throw PrintFailure(PrintError::Redirected,
+                               told + "sends the request to another server " + where
+                                   + "; to print there, name that server in client.conf (ServerName) or CUPS_SERVER");
+        if (target->secure)
+            throw PrintFailure(PrintError::NeedsEncryption, told + "wants an encrypted connection " + where
+                                                                + "; set \"Encryption Required\" in client.conf");
+        if (followed)
+            throw PrintFailure(PrintError::Redirected, told + "sends the request on again " + where
+                                                            + " after it was sent where it said; check its settings");
+        path = target->path;
+        // On the same connection where the scheduler keeps it open, else on a new one within
+        // the request's time.
+        const bool closing = QByteArrayView(lib.httpGetField(connection.http(), HTTP_FIELD_CONNECTION))
+                                 .compare("close", Qt::CaseInsensitive) == 0;
+        if ((closing || connection.closedByPeer()) && !connection.reconnect())
+            lost(connection);
     }
 }
 
@@ -411,7 +439,7 @@ ipp_t *CupsScheduler::exchange(SchedulerConnection &connection, ipp_t *ask, cons
 void CupsScheduler::notTaken(const SchedulerConnection &connection, int httpStatus) const
 {
     if (httpStatus == HTTP_STATUS_ERROR || connection.lastCut() != SchedulerConnection::Cut::None)
-        throw TransportFailure{};
+        lost(connection);
     const std::string server = connection.peer().name().toStdString();
     const std::string status = std::to_string(httpStatus) + ' ' + m_cups->httpStatus(http_status_t(httpStatus));
     // libcups answers a 426 itself, making the connection encrypted; it reports one it could not
@@ -421,20 +449,21 @@ void CupsScheduler::notTaken(const SchedulerConnection &connection, int httpStat
         || (httpStatus == HTTP_STATUS_SERVICE_UNAVAILABLE
             && (why == IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED || why == IPP_STATUS_ERROR_CUPS_PKI))) {
         const QByteArray reason = why == IPP_STATUS_ERROR_CUPS_PKI ? cleaned(m_cups->cupsLastErrorString()) : QByteArray();
-        throw PrintError("The print spooler at " + server
+        throw PrintFailure(PrintError::NeedsEncryption, "The print spooler at " + server
                          + " wants an encrypted connection (HTTP 426 Upgrade Required), which could not be made"
                          + (reason.isEmpty() ? std::string() : " (" + reason.toStdString() + ")")
                          + "; set \"Encryption Required\" in client.conf (~/.cups/client.conf)");
     }
     if (serverUnavailable(httpStatus))
-        throw PrintError("The print spooler is not available now (HTTP " + status + "); try again later",
-                         PrintError::Cause::NoAnswer);
+        throw PrintFailure(PrintError::NotAvailable,
+                           "The print spooler is not available now (HTTP " + status + "); try again later");
     if (httpStatus == HTTP_STATUS_REQUEST_TOO_LARGE)
-        throw PrintError("The print spooler refused the sheet as too large (HTTP " + status
-                         + "); its administrator can raise its request size limit");
+        throw PrintFailure(PrintError::TooLarge, "The print spooler refused the sheet as too large (HTTP " + status
+                                                     + "); its administrator can raise its request size limit");
     if (httpStatus == HTTP_STATUS_UNAUTHORIZED || httpStatus == HTTP_STATUS_FORBIDDEN)
-        throw PrintError("The print spooler refused to print without a login it accepts (HTTP " + status + ")");
-    throw PrintError("The print spooler refused the request (HTTP " + status + ")");
+        throw PrintFailure(PrintError::NeedsLogin,
+                           "The print spooler refused to print without a login it accepts (HTTP " + status + ")");
+    throw PrintFailure(PrintError::Refused, "The print spooler refused the request (HTTP " + status + ")");
 }
 
 QByteArray CupsScheduler::statusMessageOf(ipp_t *answer) const
@@ -450,18 +479,16 @@ void CupsScheduler::refusedIn(ipp_t *answer, const QByteArray &what) const
 {
     const ipp_status_t status = m_cups->ippGetStatusCode(answer);
     if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
-        throw PrintError("The print spooler is not available now (" + statusMessageOf(answer).toStdString()
-                             + "); try again later",
-                         PrintError::Cause::NoAnswer);
-    throw PrintError(what.toStdString() + ": " + statusMessageOf(answer).toStdString());
+        throw PrintFailure(PrintError::NotAvailable, "The print spooler is not available now ("
+                                                         + statusMessageOf(answer).toStdString() + "); try again later");
+    throw PrintFailure(PrintError::Refused, what.toStdString() + ": " + statusMessageOf(answer).toStdString());
 }
 
 template <typename Request>
 auto CupsScheduler::request(Resend resend, Request request)
 {
     // A request that may have been carried out without its answer: the run must find out.
-    const auto outcome = resend == Resend::Never ? PrintError::Outcome::Unknown
-                                                 : PrintError::Outcome::NotCarriedOut;
+    const auto effect = resend == Resend::Never ? kMayHaveActed : PrintFailure::Effect::None;
     // Sent again, a request keeps its first start: its whole answer is due a deadline after it.
     const Clock::time_point begun = Clock::now();
     // A question's answer is of no use once the run is stopped.
@@ -470,8 +497,8 @@ auto CupsScheduler::request(Resend resend, Request request)
         const Clock::time_point now = Clock::now();
         if (m_cleanupLimit ? (m_stop.abandoned() || now >= *m_cleanupLimit)
                            : (stopRule == SchedulerConnection::Stop::AtOnce ? m_stop.stopRequested() : m_stop.cutsShort(now)))
-            throw PrintError(m_cleanupLimit && !m_stop.abandoned() ? kNotAnswering : kPrintingStopped,
-                             PrintError::Cause::NoAnswer);
+            throw m_cleanupLimit && !m_stop.abandoned() ? PrintFailure(PrintError::NotAnswering, kNotAnswering)
+                                                        : PrintFailure(PrintError::Stopped, kPrintingStopped);
         // One closed while it lay idle is left before anything is sent on it.
         if (m_connection && m_connection->closedByPeer())
             m_connection.reset();
@@ -490,29 +517,30 @@ auto CupsScheduler::request(Resend resend, Request request)
             // A call of libcups' may shrug off a request that was cut; its answer is then
             // incomplete.
             if (connection.lastCut() != SchedulerConnection::Cut::None)
-                throw TransportFailure{};
+                lost(connection);
             return result;
-        } catch (const PrintError &) {
-            m_login->throwIfRefused();
-            throw;
-        } catch (const UnreadableAnswer &) {
-            // What comes after it on the connection cannot be read either.
-            m_connection.reset();
-            throw PrintError(kUnreadableAnswer, PrintError::Cause::NoAnswer, outcome);
-        } catch (const TransportFailure &) {
-            m_login->throwIfRefused();
-            const SchedulerConnection::Cut cut = connection.lastCut();
-            m_connection.reset();
-            constexpr auto noAnswer = PrintError::Cause::NoAnswer;
-            if (cut == SchedulerConnection::Cut::Deadline)
-                throw PrintError(kNotAnswering, noAnswer, outcome);
-            if (cut == SchedulerConnection::Cut::Stopped)
-                throw PrintError(kPrintingStopped, noAnswer, outcome);
-            // Closed just as it was taken up again after lying idle, or hung up in the middle
-            // of an answer: a question may be asked once more.
-            if (attempt == 0 && resend == Resend::Allowed)
-                continue;
-            throw PrintError(kConnectionClosed, noAnswer, outcome);
+        } catch (const PrintFailure &failure) {
+            // Only the connection (lost, or what came on it) fails with these; the request's
+            // own failures go as they are.
+            switch (failure.code()) {
+            case PrintError::Unreadable:
+                // What comes after it on the connection cannot be read either.
+                m_connection.reset();
+                throw PrintFailure(failure.failure(), effect);
+            case PrintError::NotAnswering:
+            case PrintError::Stopped:
+            case PrintError::ConnectionClosed:
+                m_login->throwIfRefused();
+                m_connection.reset();
+                // Closed just as it was taken up again after lying idle, or hung up in the
+                // middle of an answer: a question may be asked once more.
+                if (failure.code() == PrintError::ConnectionClosed && attempt == 0 && resend == Resend::Allowed)
+                    continue;
+                throw PrintFailure(failure.failure(), effect);
+            default:
+                m_login->throwIfRefused();
+                throw;
+            }
         }
     }
 }
@@ -530,7 +558,7 @@ QByteArray CupsScheduler::rejectionReason(const QByteArray &queue)
             const char *text = message ? lib.ippGetString(message, 0, nullptr) : nullptr;
             return cleaned(text ? text : "");
         });
-    } catch (const PrintError &) {
+    } catch (const PrintFailure &) {
         return {};
     }
 }
@@ -589,7 +617,8 @@ PrinterDetails CupsScheduler::detailsIn(ipp_t *answer, const QByteArray &destina
     }
     details.papers = papersOf(supported, described);
     if (!supported.empty() && details.papers.empty())
-        throw PrintError("The printer " + shown(destination) + " offers no paper size that can be printed on");
+        throw PrintFailure(PrintError::NoUsablePaper,
+                           "The printer " + shown(destination) + " offers no paper size that can be printed on");
     for (Paper &paper : details.papers) {
         if (const pwg_media_t *media = lib.pwgMediaForPWG(paper.name.constData()); media && media->ppd)
             paper.standardName = media->ppd;
@@ -612,8 +641,9 @@ PrinterDetails CupsScheduler::detailsIn(ipp_t *answer, const QByteArray &destina
         QByteArray names;
         for (const Dots &dots : offered)
             names += (names.isEmpty() ? "" : ", ") + resolutionName(dots);
-        throw PrintError("The printer " + shown(destination) + " offers no resolution that can be printed at ("
-                         + shown(names) + ")");
+        throw PrintFailure(PrintError::NoUsableResolution, "The printer " + shown(destination)
+                                                               + " offers no resolution that can be printed at ("
+                                                               + shown(names) + ")");
     }
     if (ipp_attribute_t *a = lib.ippFindAttribute(answer, "printer-resolution-default", IPP_TAG_RESOLUTION)) {
         if (const auto dots = dotsOf(lib, a, 0); dots && isUsableResolution(*dots))
@@ -634,7 +664,9 @@ PrinterDetails CupsScheduler::detailsIn(ipp_t *answer, const QByteArray &destina
 std::optional<CupsScheduler::Printer> CupsScheduler::printerAsked(const std::function<ipp_t *()> &makeRequest,
                                                                   const QByteArray &instance, const QByteArray &what)
 {
-    return request(Resend::Allowed, [&](SchedulerConnection &connection) -> std::optional<Printer> {
+    // An answer that names no printer: the connection is fine, the answer is not.
+    bool unnamed = false;
+    std::optional<Printer> asked = request(Resend::Allowed, [&](SchedulerConnection &connection) -> std::optional<Printer> {
         const CupsLibrary &lib = *m_cups;
         const Ipp answer(exchange(connection, makeRequest(), "/"), IppDelete{lib});
         const ipp_status_t status = lib.ippGetStatusCode(answer.get());
@@ -643,8 +675,10 @@ std::optional<CupsScheduler::Printer> CupsScheduler::printerAsked(const std::fun
         if (status > IPP_STATUS_OK_CONFLICTING)
             refusedIn(answer.get(), what);
         std::vector<Destination> queues = queuesIn(answer.get());
-        if (queues.empty())
-            throw PrintError(kUnreadableAnswer, PrintError::Cause::NoAnswer);
+        if (queues.empty()) {
+            unnamed = true;
+            return std::nullopt;
+        }
         Printer printer{std::move(queues.front()), {}};
         if (!instance.isEmpty())
             printer.destination.name = spelledInstance(printer.destination.name, instance, lpOptions());
@@ -652,6 +686,9 @@ std::optional<CupsScheduler::Printer> CupsScheduler::printerAsked(const std::fun
         printer.details = detailsIn(answer.get(), printer.destination.name);
         return printer;
     });
+    if (unnamed)
+        throw PrintFailure(PrintError::Unreadable, kUnreadableAnswer);
+    return asked;
 }
 
 std::vector<Destination> CupsScheduler::destinations()
@@ -702,8 +739,9 @@ CupsScheduler::Printer CupsScheduler::defaultPrinter()
     if (local) {
         printer = this->printer(local->destination);
         if (!printer)
-            throw PrintError("There is no printer " + shown(local->destination) + " (the default "
-                             + sourceName(local->source).toStdString() + " names); lpstat -e lists the printers there are");
+            throw PrintFailure(PrintError::NoSuchPrinter, "There is no printer " + shown(local->destination)
+                                                              + " (the default " + sourceName(local->source).toStdString()
+                                                              + " names); lpstat -e lists the printers there are");
     } else {
         const CupsLibrary &lib = cups();
         printer = printerAsked(
@@ -714,7 +752,8 @@ CupsScheduler::Printer CupsScheduler::defaultPrinter()
             },
             {}, "The print spooler cannot tell its default printer");
         if (!printer)
-            throw PrintError("There is no default printer; lpstat -e lists the printers there are, lpoptions -d sets one");
+            throw PrintFailure(PrintError::NoDefaultPrinter,
+                               "There is no default printer; lpstat -e lists the printers there are, lpoptions -d sets one");
     }
     printer->destination.isDefault = true;
     return *printer;
@@ -755,25 +794,27 @@ void CupsScheduler::probe(const NetworkPrinter &printer)
             const http_status_t status = lib.cupsSendRequest(connection.http(), ask, printer.resource.constData(), lib.ippLength(ask));
             if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
                 notTaken(connection, status);
-            const Ipp answer(this->answer(connection, Body::Sized), IppDelete{lib});
-        } catch (const PrintError &) {
-            // It answered, if with a refusal.
-        } catch (const Unauthorized &) {
-        } catch (const Redirected &) {
-        } catch (const UnreadableAnswer &) {
-            throw PrintError("its answers at " + where + " cannot be read");
-        } catch (const TransportFailure &) {
-            if (connection.lastCut() == SchedulerConnection::Cut::Stopped)
-                throw PrintError(kPrintingStopped, PrintError::Cause::NoAnswer);
-            throw PrintError(connection.lastCut() == SchedulerConnection::Cut::Deadline
-                                 ? "it does not answer at " + where
-                                 : "it hung up at " + where);
+            // Any reply at all, a call for a login or a redirection too, is an answer.
+            const Reply reply = this->answer(connection, Body::Sized);
+        } catch (const PrintFailure &failure) {
+            switch (failure.code()) {
+            case PrintError::Unreadable:
+                throw PrintFailure(PrintError::Unreadable, "its answers at " + where + " cannot be read");
+            case PrintError::Stopped:
+                throw PrintFailure(PrintError::Stopped, kPrintingStopped);
+            case PrintError::NotAnswering:
+                throw PrintFailure(PrintError::NotAnswering, "it does not answer at " + where);
+            case PrintError::ConnectionClosed:
+                throw PrintFailure(PrintError::ConnectionClosed, "it hung up at " + where);
+            default:
+                break; // It answered, if with a refusal.
+            }
         }
-    } catch (const PrintError &error) {
-        if (std::strcmp(error.what(), kPrintingStopped) == 0 || m_stop.abandoned())
-            throw PrintError(kPrintingStopped, PrintError::Cause::NoAnswer);
-        if (error.cause() == PrintError::Cause::NoAnswer)
-            throw PrintError("it cannot be reached at " + where);
+    } catch (const PrintFailure &failure) {
+        if (failure.code() == PrintError::Stopped || m_stop.abandoned())
+            throw PrintFailure(PrintError::Stopped, kPrintingStopped);
+        if (failure.code() == PrintError::CannotReach)
+            throw PrintFailure(PrintError::CannotReach, "it cannot be reached at " + where);
         throw;
     }
 }
@@ -795,7 +836,7 @@ void CupsScheduler::setUpNetworkPrinter(const QByteArray &destination)
                 const CupsLibrary &lib = *m_cups;
                 const Ipp answer(exchange(connection, makeRequest(), "/"), IppDelete{lib});
                 if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
-                    throw PrintError(statusMessageOf(answer.get()).toStdString());
+                    throw PrintFailure(PrintError::Refused, statusMessageOf(answer.get()).toStdString());
                 if (ipp_attribute_t *a = lib.ippFindAttribute(answer.get(), "printer-uri-supported", IPP_TAG_URI))
                     uri = lib.ippGetString(a, 0, nullptr);
                 return printerStateIn(lib, answer.get());
@@ -803,21 +844,23 @@ void CupsScheduler::setUpNetworkPrinter(const QByteArray &destination)
         };
         int state = ask([this, &printer] { return temporaryQueueRequest(*m_cups, printer); });
         if (uri.isEmpty())
-            throw PrintError("the print spooler made no queue for it");
+            throw PrintFailure(PrintError::Refused, "the print spooler made no queue for it");
         while (state == IPP_PSTATE_STOPPED) {
             if (StopSignal::Clock::now() - start >= kQueueSetUpTime)
-                throw PrintError("it did not become ready within " + std::to_string(kQueueSetUpTime.count()) + " s");
+                throw PrintFailure(PrintError::NotAvailable,
+                                   "it did not become ready within " + std::to_string(kQueueSetUpTime.count()) + " s");
             for (const auto until = StopSignal::Clock::now() + kQueueSetUpPoll; StopSignal::Clock::now() < until;) {
                 if (m_stop.stopRequested())
-                    throw PrintError(kPrintingStopped);
+                    throw PrintFailure(PrintError::Stopped, kPrintingStopped);
                 std::this_thread::sleep_for(kQueueSetUpPoll / 5);
             }
             state = ask([this, &uri] { return queueStateRequest(*m_cups, uri); });
         }
-    } catch (const PrintError &error) {
-        if (std::strcmp(error.what(), kPrintingStopped) == 0)
+    } catch (const PrintFailure &failure) {
+        if (failure.code() == PrintError::Stopped || failure.code() == PrintError::LoginStopped)
             throw;
-        throw PrintError("The network printer " + shown(printer.name) + " cannot be set up (" + error.what() + ")");
+        throw PrintFailure(PrintError::NetworkPrinterUnusable,
+                           "The network printer " + shown(printer.name) + " cannot be set up (" + failure.what() + ")");
     }
     m_networkPrinters.erase(printer.name);
 }
@@ -867,14 +910,15 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
         ipp_attribute_t *id = lib.ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER);
         if (!id || lib.ippGetInteger(id, 0) <= 0) {
             // The scheduler says it took the job but does not say which: it may be there.
-            throw PrintError("The print spooler took the job for " + shown(destination) + " but gave it no job number",
-                             PrintError::Cause::Answered, PrintError::Outcome::Unknown);
+            throw PrintFailure(PrintError::NoJobNumber,
+                               "The print spooler took the job for " + shown(destination) + " but gave it no job number",
+                               kMayHaveActed);
         }
         return lib.ippGetInteger(id, 0);
     });
     if (notAccepting) {
         const QByteArray reason = rejectionReason(queue);
-        throw PrintError("The printer " + shown(destination) + " does not accept jobs"
+        throw PrintFailure(PrintError::NotAccepting, "The printer " + shown(destination) + " does not accept jobs"
                          + (reason.isEmpty() ? std::string() : ": " + reason.toStdString()));
     }
     return job;
@@ -887,23 +931,23 @@ void CupsScheduler::sendDocument(const QByteArray &destination, int job, QByteAr
     request(Resend::Never, [&](SchedulerConnection &connection) {
         const CupsLibrary &lib = *m_cups;
         http_t *http = connection.http();
-        const Ipp answer(withLogin(http, resource.constData(), [&] {
-                             const http_status_t started =
-                                 lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1);
-                             if (started != HTTP_STATUS_CONTINUE)
-                                 notTaken(connection, started);
-                             connection.beginSending();
-                             const http_status_t written =
-                                 lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size()));
-                             if (written != HTTP_STATUS_CONTINUE)
-                                 notTaken(connection, written);
-                             // The sheet is out: its answer is due a deadline from now.
-                             connection.beginWaiting();
-                             return this->answer(connection, Body::Chunked);
-                         }),
-                         IppDelete{lib});
-        if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
-            refusedIn(answer.get(), "The printer " + shownText(destination) + " refused the sheet");
+        const Reply reply = withLogin(http, resource.constData(), [&] {
+            const http_status_t started = lib.cupsStartDocument(http, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1);
+            if (started != HTTP_STATUS_CONTINUE)
+                notTaken(connection, started);
+            connection.beginSending();
+            const http_status_t written = lib.cupsWriteRequestData(http, pdf.data(), size_t(pdf.size()));
+            if (written != HTTP_STATUS_CONTINUE)
+                notTaken(connection, written);
+            // The sheet is out: its answer is due a deadline from now.
+            connection.beginWaiting();
+            return this->answer(connection, Body::Chunked);
+        });
+        // A sheet sent elsewhere cannot follow: it went out with the request.
+        if (reply.kind == Reply::Kind::Redirect)
+            notTaken(connection, reply.status);
+        if (lib.ippGetStatusCode(reply.answer.get()) > IPP_STATUS_OK_CONFLICTING)
+            refusedIn(reply.answer.get(), "The printer " + shownText(destination) + " refused the sheet");
         return 0;
     });
 }

@@ -29,9 +29,9 @@ struct LpOptions;
 // only: every call may wait for the scheduler up to its deadline. libcups is loaded at the
 // first call.
 //
-// Failures are thrown as print::PrintError in plain words: the scheduler cannot be reached,
-// does not answer, closed the connection, answered what cannot be read, or answered with a
-// refusal. A connection that failed is dropped, so the next call starts afresh; one the
+// Failures are thrown as print::PrintFailure, a code and plain words: the scheduler cannot be
+// reached, does not answer, closed the connection, answered what cannot be read, or answered
+// with a refusal. A connection that failed is dropped, so the next call starts afresh; one the
 // scheduler closed while it was idle (as it does after its time-out) is opened again without a
 // word. No request that may have made the scheduler act (a job, a sheet) is ever sent twice:
 // its failure says that the outcome is unknown, so that the run can look the job up once the
@@ -105,27 +105,13 @@ public:
     void setLoginPrompt(LoginPrompt *prompt);
 
 private:
-    struct TransportFailure
-    {
-    };
-    // The scheduler refused a request for want of a login (HTTP 401), and did nothing.
-    struct Unauthorized
-    {
-    };
-    // What came cannot be read as an answer (no HTTP, no IPP, or far too much of it).
-    struct UnreadableAnswer
-    {
-    };
-    // The scheduler sent the request elsewhere (HTTP 3xx), and did nothing.
-    struct Redirected
-    {
-        int status;
-        QByteArray location;
-    };
+    // What came back for a request: its answer, or (nothing done) a call for a login or a
+    // redirection; defined in the source file.
+    struct Reply;
     // Whether a request may be sent again after its connection failed before the answer came.
     // Asking may; creating a job or sending its document may not: the scheduler may have acted
     // on it, and a second one would leave an empty job behind or print a sheet twice. Such a
-    // request that fails on the way ends in a PrintError whose outcome is unknown.
+    // request that fails on the way ends in a PrintFailure whose effect is unknown.
     enum class Resend { Allowed, Never };
     // Runs `request` on the scheduler's connection, all its exchanges due one deadline from now.
     template <typename Request>
@@ -134,10 +120,10 @@ private:
     enum class Body { Sized, Chunked };
     // Sends `ask` (and frees it) and returns the answer, to be freed by the caller.
     _ipp_s *exchange(SchedulerConnection &connection, _ipp_s *ask, const char *resource);
-    _ipp_s *answer(SchedulerConnection &connection, Body body);
-    // The answer `send` reads, sent again with a login for as long as the scheduler asks for one.
+    Reply answer(SchedulerConnection &connection, Body body);
+    // What `send` gets back, sent again with a login for as long as the scheduler asks for one.
     template <typename Send>
-    _ipp_s *withLogin(_http_s *http, const char *resource, Send send);
+    Reply withLogin(_http_s *http, const char *resource, Send send);
     // The printers of an answer to CUPS-Get-Printers or Get-Printer-Attributes, their names as
     // sent and their texts fit to show.
     std::vector<Destination> queuesIn(_ipp_s *answer) const;
@@ -156,6 +142,8 @@ private:
     QByteArray rejectionReason(const QByteArray &queue);
     const CupsLibrary &cups();
     [[noreturn]] void failed(const SchedulerConnection &connection) const;
+    // The connection failed or was cut before the answer was whole: the failure its cut says.
+    [[noreturn]] static void lost(const SchedulerConnection &connection);
 
     std::chrono::milliseconds m_deadline;
     StopSignal &m_stop;

@@ -54,7 +54,7 @@ QString RunResult::message() const
             return sent;
         return sent + QStringLiteral("; the printer is paused: the sheets wait in its queue until it is resumed");
     }
-    const QString reason = failure.isEmpty() ? QString::fromLatin1(kPrintingStopped) : failure;
+    const QString reason = failure ? failure->text : QString::fromLatin1(kPrintingStopped);
     if (!started)
         return reason;
     QString text = stoppedRunMessage(reason, sheetsSent);
@@ -63,6 +63,11 @@ QString RunResult::message() const
     else if (sheetMayBeWaiting)
         text += QStringLiteral("; one more sheet may still be waiting in the queue of %1").arg(name);
     return text;
+}
+
+Failure RunResult::reported() const
+{
+    return {failure ? failure->code : PrintError::Stopped, message()};
 }
 
 PrintRun::PrintRun(Timing timing, std::shared_ptr<LoginPrompt> login, SystemBus systemBus)
@@ -149,7 +154,7 @@ void PrintRun::networkPrinterFound(const NetworkPrinter &printer)
     m_destinations->push_back(std::move(found));
     if (m_listWaits) {
         m_listWaits = false;
-        emit printersListed(*m_destinations, QString());
+        emit printersListed(*m_destinations);
     } else {
         emit printerFound(m_destinations->back());
     }
@@ -159,12 +164,13 @@ void PrintRun::browseSettled()
 {
     if (m_listWaits) {
         m_listWaits = false;
-        emit printersListed(*m_destinations, QString());
+        emit printersListed(*m_destinations);
     }
     if (m_phase == Phase::Seeking) {
         endBrowse();
-        m_failure = QStringLiteral("There is no printer %1; lpstat -e lists the printers there are")
-                        .arg(QString::fromUtf8(shownText(m_settings.printer)));
+        m_failure = Failure{PrintError::NoSuchPrinter,
+                            QStringLiteral("There is no printer %1; lpstat -e lists the printers there are")
+                                .arg(QString::fromUtf8(shownText(m_settings.printer)))};
         finish();
     }
 }
@@ -185,9 +191,9 @@ void PrintRun::listPrinters()
     browse();
     try {
         m_destinations = scheduler().destinations();
-    } catch (const PrintError &error) {
+    } catch (const PrintFailure &failure) {
         endBrowse();
-        emit printersListed({}, QString::fromUtf8(error.what()));
+        emit printersListed(failure.failure());
         return;
     }
     // With no queue, what the network has is all there is to list.
@@ -195,15 +201,15 @@ void PrintRun::listPrinters()
         m_listWaits = true;
         return;
     }
-    emit printersListed(*m_destinations, QString());
+    emit printersListed(*m_destinations);
 }
 
 void PrintRun::askDetails(const QByteArray &printer)
 {
     try {
-        emit detailsAnswered(printer, detailsOf(printer), QString());
-    } catch (const PrintError &error) {
-        emit detailsAnswered(printer, {}, QString::fromUtf8(error.what()));
+        emit detailsAnswered(printer, detailsOf(printer));
+    } catch (const PrintFailure &failure) {
+        emit detailsAnswered(printer, failure.failure());
     }
 }
 
@@ -218,8 +224,8 @@ std::optional<Destination> PrintRun::chosenDestination(const QByteArray &wanted)
             printer = scheduler().printer(wanted);
         if (!printer) {
             if (m_sought)
-                throw PrintError("There is no printer " + shownText(wanted).toStdString()
-                                 + "; lpstat -e lists the printers there are");
+                throw PrintFailure(PrintError::NoSuchPrinter, "There is no printer " + shownText(wanted).toStdString()
+                                                                  + "; lpstat -e lists the printers there are");
             return std::nullopt;
         }
         m_details[printer->destination.name] = printer->details;
@@ -227,7 +233,7 @@ std::optional<Destination> PrintRun::chosenDestination(const QByteArray &wanted)
     }
     const std::vector<Destination> &listed = *m_destinations;
     if (listed.empty())
-        throw PrintError(kNoPrinterInstalled);
+        throw PrintFailure(PrintError::NoPrinter, kNoPrinterInstalled);
     const QByteArray name = wanted.isEmpty() ? preselectedPrinter(listed, {}) : wanted;
     const auto exact = std::find_if(listed.begin(), listed.end(),
                                     [&](const Destination &d) { return d.name == name; });
@@ -239,8 +245,8 @@ std::optional<Destination> PrintRun::chosenDestination(const QByteArray &wanted)
     });
     if (alike != listed.end())
         return *alike;
-    throw PrintError("There is no printer " + shownText(name).toStdString()
-                     + "; lpstat -e lists the printers there are");
+    throw PrintFailure(PrintError::NoSuchPrinter,
+                       "There is no printer " + shownText(name).toStdString() + "; lpstat -e lists the printers there are");
 }
 
 bool PrintRun::prepare(const RunSettings &settings)
@@ -277,9 +283,12 @@ void PrintRun::start(const RunSettings &settings)
     m_printer = settings.printer;
     // What the dialog's browse would still find is of no use now.
     endBrowse();
+    // A run stopped before it began ends at once.
+    if (m_stop.stopRequested()) {
+        finish();
+        return;
+    }
     try {
-        if (m_stop.stopRequested())
-            throw PrintError(kPrintingStopped);
         if (!prepare(settings)) {
             // Not a queue: perhaps a printer on the network, which the run waits for.
             m_phase = Phase::Seeking;
@@ -288,9 +297,9 @@ void PrintRun::start(const RunSettings &settings)
             browse();
             return;
         }
-    } catch (const PrintError &error) {
+    } catch (const PrintFailure &failure) {
         if (!m_stop.stopRequested())
-            m_failure = QString::fromUtf8(error.what());
+            m_failure = failure.failure();
         finish();
         return;
     }
@@ -371,20 +380,25 @@ void PrintRun::sendNext()
         const QByteArray pdf = pdfOf(sheet);
         job = scheduler().createJob(m_printer, m_options);
         m_highestJob = std::max(m_highestJob, job);
-        // A stop that came while the job was created leaves it without its document.
-        if (m_stop.stopRequested())
-            throw PrintError(kPrintingStopped);
+        // A stop that came while the job was created leaves it without its document, to be
+        // cancelled.
+        if (m_stop.stopRequested()) {
+            m_unsettled = {job, false, false};
+            m_sending = false;
+            finish();
+            return;
+        }
         scheduler().sendDocument(m_printer, job, pdf);
         ++m_sent;
         emit sheetSent(m_sent);
-    } catch (const PrintError &error) {
-        const bool unknown = error.outcome() == PrintError::Outcome::Unknown;
+    } catch (const PrintFailure &failure) {
+        const bool unknown = failure.effect() == PrintFailure::Effect::Unknown;
         if (job == 0)
             m_unsettled.jobMayExist = unknown;
         else
             m_unsettled = {job, unknown, false};
         if (!m_stop.stopRequested())
-            m_failure = QString::fromUtf8(error.what());
+            m_failure = failure.failure();
         m_sending = false;
         finish();
         return;
@@ -436,8 +450,8 @@ bool PrintRun::settle(Clock::time_point limit)
                     pause(kSecondLook, m_stop, limit);
                 }
             }
-        } catch (const PrintError &error) {
-            if (error.cause() == PrintError::Cause::Answered) {
+        } catch (const PrintFailure &failure) {
+            if (!answerMissing(failure.code())) {
                 // The scheduler answered, and said no: the job is past cancelling (done,
                 // or gone). Nothing more can be learnt of it.
                 m_unsettled = {};
@@ -476,7 +490,7 @@ void PrintRun::finish()
     result.printer = m_printer;
     result.sheetsSent = m_sent;
     result.failure = m_failure;
-    result.stopped = m_failure.isEmpty() && m_stop.stopRequested();
+    result.stopped = !m_failure && m_stop.stopRequested();
     result.sheetMayBeWaiting = m_sheetMayBeWaiting;
     result.printerPaused = m_printerPaused;
     result.started = m_started;

@@ -3,6 +3,7 @@
 #include "print/core/CupsScheduler.h"
 #include "print/core/NetworkPrinterBrowser.h"
 #include "print/core/PrintChoices.h"
+#include "print/core/PrintError.h"
 #include "print/core/PrinterDetails.h"
 #include "print/core/StopSignal.h"
 
@@ -54,8 +55,8 @@ struct RunResult
 {
     QByteArray printer;
     int sheetsSent = 0;
-    // Empty when every sheet handed over was sent (or the run was stopped, see stopped).
-    QString failure;
+    // None when every sheet handed over was sent (or the run was stopped, see stopped).
+    std::optional<Failure> failure;
     // Ended by stop() or abandon() rather than by its last sheet or a failure.
     bool stopped = false;
     // The printer was chosen and set up: sheets could be sent (the count is worth telling).
@@ -66,9 +67,12 @@ struct RunResult
     // The printer's queue is paused: the sheets sent wait in it until it is resumed.
     bool printerPaused = false;
 
-    bool succeeded() const { return failure.isEmpty() && !stopped; }
+    bool succeeded() const { return !failure && !stopped; }
     // In plain words, for the error report or standard error.
     QString message() const;
+    // A run that did not succeed as the failure to report: the failure's code (Stopped for a
+    // stopped run), in the words of message().
+    Failure reported() const;
 };
 
 // A print run, in the Qt worker idiom: a QObject that lives on a thread of its own (see
@@ -134,11 +138,10 @@ public:
 
 signals:
     // The scheduler's queues (with the network printers found by then, when it has none).
-    void printersListed(const std::vector<print::Destination> &printers, const QString &failure);
+    void printersListed(const print::Result<std::vector<print::Destination>> &printers);
     // A printer found on the network after the list, printed to through a temporary queue.
     void printerFound(const print::Destination &printer);
-    void detailsAnswered(const QByteArray &printer, const print::PrinterDetails &details,
-                         const QString &failure);
+    void detailsAnswered(const QByteArray &printer, const print::Result<print::PrinterDetails> &details);
     // The printable area of each sheet, in the printer's dots, and those dots to the inch.
     void ready(QSize printableArea, int dotsPerInch);
     void wantsSheet();
@@ -209,7 +212,7 @@ private:
     int m_highestJob = 0;
     long m_since = 0; // the run's start, in the scheduler's seconds, less some leeway
     Unsettled m_unsettled;
-    QString m_failure;
+    std::optional<Failure> m_failure;
     bool m_sheetMayBeWaiting = false;
     bool m_printerPaused = false;
     bool m_started = false;

@@ -44,9 +44,8 @@ SchedulerConnection::SchedulerConnection(const CupsLibrary &cups, std::chrono::m
                                  m_stop.cancelFlag());
     if (!m_http) {
         if (m_stop.abandoned())
-            throw PrintError(kPrintingStopped, PrintError::Cause::NoAnswer);
-        throw PrintError(cannotReach(m_peer.name().toStdString(), m_peer.host.startsWith('/')),
-                         PrintError::Cause::NoAnswer);
+            throw PrintFailure(PrintError::Stopped, kPrintingStopped);
+        throw PrintFailure(PrintError::CannotReach, cannotReach(m_peer.name().toStdString(), m_peer.host.startsWith('/')));
     }
     m_cups.httpSetTimeout(m_http, kPollSeconds, &SchedulerConnection::stillWaiting, this);
 }

@@ -42,7 +42,7 @@ public:
     using Clock = StopSignal::Clock;
     enum class Cut { None, Deadline, Stopped };
 
-    // Throws print::PrintError when the peer cannot be reached within the deadline.
+    // Throws print::PrintFailure when the peer cannot be reached within the deadline.
     SchedulerConnection(const CupsLibrary &cups, std::chrono::milliseconds deadline, StopSignal &stop, Peer peer);
     ~SchedulerConnection();
     SchedulerConnection(const SchedulerConnection &) = delete;

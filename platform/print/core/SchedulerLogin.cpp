@@ -10,7 +10,6 @@
 namespace print {
 namespace {
 
-constexpr const char *kLoginCancelled = "Printing was cancelled: the print server needs a login";
 constexpr int kIppPort = 631;
 
 // Overwrites what held a password before the memory goes back to the heap.
@@ -135,7 +134,8 @@ void SchedulerLogin::authenticate(_http_s *http, const char *resource)
     if (m_cups->cupsDoAuthentication(http, "POST", resource) == 0)
         return;
     throwIfRefused();
-    throw PrintError("The print server " + server().toStdString() + " refused the request (Unauthorized)");
+    throw PrintFailure(PrintError::NeedsLogin,
+                       "The print server " + server().toStdString() + " refused the request (Unauthorized)");
 }
 
 void SchedulerLogin::throwIfRefused() const
@@ -144,16 +144,17 @@ void SchedulerLogin::throwIfRefused() const
     case Refusal::None:
         return;
     case Refusal::Cancelled:
-        throw PrintError(kLoginCancelled);
+        throw PrintFailure(PrintError::LoginCancelled, kLoginCancelled);
     case Refusal::Stopped:
-        throw PrintError(kPrintingStopped);
+        throw PrintFailure(PrintError::LoginStopped, kPrintingStopped);
     case Refusal::NoPrompt:
-        throw PrintError("The print server " + server().toStdString() + " needs the password of user "
-                         + m_user.toStdString()
-                         + ", and there is no terminal to ask for it (CUPS_USER names another user)");
+        throw PrintFailure(PrintError::NoLoginPrompt,
+                           "The print server " + server().toStdString() + " needs the password of user "
+                               + m_user.toStdString()
+                               + ", and there is no terminal to ask for it (CUPS_USER names another user)");
     case Refusal::NotAccepted:
-        throw PrintError("The print server " + server().toStdString() + " did not accept the login of user "
-                         + m_user.toStdString());
+        throw PrintFailure(PrintError::LoginNotAccepted, "The print server " + server().toStdString()
+                                                             + " did not accept the login of user " + m_user.toStdString());
     }
 }
 

@@ -52,7 +52,7 @@ public:
     };
 
     // The scheduler refused a request for want of a login (HTTP 401): sets the credentials for
-    // sending it again through libcups, or throws print::PrintError when there are none.
+    // sending it again through libcups, or throws print::PrintFailure when there are none.
     void authenticate(_http_s *http, const char *resource);
     // After a failed request: throws the failure in words when it was for want of a login.
     void throwIfRefused() const;

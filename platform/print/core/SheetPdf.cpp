@@ -13,7 +13,7 @@ SheetPdf::SheetPdf(QIODevice &output, const QPageLayout &layout, int dotsPerInch
     // No title, creator or date that would make two equal sheets differ.
     m_writer.setCreator(QString());
     if (!m_writer.setPageLayout(layout) || !m_painter.begin(&m_writer))
-        throw PrintError("The sheet cannot be laid out on this paper");
+        throw PrintFailure(PrintError::CannotLayOut, "The sheet cannot be laid out on this paper");
     // Without it Qt takes a pen one dot wide for a cosmetic pen, which its PDF output draws a
     // tenth of a dot thin.
     m_painter.setRenderHint(QPainter::Antialiasing);

@@ -18,7 +18,7 @@ namespace print {
 class SheetPdf final
 {
 public:
-    // Begins the first page; throws print::PrintError when the page cannot be set up.
+    // Begins the first page; throws print::PrintFailure when the page cannot be set up.
     SheetPdf(QIODevice &output, const QPageLayout &layout, int dotsPerInch, int penWidth);
     ~SheetPdf();
     SheetPdf(const SheetPdf &) = delete;

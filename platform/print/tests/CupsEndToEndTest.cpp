@@ -38,8 +38,8 @@ std::optional<QString> printErrorOf(const std::function<void()> &action)
 {
     try {
         action();
-    } catch (const print::PrintError &error) {
-        return QString::fromStdString(error.what());
+    } catch (const print::PrintFailure &failure) {
+        return failure.failure().text;
     }
     return std::nullopt;
 }

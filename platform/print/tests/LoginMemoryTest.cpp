@@ -171,8 +171,8 @@ private slots:
         QString failure;
         try {
             scheduler.details("ledgra-login");
-        } catch (const print::PrintError &error) {
-            failure = QString::fromUtf8(error.what());
+        } catch (const print::PrintFailure &error) {
+            failure = error.failure().text;
         }
         QCOMPARE(failure, QString());
         QCOMPARE(prompt.asked(), given.size());

@@ -84,8 +84,8 @@ QString failureOf(Request request)
 {
     try {
         request();
-    } catch (const print::PrintError &error) {
-        return QString::fromUtf8(error.what());
+    } catch (const print::PrintFailure &failure) {
+        return failure.failure().text;
     }
     return QString();
 }

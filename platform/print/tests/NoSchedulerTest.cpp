@@ -49,7 +49,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QVERIFY(service->pageSize().isEmpty());
         // Without a confirmed dialog there is no printer to print on.
-        QVERIFY_THROWS_EXCEPTION(print::PrintError, service->beginDocument());
+        QVERIFY_THROWS_EXCEPTION(print::PrintFailure, service->beginDocument());
     }
 };
 

@@ -54,8 +54,9 @@ Listing listThrough(const QByteArray &server, PrintRun::Timing timing = {})
         QElapsedTimer clock;
         clock.start();
         QObject::connect(&thread.run(), &PrintRun::printersListed, &context,
-                         [&](const std::vector<Destination> &printers, const QString &failure) {
-                             listing = Listing{printers, failure, clock.elapsed()};
+                         [&](const print::Result<std::vector<Destination>> &printers) {
+                             listing = printers ? Listing{*printers, QString(), clock.elapsed()}
+                                                : Listing{{}, printers.failure().text, clock.elapsed()};
                          });
         QMetaObject::invokeMethod(&thread.run(), &PrintRun::listPrinters, Qt::QueuedConnection);
         QTest::qWaitFor([&] { return listing.has_value(); }, 60000);
@@ -92,7 +93,7 @@ RunResult runThrough(const QByteArray &server, const QByteArray &printer)
     qputenv("CUPS_SERVER", before);
     if (!result) {
         RunResult none;
-        none.failure = QStringLiteral("no result within 60 s");
+        none.failure = print::Failure{print::PrintError::NotAnswering, QStringLiteral("no result within 60 s")};
         return none;
     }
     return *result;

@@ -32,8 +32,8 @@ QString failureOf(Request request, std::chrono::milliseconds deadline)
                        scheduler.details("ledgra-600");
                    else
                        scheduler.cancelJob("ledgra-600", scheduler.createJob("ledgra-600", {}));
-               } catch (const print::PrintError &error) {
-                   return QString::fromUtf8(error.what());
+               } catch (const print::PrintFailure &failure) {
+                   return failure.failure().text;
                }
                return QString();
            })

@@ -11,8 +11,8 @@ ServiceDriver::ServiceDriver(PrintService &service)
         m_confirmed = confirmed;
         ++m_dialogResults;
     });
-    connect(&m_service, &PrintService::failed, this, [this](const QString &message) {
-        m_failures << message;
+    connect(&m_service, &PrintService::failed, this, [this](const Failure &failure) {
+        m_failures << failure.text;
         ++m_dialogResults; // a dialog that could not be filled ends this way too
         m_sheetsLeft = 0;
     });

@@ -10,11 +10,6 @@
 #include <QTimer>
 
 namespace print {
-namespace {
-
-constexpr const char *kInProgress = "Printing in progress";
-
-} // namespace
 
 CupsPrintService::CupsPrintService(PrintRun::Timing timing)
     : m_timing(timing)
@@ -83,14 +78,14 @@ void CupsPrintService::showPrintDialog(QWidget *parent)
     dialog->setCopies(m_lastCopies);
 
     connect(run, &PrintRun::printersListed, dialog,
-            [this, dialog](const std::vector<Destination> &printers, const QString &failure) {
-                if (!failure.isEmpty())
-                    return dialog->failPrinters(failure);
-                if (printers.empty())
-                    return dialog->failPrinters(QString::fromLatin1(kNoPrinterInstalled));
-                for (const Destination &destination : printers)
+            [this, dialog](const Result<std::vector<Destination>> &printers) {
+                if (!printers)
+                    return dialog->failPrinters(printers.failure());
+                if (printers->empty())
+                    return dialog->failPrinters({PrintError::NoPrinter, QString::fromLatin1(kNoPrinterInstalled)});
+                for (const Destination &destination : *printers)
                     m_savedOptions[destination.name] = destination.options;
-                dialog->showPrinters(printers, preselectedPrinter(printers, m_lastPrinter));
+                dialog->showPrinters(*printers, preselectedPrinter(*printers, m_lastPrinter));
             });
     connect(run, &PrintRun::printerFound, dialog, [this, dialog](const Destination &printer) {
         m_savedOptions[printer.name] = printer.options;
@@ -100,11 +95,11 @@ void CupsPrintService::showPrintDialog(QWidget *parent)
         run->askDetails(printer);
     });
     connect(run, &PrintRun::detailsAnswered, dialog,
-            [this, dialog](const QByteArray &printer, const PrinterDetails &details, const QString &failure) {
-                if (!failure.isEmpty())
-                    return dialog->failDetails(printer, failure);
-                m_dialogDetails[printer] = details;
-                dialog->showDetails(printer, details, choiceFor(printer, details));
+            [this, dialog](const QByteArray &printer, const Result<PrinterDetails> &details) {
+                if (!details)
+                    return dialog->failDetails(printer, details.failure().text);
+                m_dialogDetails[printer] = *details;
+                dialog->showDetails(printer, *details, choiceFor(printer, *details));
             });
     // Not modal, so that Quit and the window's close box work while the dialog waits for the
     // scheduler; a second Print meanwhile opens nothing more (above).
@@ -117,9 +112,8 @@ void CupsPrintService::dialogClosed(int result)
 {
     PrintDialog &dialog = *m_dialog;
     std::unique_ptr<PrintThread> run = std::move(m_dialogRun);
-    const QString failure = dialog.failure();
-    if (!failure.isEmpty()) {
-        emit failed(failure);
+    if (const std::optional<Failure> failure = dialog.failure()) {
+        emit failed(*failure);
         return;
     }
     if (result != QDialog::Accepted) {
@@ -128,7 +122,7 @@ void CupsPrintService::dialogClosed(int result)
     }
     if (running()) {
         // A run is under way: this dialog chose for nothing.
-        emit failed(QString::fromLatin1(kInProgress));
+        emit failed({PrintError::InProgress, QString::fromLatin1(kInProgress)});
         return;
     }
 
@@ -185,7 +179,7 @@ void CupsPrintService::runFinished(const RunResult &result)
     if (result.sheetMayBeWaiting && !result.stopped)
         lookAfter(std::move(run));
     if (!result.succeeded())
-        emit failed(result.message());
+        emit failed(result.reported());
     else if (result.printerPaused)
         emit notice(result.message());
 }
@@ -210,9 +204,9 @@ void CupsPrintService::setPenWidth(int devicePixels)
 void CupsPrintService::beginDocument()
 {
     if (m_sheet)
-        throw PrintError(kInProgress);
+        throw PrintFailure(PrintError::InProgress, kInProgress);
     if (!m_commandOpen || !m_ready || m_sheetsWanted == 0)
-        throw PrintError("The printer is not ready for another sheet");
+        throw PrintFailure(PrintError::NotReady, kNotReady);
     --m_sheetsWanted;
     m_sheet.emplace();
 }
@@ -225,14 +219,14 @@ QSize CupsPrintService::pageSize() const
 void CupsPrintService::moveAndDraw(QPoint from, QPoint to)
 {
     if (!m_sheet)
-        throw PrintError("Printer is not currently printing");
+        throw PrintFailure(PrintError::NotPrinting, kNotPrinting);
     m_sheet->push_back({from, to, m_penWidth});
 }
 
 void CupsPrintService::endDocument()
 {
     if (!m_sheet)
-        throw PrintError("Printer is not currently printing");
+        throw PrintFailure(PrintError::NotPrinting, kNotPrinting);
     PrintRun *run = &m_run->run();
     QMetaObject::invokeMethod(run, [run, sheet = std::move(*m_sheet)] { run->addSheet(sheet); },
                               Qt::QueuedConnection);

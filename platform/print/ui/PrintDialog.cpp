@@ -207,9 +207,9 @@ void PrintDialog::addPrinter(const Destination &printer)
     fitEntries();
 }
 
-void PrintDialog::failPrinters(const QString &message)
+void PrintDialog::failPrinters(const Failure &failure)
 {
-    m_failure = message;
+    m_failure = failure;
     reject();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/core/PrintChoices.h"
+#include "print/core/PrintError.h"
 #include "print/core/PrinterDetails.h"
 
 #include <QDialog>
@@ -40,8 +41,8 @@ public:
     // One more printer (found on the network), listed after the others; the choice stays.
     void addPrinter(const Destination &printer);
     // The printer list cannot be had: the dialog closes, and failure() says why.
-    void failPrinters(const QString &message);
-    const QString &failure() const { return m_failure; }
+    void failPrinters(const Failure &failure);
+    const std::optional<Failure> &failure() const { return m_failure; }
 
     // The properties of `printer`, starting from `choice`; ignored unless it is still chosen.
     // A state among the details replaces the one the printer was listed with.
@@ -90,7 +91,7 @@ private:
     QComboBox *m_resolution;
     QPushButton *m_print;
     QPushButton *m_cancel;
-    QString m_failure;
+    std::optional<Failure> m_failure;
 };
 
 } // namespace print

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/core/PrintError.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -14,9 +16,9 @@ namespace print {
 //
 // A print command opens the dialog; once it is confirmed (dialogFinished(true)), the command
 // draws a sheet each time the service is readyForDocument(), and says with endPrintCommand()
-// that it has drawn its last. A failure ends the command with failed(message); calls that are
+// that it has drawn its last. A failure ends the command with failed(failure); calls that are
 // out of place (a document begun while another is open, or before the service is ready) throw
-// print::PrintError.
+// print::PrintFailure.
 class PrintService : public QObject
 {
     Q_OBJECT
@@ -43,8 +45,8 @@ public:
 signals:
     void dialogFinished(bool confirmed);
     void readyForDocument();
-    // The command ended early; the message is for the error report.
-    void failed(const QString &message);
+    // The command ended early; the failure's text is for the error report.
+    void failed(const print::Failure &failure);
     // Something the user should know once the command is done, for an information notice.
     void notice(const QString &message);
 };
