@@ -127,10 +127,10 @@ struct DosFileSystem::Resolved
 };
 
 DosFileSystem::DosFileSystem(fs::path home, fs::path workingDirectory, SetMode setMode, OpenFile openFile)
-    : home_(fs::weakly_canonical(home.empty() ? fs::path("/") : home))
-    , workingDirectory_(workingDirectory.empty() ? fs::path() : fs::weakly_canonical(workingDirectory))
-    , setMode_(setMode ? std::move(setMode) : SetMode(::fchmod))
-    , openFile_(openFile ? std::move(openFile) : OpenFile([](const char *path, int flags) { return ::open(path, flags); }))
+    : m_home(fs::weakly_canonical(home.empty() ? fs::path("/") : home))
+    , m_workingDirectory(workingDirectory.empty() ? fs::path() : fs::weakly_canonical(workingDirectory))
+    , m_setMode(setMode ? std::move(setMode) : SetMode(::fchmod))
+    , m_openFile(openFile ? std::move(openFile) : OpenFile([](const char *path, int flags) { return ::open(path, flags); }))
 {
 }
 
@@ -145,8 +145,8 @@ fs::path DosFileSystem::defaultHome()
 
 fs::path DosFileSystem::workingDirectory() const
 {
-    if (!workingDirectory_.empty())
-        return workingDirectory_;
+    if (!m_workingDirectory.empty())
+        return m_workingDirectory;
     std::error_code error;
     fs::path current = fs::current_path(error);
     if (error)
@@ -162,7 +162,7 @@ std::string DosFileSystem::currentDirectory() const
 std::string DosFileSystem::dosPathOf(const fs::path &hostPath) const
 {
     const fs::path absolute = hostPath.is_absolute() ? hostPath : workingDirectory() / hostPath;
-    return locate(absolute.lexically_normal(), home_).text();
+    return locate(absolute.lexically_normal(), m_home).text();
 }
 
 DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosPath) const
@@ -177,7 +177,7 @@ DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosPath) const
     DosPath current;
     if (!path.drive || !path.rooted) {
         try {
-            current = locate(workingDirectory(), home_);
+            current = locate(workingDirectory(), m_home);
         } catch (const FileError &error) {
             result.error = error.code();
             return result;
@@ -186,7 +186,7 @@ DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosPath) const
     const DosPath full = path.fullFrom(current);
     fs::path root;
     if (full.drive == 'C')
-        root = home_;
+        root = m_home;
     else if (full.drive == 'Z')
         root = "/";
     else {
@@ -269,7 +269,7 @@ File DosFileSystem::openRead(std::string_view dosPath) const
     if (!S_ISREG(st->st_mode))
         throw FileError(code::AccessDenied);
     // Non-blocking and checked again, should the entry have been exchanged since.
-    base::UniqueFd fd(openFile_(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    base::UniqueFd fd(m_openFile(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid())
         throw FileError(fromErrno(errno));
     struct stat opened {};
@@ -336,7 +336,7 @@ File DosFileSystem::create(std::string_view dosPath, mode_t permissions) const
     // starts as 0600. File systems without Unix modes (FAT, exFAT, some network shares) refuse
     // the change; the file is written all the same, with the modes that file system gives every
     // file.
-    if (setMode_(file.handle(), bits) != 0 && errno != EPERM && errno != EOPNOTSUPP)
+    if (m_setMode(file.handle(), bits) != 0 && errno != EPERM && errno != EOPNOTSUPP)
         throw FileError(fromErrno(errno));
     return file;
 }

@@ -51,7 +51,7 @@ public:
     static std::filesystem::path defaultHome();
 
     // The host directory drive C: stands for.
-    const std::filesystem::path &home() const { return home_; }
+    const std::filesystem::path &home() const { return m_home; }
     // The DOS path of a host path ("/tmp/dist" is "Z:\tmp\dist", the home directory "C:\"); a
     // relative one starts from the working directory. Throws FileError when that is needed and gone.
     std::string dosPathOf(const std::filesystem::path &hostPath) const;
@@ -92,10 +92,10 @@ private:
     Resolved resolve(std::string_view dosPath) const;
     std::filesystem::path workingDirectory() const;
 
-    std::filesystem::path home_;
-    std::filesystem::path workingDirectory_;
-    SetMode setMode_;
-    OpenFile openFile_;
+    std::filesystem::path m_home;
+    std::filesystem::path m_workingDirectory;
+    SetMode m_setMode;
+    OpenFile m_openFile;
 };
 
 } // namespace dosfs

@@ -4,7 +4,7 @@ namespace dosfs {
 
 FileError::FileError(int errorCode)
     : std::runtime_error(text(errorCode))
-    , code_(errorCode)
+    , m_code(errorCode)
 {
 }
 

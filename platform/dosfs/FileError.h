@@ -12,7 +12,7 @@ class FileError final : public std::runtime_error
 public:
     explicit FileError(int errorCode);
 
-    int code() const noexcept { return code_; }
+    int code() const noexcept { return m_code; }
 
     // "File not found" (2), "Invalid filename" (3), "Too many open files" (4), "File access denied" (5),
     // "Read beyond end of file" (100), "Disk full" (101), "Invalid numeric input" (106), and
@@ -20,7 +20,7 @@ public:
     static std::string text(int errorCode);
 
 private:
-    int code_;
+    int m_code;
 };
 
 // Throws FileError(errorCode) unless errorCode is 0.
