@@ -98,7 +98,7 @@ void TForm2::Button1Click()
     ListBox1->addItems(installFileSet());
 
     const std::string target = t.toStdString();
-    if (!fileSystem_.directoryExists(target) && fileSystem_.makeDirectory(target) != 0)
+    if (!fileSystem_.directoryExists(target) && !fileSystem_.makeDirectory(target))
         return refuse(QStringLiteral("Invalid directory path!"));
 
     targetDir_ = t;

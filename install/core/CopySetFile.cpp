@@ -28,8 +28,8 @@ void CopySetFile(const dosfs::DosFileSystem &fileSystem, const std::string &name
         destination.abandon();
         // A full disk (or a file too large for the file system) is the run-time's "Disk full",
         // whichever layer met it.
-        if (written == lzexpand::lzerror::Write && dosfs::fromErrno(systemError) == dosfs::code::DiskFull)
-            throw dosfs::FileError(dosfs::code::DiskFull);
+        if (written == lzexpand::lzerror::Write && dosfs::fromErrno(systemError) == dosfs::ErrorCode::DiskFull)
+            throw dosfs::FileError(dosfs::ErrorCode::DiskFull);
         throw ELZCOPYERROR();
     }
     destination.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ErrorCodes.h"
 #include "File.h"
 
 #include <filesystem>
@@ -66,9 +67,9 @@ public:
     bool fileExists(std::string_view dosPath) const;
     // The identity of an existing entry (links followed), or nothing when there is none.
     std::optional<Identity> identity(std::string_view dosPath) const;
-    // Creates one directory; its parent must exist. Returns 0, or the error code: PathNotFound for
-    // a missing parent or an unmapped drive, AlreadyExists when any entry has the name.
-    [[nodiscard]] int makeDirectory(std::string_view dosPath) const;
+    // Creates one directory; its parent must exist. Fails with PathNotFound for a missing parent
+    // or an unmapped drive, AlreadyExists when any entry has the name.
+    Outcome makeDirectory(std::string_view dosPath) const;
 
     // The host path a DOS path stands for, existing components in their host spelling. Throws
     // FileError for an unmapped drive or an invalid name.
@@ -89,8 +90,8 @@ public:
 
 private:
     struct Resolved;
-    Resolved resolve(std::string_view dosPath) const;
-    std::filesystem::path workingDirectory() const;
+    Result<Resolved> resolve(std::string_view dosPath) const;
+    Result<std::filesystem::path> workingDirectory() const;
 
     std::filesystem::path m_home;
     std::filesystem::path m_workingDirectory;

@@ -36,8 +36,8 @@ QString baseTitle(const QString &dosPath)
 // against the service's own working directory, which has nothing to do with the client's.
 bool isFullDosPath(const QString &dosPath)
 {
-    const dosfs::DosPath path = dosfs::DosPath::parse(dosPath.toStdString());
-    return path.error == 0 && path.drive != 0 && path.rooted;
+    const dosfs::Result<dosfs::DosPath> path = dosfs::DosPath::parse(dosPath.toStdString());
+    return path && path->drive != 0 && path->rooted;
 }
 
 // Why a command's arguments cannot go into a menu, or empty.
