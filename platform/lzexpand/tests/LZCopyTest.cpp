@@ -9,13 +9,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
+namespace lzexpand {
+void PrintTo(CopyError code, std::ostream *os) { *os << "CopyError(" << static_cast<int>(code) << ')'; }
+} // namespace lzexpand
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using lzexpand::CopyError;
 using lzexpand::LZCopy;
 using lzexpand::testing::literalSzdd;
 namespace lzerror = lzexpand::lzerror;
@@ -63,8 +71,9 @@ protected:
 
     struct Outcome
     {
-        long result;
-        int systemError;
+        long result;                      // as LZCopy gives it
+        std::optional<CopyError> failure; // with its text
+        std::string text;
         Bytes written;
     };
 
@@ -80,7 +89,14 @@ protected:
         Fd in(::open(source.c_str(), O_RDONLY));
         Fd out(::open((m_dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
         Outcome outcome{};
-        outcome.result = LZCopy(in.get(), out.get(), outcome.systemError);
+        const auto copied = lzexpand::copy(in.get(), out.get());
+        if (copied) {
+            outcome.result = static_cast<long>(*copied);
+        } else {
+            outcome.result = lzexpand::lzerrorOf(copied.failure().code);
+            outcome.failure = copied.failure().code;
+            outcome.text = copied.failure().text;
+        }
         outcome.written = readFile(m_dir / "out");
         return outcome;
     }
@@ -105,7 +121,7 @@ TEST_P(SampleTest, ExpandsToTheOriginalAndAgreesWithMsexpand)
 
     const Outcome outcome = copyFile(samples / (name + "_"));
     EXPECT_EQ(outcome.result, static_cast<long>(original.size()));
-    EXPECT_EQ(outcome.systemError, 0);
+    EXPECT_EQ(outcome.failure, std::nullopt) << outcome.text;
     EXPECT_TRUE(outcome.written == original) << "expanded " << outcome.written.size() << " bytes";
 }
 
@@ -131,6 +147,7 @@ TEST_F(LZCopyTest, SamplesTruncatedAnywhereFail)
                             compressed.size() - 1}) {
         const Outcome outcome = copy(Bytes(compressed.begin(), compressed.begin() + static_cast<long>(cut)));
         EXPECT_EQ(outcome.result, lzerror::Read) << "cut at " << cut;
+        EXPECT_EQ(outcome.failure, CopyError::Truncated) << "cut at " << cut << ": " << outcome.text;
     }
 }
 
@@ -224,9 +241,11 @@ TEST_F(LZCopyTest, FullDiskIsAWriteErrorWithItsCause)
         Fd in(::open((m_dir / "in").c_str(), O_RDONLY));
         Fd full(::open("/dev/full", O_WRONLY));
         ASSERT_GE(full.get(), 0);
-        int systemError = 0;
-        EXPECT_EQ(LZCopy(in.get(), full.get(), systemError), lzerror::Write);
-        EXPECT_EQ(systemError, ENOSPC);
+        const auto copied = lzexpand::copy(in.get(), full.get());
+        ASSERT_FALSE(copied.ok());
+        EXPECT_EQ(copied.failure().code, CopyError::DiskFull);
+        EXPECT_EQ(lzexpand::lzerrorOf(copied.failure().code), lzerror::Write);
+        EXPECT_EQ(copied.failure().text, "cannot write the destination: " + std::system_category().message(ENOSPC));
     }
 }
 
@@ -234,9 +253,11 @@ TEST_F(LZCopyTest, UnreadableSourceIsAReadError)
 {
     Fd directory(::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY));
     Fd out(::open((m_dir / "out").c_str(), O_WRONLY | O_CREAT, 0644));
-    int systemError = 0;
-    EXPECT_EQ(LZCopy(directory.get(), out.get(), systemError), lzerror::Read);
-    EXPECT_EQ(systemError, EISDIR);
+    const auto copied = lzexpand::copy(directory.get(), out.get());
+    ASSERT_FALSE(copied.ok());
+    EXPECT_EQ(copied.failure().code, CopyError::ReadFailed);
+    EXPECT_EQ(lzexpand::lzerrorOf(copied.failure().code), lzerror::Read);
+    EXPECT_EQ(copied.failure().text, "cannot read the source: " + std::system_category().message(EISDIR));
 }
 
 // --- Where reading starts ---------------------------------------------------------------------
