@@ -241,9 +241,12 @@ Outcome DosFileSystem::makeDirectory(std::string_view dosPath) const
     return {};
 }
 
-fs::path DosFileSystem::hostPath(std::string_view dosPath) const
+Result<fs::path> DosFileSystem::hostPath(std::string_view dosPath) const
 {
-    return check(resolve(dosPath)).host;
+    Result<Resolved> path = resolve(dosPath);
+    if (!path)
+        return path.failure();
+    return std::move(path).value().host;
 }
 
 File DosFileSystem::openRead(std::string_view dosPath) const

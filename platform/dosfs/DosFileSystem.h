@@ -71,9 +71,9 @@ public:
     // or an unmapped drive, AlreadyExists when any entry has the name.
     Outcome makeDirectory(std::string_view dosPath) const;
 
-    // The host path a DOS path stands for, existing components in their host spelling. Throws
-    // FileError for an unmapped drive or an invalid name.
-    std::filesystem::path hostPath(std::string_view dosPath) const;
+    // The host path a DOS path stands for, existing components in their host spelling; fails
+    // for an unmapped drive or an invalid name.
+    Result<std::filesystem::path> hostPath(std::string_view dosPath) const;
 
     // Opens an existing plain file for reading. Throws FileError (FileNotFound, PathNotFound,
     // AccessDenied for a directory, a pipe, a socket, a device or an unreadable file, ...); never

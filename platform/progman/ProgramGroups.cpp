@@ -6,7 +6,6 @@
 #include "ProgramFile.h"
 
 #include <DosPath.h>
-#include <FileError.h>
 
 #include <QFile>
 #include <QElapsedTimer>
@@ -177,15 +176,13 @@ QString ProgramGroups::addItem(const QString &conversation, const QStringList &a
     const QString &dosPath = arguments.at(0);
     if (!isFullDosPath(dosPath))
         return QStringLiteral("%1 is not a full path (drive, colon, backslash)").arg(dosPath);
-    QString hostPath;
-    try {
-        const std::string native = m_fileSystem.hostPath(dosPath.toStdString()).native();
-        hostPath = QFile::decodeName(QByteArray::fromStdString(native));
-        if (QFile::encodeName(hostPath).toStdString() != native)
-            return QStringLiteral("%1 has no usable host name").arg(dosPath);
-    } catch (const dosfs::FileError &error) {
-        return QStringLiteral("%1: %2").arg(dosPath, QString::fromStdString(error.what()));
-    }
+    const dosfs::Result<std::filesystem::path> host = m_fileSystem.hostPath(dosPath.toStdString());
+    if (!host)
+        return QStringLiteral("%1: %2").arg(dosPath, QString::fromStdString(host.failure().text));
+    const std::string &native = host->native();
+    const QString hostPath = QFile::decodeName(QByteArray::fromStdString(native));
+    if (QFile::encodeName(hostPath).toStdString() != native)
+        return QStringLiteral("%1 has no usable host name").arg(dosPath);
     const QFileInfo file(hostPath);
     if (!file.isFile())
         return QStringLiteral("no file %1 (%2)").arg(dosPath, hostPath);

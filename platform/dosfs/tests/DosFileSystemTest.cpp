@@ -78,16 +78,14 @@ TEST_P(HostPath, MapsDrivesAndMatchesNamesWithoutCase)
 {
     const ResolveCase &c = GetParam();
     const DosFileSystem fileSystem = at(c.cwd);
+    const dosfs::Result<fs::path> host = fileSystem.hostPath(expand(c.dos));
     if (c.error) {
-        try {
-            fileSystem.hostPath(expand(c.dos));
-            ADD_FAILURE() << "no error";
-        } catch (const dosfs::FileError &error) {
-            EXPECT_EQ(error.code(), *c.error);
-        }
+        ASSERT_FALSE(host.ok()) << "no error";
+        EXPECT_EQ(host.failure().code, *c.error);
         return;
     }
-    EXPECT_EQ(fileSystem.hostPath(expand(c.dos)), tree.root() / c.host);
+    ASSERT_TRUE(host.ok()) << host.failure().text;
+    EXPECT_EQ(*host, tree.root() / c.host);
 }
 
 INSTANTIATE_TEST_SUITE_P(
