@@ -126,15 +126,12 @@ void TForm3::Button1Click()
 
 void TForm3::answered(const dde::ConversationReply &reply)
 {
+    if (!reply.succeeded())
+        reportFailure(reply);
     switch (reply.operation) {
     case dde::ConversationOperation::Open:
-        if (!reply.succeeded())
-            reportUnreachable(reply.errorText);
         return DDEClient->execute(commands_.at(sent_));
     case dde::ConversationOperation::Execute:
-        if (!reply.succeeded())
-            shared::showInformation(sent_ == 0 ? QStringLiteral("Unable to create group.")
-                                               : QStringLiteral("Unable to create item."));
         if (++sent_ < commands_.size())
             return DDEClient->open();
         shared::showInformation(QStringLiteral("Program installed succesfully!"));
@@ -143,6 +140,22 @@ void TForm3::answered(const dde::ConversationReply &reply)
         return DDEClient->close();
     case dde::ConversationOperation::Close:
         processEnd_();
+        return;
+    }
+}
+
+// What the installer says when a step of the conversation fails, whatever the reason: an open
+// that failed is reported on standard error (once); a command that was not carried to the
+// service, in a message about the group or the item it was for.
+void TForm3::reportFailure(const dde::ConversationReply &reply)
+{
+    switch (reply.operation) {
+    case dde::ConversationOperation::Open:
+        return reportUnreachable(reply.outcome.failure().text);
+    case dde::ConversationOperation::Execute:
+        return shared::showInformation(sent_ == 0 ? QStringLiteral("Unable to create group.")
+                                                  : QStringLiteral("Unable to create item."));
+    case dde::ConversationOperation::Close:
         return;
     }
 }

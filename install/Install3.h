@@ -48,6 +48,8 @@ private:
     void FormCreate(int screenWidth);
     // The next step of YES, as the conversation answers the last one.
     void answered(const dde::ConversationReply &reply);
+    // What is said when a step of the conversation failed.
+    void reportFailure(const dde::ConversationReply &reply);
     void reportUnreachable(const QString &why);
 
     std::function<void()> processEnd_;

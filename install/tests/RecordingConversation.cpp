@@ -7,10 +7,10 @@ RecordingConversation::RecordingConversation(QList<QByteArray> &commands)
 
 void RecordingConversation::setLink(const QString &, const QString &) {}
 
-bool RecordingConversation::open()
+dde::ConversationOutcome RecordingConversation::open()
 {
     open_ = true;
-    return true;
+    return {};
 }
 
 bool RecordingConversation::isOpen() const
@@ -18,12 +18,12 @@ bool RecordingConversation::isOpen() const
     return open_;
 }
 
-bool RecordingConversation::execute(const QByteArray &command)
+dde::ConversationOutcome RecordingConversation::execute(const QByteArray &command)
 {
     if (!open_)
-        return false;
+        return dde::ConversationFailure{dde::ConversationError::NotSent, QStringLiteral("not open")};
     commands_.append(command);
-    return true;
+    return {};
 }
 
 void RecordingConversation::close()

@@ -45,18 +45,19 @@ public:
         link = service + u'|' + topic;
     }
     void setDeadline(QDeadlineTimer) override {}
-    bool open() override
+    dde::ConversationOutcome open() override
     {
         ++opens;
         isOpen_ = true;
-        return true;
+        return {};
     }
     bool isOpen() const override { return isOpen_; }
-    QString errorString() const override { return {}; }
-    bool execute(const QByteArray &command) override
+    dde::ConversationOutcome execute(const QByteArray &command) override
     {
         commands.append(command);
-        return isOpen_ && results.value(commands.size() - 1, true);
+        if (isOpen_ && results.value(commands.size() - 1, true))
+            return {};
+        return dde::ConversationFailure{dde::ConversationError::NotSent, QStringLiteral("scripted to fail")};
     }
     void close() override
     {
