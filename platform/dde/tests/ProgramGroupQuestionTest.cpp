@@ -48,21 +48,21 @@ public:
     dde::ConversationOutcome open() override
     {
         ++opens;
-        isOpen_ = true;
+        m_isOpen = true;
         return {};
     }
-    bool isOpen() const override { return isOpen_; }
+    bool isOpen() const override { return m_isOpen; }
     dde::ConversationOutcome execute(const QByteArray &command) override
     {
         commands.append(command);
-        if (isOpen_ && results.value(commands.size() - 1, true))
+        if (m_isOpen && results.value(commands.size() - 1, true))
             return {};
         return dde::ConversationFailure{dde::ConversationError::NotSent, QStringLiteral("scripted to fail")};
     }
     void close() override
     {
         ++closes;
-        isOpen_ = false;
+        m_isOpen = false;
     }
 
     QList<bool> results;
@@ -72,7 +72,7 @@ public:
     QList<QByteArray> commands;
 
 private:
-    bool isOpen_ = false;
+    bool m_isOpen = false;
 };
 
 // Child mode: the real YES, ending the real process.
