@@ -39,16 +39,16 @@ class InstallerAccessibilityTest final : public QObject
 {
     Q_OBJECT
 private:
-    std::optional<DistributionFixture> distribution_;
+    std::optional<DistributionFixture> m_distribution;
 
 private slots:
     void init()
     {
-        distribution_.emplace();
-        distribution_->createWindows(640);
+        m_distribution.emplace();
+        m_distribution->createWindows(640);
     }
 
-    void cleanup() { distribution_.reset(); }
+    void cleanup() { m_distribution.reset(); }
 
     // What a screen reader is told about each window and each control it can reach.
     void everyWindowAndControlHasItsRoleAndName_data()

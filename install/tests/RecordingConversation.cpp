@@ -1,7 +1,7 @@
 #include "RecordingConversation.h"
 
 RecordingConversation::RecordingConversation(QList<QByteArray> &commands)
-    : commands_(commands)
+    : m_commands(commands)
 {
 }
 
@@ -9,24 +9,24 @@ void RecordingConversation::setLink(const QString &, const QString &) {}
 
 dde::ConversationOutcome RecordingConversation::open()
 {
-    open_ = true;
+    m_open = true;
     return {};
 }
 
 bool RecordingConversation::isOpen() const
 {
-    return open_;
+    return m_open;
 }
 
 dde::ConversationOutcome RecordingConversation::execute(const QByteArray &command)
 {
-    if (!open_)
+    if (!m_open)
         return dde::ConversationFailure{dde::ConversationError::NotSent, QStringLiteral("not open")};
-    commands_.append(command);
+    m_commands.append(command);
     return {};
 }
 
 void RecordingConversation::close()
 {
-    open_ = false;
+    m_open = false;
 }

@@ -21,6 +21,6 @@ public:
     void close() override;
 
 private:
-    QList<QByteArray> &commands_;
-    bool open_ = false;
+    QList<QByteArray> &m_commands;
+    bool m_open = false;
 };
