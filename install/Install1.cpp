@@ -29,7 +29,7 @@ namespace install {
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(int screenWidth, const dosfs::DosFileSystem &fileSystem)
-    : fileSystem_(fileSystem)
+    : m_fileSystem(fileSystem)
 {
     setUpForm(*this, QStringLiteral("Ledgra  - QUICK INSTALL"), 397, 281);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -69,7 +69,7 @@ TForm1::TForm1(int screenWidth, const dosfs::DosFileSystem &fileSystem)
 
 void TForm1::FormCreate(int screenWidth)
 {
-    if (!fileSystem_.fileExists(kLicenceFile)) {
+    if (!m_fileSystem.fileExists(kLicenceFile)) {
         shared::showInformation(QStringLiteral("Sorry, integrity check failure (01) - file missing."));
         endProcess();
     }
@@ -86,7 +86,7 @@ void TForm1::loadLicence()
     // than waited on.
     std::optional<dosfs::File> licence;
     try {
-        licence = fileSystem_.openRead(kLicenceFile);
+        licence = m_fileSystem.openRead(kLicenceFile);
     } catch (const dosfs::FileError &) {
         throw cannotOpen;
     }

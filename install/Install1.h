@@ -37,7 +37,7 @@ private:
     void FormCreate(int screenWidth);
     void loadLicence();
 
-    const dosfs::DosFileSystem &fileSystem_;
+    const dosfs::DosFileSystem &m_fileSystem;
 };
 
 extern TForm1 *Form1;

@@ -35,7 +35,7 @@ std::string dosPath(const QString &directory, const QString &name)
 } // namespace
 
 TForm2::TForm2(int screenWidth, const dosfs::DosFileSystem &fileSystem)
-    : SourceDir(QString::fromStdString(fileSystem.currentDirectory())), fileSystem_(fileSystem)
+    : SourceDir(QString::fromStdString(fileSystem.currentDirectory())), m_fileSystem(fileSystem)
 {
     setUpForm(*this, QStringLiteral("Ledgra - QUICK INSTALL"), 438, 138);
     new shared::ScreenCentring(*this);
@@ -67,7 +67,7 @@ TForm2::TForm2(int screenWidth, const dosfs::DosFileSystem &fileSystem)
 // entry shows as typed, one line a sentence: wrapped, a path would break at its slashes.
 void TForm2::describeTarget(const QString &text)
 {
-    const QString hint = targetDirHint(fileSystem_, text);
+    const QString hint = targetDirHint(m_fileSystem, text);
     Edit1->setToolTip(QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(hint.toHtmlEscaped()));
     Edit1->setAccessibleDescription(hint);
 }
@@ -80,7 +80,7 @@ void TForm2::FormCreate(int screenWidth)
 void TForm2::Button1Click()
 {
     // A press while this very copy lets events through would start a second copy inside the first.
-    if (copying_)
+    if (m_copying)
         return;
     const QString t = Edit1->text();
     switch (checkTargetDir(t, SourceDir)) {
@@ -91,17 +91,17 @@ void TForm2::Button1Click()
     case TargetDirVerdict::Accepted:
         break;
     }
-    if (reachesSourceDir(fileSystem_, t, SourceDir))
+    if (reachesSourceDir(m_fileSystem, t, SourceDir))
         return refuse(QStringLiteral("Source and destination paths cannot be the same!"));
 
     ListBox1->clear();
     ListBox1->addItems(installFileSet());
 
     const std::string target = t.toStdString();
-    if (!fileSystem_.directoryExists(target) && fileSystem_.makeDirectory(target) != 0)
+    if (!m_fileSystem.directoryExists(target) && !m_fileSystem.makeDirectory(target))
         return refuse(QStringLiteral("Invalid directory path!"));
 
-    targetDir_ = t;
+    m_targetDir = t;
     Form3->setTargetDir(t);
     copyOn(CopyAnswer::Install);
 }
@@ -129,20 +129,20 @@ QString TForm2::fileName(int position) const
 
 bool TForm2::destinationExists(int position) const
 {
-    return fileSystem_.fileExists(dosPath(targetDir_, fileName(position)));
+    return m_fileSystem.fileExists(dosPath(m_targetDir, fileName(position)));
 }
 
 void TForm2::CopySetFile(int position) const
 {
-    install::CopySetFile(fileSystem_, fileName(position).toStdString(), targetDir_.toStdString());
+    install::CopySetFile(m_fileSystem, fileName(position).toStdString(), m_targetDir.toStdString());
 }
 
 void TForm2::copyOn(CopyAnswer answer)
 {
     // A press while this very copy lets events through would start a second copy inside the first.
-    if (copying_)
+    if (m_copying)
         return;
-    const QScopedValueRollback<bool> busy(copying_, true);
+    const QScopedValueRollback<bool> busy(m_copying, true);
     CopySequence sequence(answer, fileCount(), *Form5);
     CopyStep step = sequence.next();
     while (carryOut(answer, step))
@@ -181,7 +181,7 @@ bool TForm2::carryOut(CopyAnswer answer, const CopyStep &step)
 void TForm2::FinishCopy()
 {
     bringToFront(*Form3);
-    Form3->setTargetDir(targetDir_);
+    Form3->setTargetDir(m_targetDir);
     hide();
     Form5->hide();
 }

@@ -39,7 +39,7 @@ public:
 
     // The directory that last passed the checks of INSTALL; the copy only ever uses this one,
     // whatever the entry holds meanwhile.
-    const QString &TargetDir() const { return targetDir_; }
+    const QString &TargetDir() const { return m_targetDir; }
     // Carries the copy on, for INSTALL or for an answer about the file in question, until it asks
     // about a file, finishes, is abandoned, or throws the failure of a file (the file-error
     // exception or ELZCOPYERROR), with the position left at that file. A call while the copy
@@ -62,9 +62,9 @@ private:
     // Carries one step out; false once the copy has ended or was abandoned.
     bool carryOut(CopyAnswer answer, const CopyStep &step);
 
-    const dosfs::DosFileSystem &fileSystem_;
-    QString targetDir_;
-    bool copying_ = false;
+    const dosfs::DosFileSystem &m_fileSystem;
+    QString m_targetDir;
+    bool m_copying = false;
 };
 
 extern TForm2 *Form2;

@@ -64,7 +64,7 @@ QByteArray addItemCommand(const QString &commandLine, const QString &title)
 TForm3 *Form3 = nullptr;
 
 TForm3::TForm3(int screenWidth, std::unique_ptr<dde::Conversation> conversation)
-    : processEnd_(endProcess)
+    : m_processEnd(endProcess)
 {
     if (conversation) {
         DDEClient = std::make_unique<dde::OffThreadConversation>(std::move(conversation));
@@ -115,10 +115,10 @@ void TForm3::Button1Click()
     const QString targetDir = Label3->text();
     const QString basePath
         = (isFullDosPath(targetDir) ? targetDir : fullTargetDir(targetDir, Form2->SourceDir)) + u'\\';
-    commands_ = {createGroupCommand(GroupName)};
+    m_commands = {createGroupCommand(GroupName)};
     for (const GroupItem &item : GroupItems)
-        commands_.append(addItemCommand(basePath + QLatin1String(item.fileName), QLatin1String(item.title)));
-    sent_ = 0;
+        m_commands.append(addItemCommand(basePath + QLatin1String(item.fileName), QLatin1String(item.title)));
+    m_sent = 0;
     DDEClient->setLink(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
     DDEClient->setDeadline(QDeadlineTimer(kGroupQuestionTime));
     DDEClient->open();
@@ -126,23 +126,36 @@ void TForm3::Button1Click()
 
 void TForm3::answered(const dde::ConversationReply &reply)
 {
+    if (!reply.succeeded())
+        reportFailure(reply);
     switch (reply.operation) {
     case dde::ConversationOperation::Open:
-        if (!reply.succeeded())
-            reportUnreachable(reply.errorText);
-        return DDEClient->execute(commands_.at(sent_));
+        return DDEClient->execute(m_commands.at(m_sent));
     case dde::ConversationOperation::Execute:
-        if (!reply.succeeded())
-            shared::showInformation(sent_ == 0 ? QStringLiteral("Unable to create group.")
-                                               : QStringLiteral("Unable to create item."));
-        if (++sent_ < commands_.size())
+        if (++m_sent < m_commands.size())
             return DDEClient->open();
         shared::showInformation(QStringLiteral("Program installed succesfully!"));
         // However long the last message stood, what was sent gets its own time to reach the bus.
         DDEClient->setDeadline(QDeadlineTimer(kFlushTime));
         return DDEClient->close();
     case dde::ConversationOperation::Close:
-        processEnd_();
+        m_processEnd();
+        return;
+    }
+}
+
+// What the installer says when a step of the conversation fails, whatever the reason: an open
+// that failed is reported on standard error (once); a command that was not carried to the
+// service, in a message about the group or the item it was for.
+void TForm3::reportFailure(const dde::ConversationReply &reply)
+{
+    switch (reply.operation) {
+    case dde::ConversationOperation::Open:
+        return reportUnreachable(reply.outcome.failure().text);
+    case dde::ConversationOperation::Execute:
+        return shared::showInformation(m_sent == 0 ? QStringLiteral("Unable to create group.")
+                                                  : QStringLiteral("Unable to create item."));
+    case dde::ConversationOperation::Close:
         return;
     }
 }
@@ -151,9 +164,9 @@ void TForm3::answered(const dde::ConversationReply &reply)
 // missing, once, before the messages say that nothing could be created.
 void TForm3::reportUnreachable(const QString &why)
 {
-    if (unreachableReported_)
+    if (m_unreachableReported)
         return;
-    unreachableReported_ = true;
+    m_unreachableReported = true;
     const dde::BusAddress address(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
     std::fprintf(stderr,
                  "install: the program group cannot be created: %s. The program-group service %s "

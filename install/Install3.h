@@ -42,18 +42,20 @@ public:
     void setTargetDir(const QString &targetDir);
 
     // How YES ends the process (endProcess() unless a test puts in its own).
-    void setProcessEnd(std::function<void()> end) { processEnd_ = std::move(end); }
+    void setProcessEnd(std::function<void()> end) { m_processEnd = std::move(end); }
 
 private:
     void FormCreate(int screenWidth);
     // The next step of YES, as the conversation answers the last one.
     void answered(const dde::ConversationReply &reply);
+    // What is said when a step of the conversation failed.
+    void reportFailure(const dde::ConversationReply &reply);
     void reportUnreachable(const QString &why);
 
-    std::function<void()> processEnd_;
-    QList<QByteArray> commands_; // the group's, then each item's
-    int sent_ = 0;               // how many of them have been answered
-    bool unreachableReported_ = false;
+    std::function<void()> m_processEnd;
+    QList<QByteArray> m_commands; // the group's, then each item's
+    int m_sent = 0;               // how many of them have been answered
+    bool m_unreachableReported = false;
 };
 
 extern TForm3 *Form3;

@@ -103,9 +103,9 @@ void TForm5::Button3Click()
 // it also ends that copy: it stops where the events were handled, so no later file is written.
 void TForm5::Button4Click()
 {
-    if (abandoned_)
+    if (m_abandoned)
         return;
-    abandoned_ = true;
+    m_abandoned = true;
     shared::showInformation(QStringLiteral("Program NOT installed succesfully!"));
     QCoreApplication::quit();
 }

@@ -37,7 +37,7 @@ public:
     // Names the file in question, or the one being copied.
     void showFile(const QString &name);
     // Quit has been given (or the close box used): a copy under way stops before its next file.
-    bool abandoned() const { return abandoned_; }
+    bool abandoned() const { return m_abandoned; }
 
     int zeroBased() const override;
     void setZeroBased(int position) override;
@@ -51,7 +51,7 @@ protected:
 private:
     void FormCreate(int screenWidth);
 
-    bool abandoned_ = false;
+    bool m_abandoned = false;
 };
 
 extern TForm5 *Form5;

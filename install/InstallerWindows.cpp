@@ -15,42 +15,42 @@ namespace install {
 
 InstallerWindows::InstallerWindows(int screenWidth, dosfs::DosFileSystem fileSystem,
                                    std::unique_ptr<dde::Conversation> conversation)
-    : fileSystem_(std::move(fileSystem))
+    : m_fileSystem(std::move(fileSystem))
 {
     // The installer ends only where one of its answers or close boxes says so (the licence
     // screen's, the overwrite question's), never because its last shown window was closed:
     // closing the backdrop and then the program-group question only hides both.
     QApplication::setQuitOnLastWindowClosed(false);
     shared::substituteDesignFonts();
-    form1_ = std::make_unique<TForm1>(screenWidth, fileSystem_);
-    Form1 = form1_.get();
-    form2_ = std::make_unique<TForm2>(screenWidth, fileSystem_);
-    Form2 = form2_.get();
-    form3_ = std::make_unique<TForm3>(screenWidth, std::move(conversation));
-    Form3 = form3_.get();
-    form4_ = std::make_unique<TForm4>(screenWidth);
-    Form4 = form4_.get();
-    form5_ = std::make_unique<TForm5>(screenWidth);
-    Form5 = form5_.get();
+    m_form1 = std::make_unique<TForm1>(screenWidth, m_fileSystem);
+    Form1 = m_form1.get();
+    m_form2 = std::make_unique<TForm2>(screenWidth, m_fileSystem);
+    Form2 = m_form2.get();
+    m_form3 = std::make_unique<TForm3>(screenWidth, std::move(conversation));
+    Form3 = m_form3.get();
+    m_form4 = std::make_unique<TForm4>(screenWidth);
+    Form4 = m_form4.get();
+    m_form5 = std::make_unique<TForm5>(screenWidth);
+    Form5 = m_form5.get();
 }
 
 InstallerWindows::~InstallerWindows()
 {
     Form5 = nullptr;
-    form5_.reset();
+    m_form5.reset();
     Form4 = nullptr;
-    form4_.reset();
+    m_form4.reset();
     Form3 = nullptr;
-    form3_.reset();
+    m_form3.reset();
     Form2 = nullptr;
-    form2_.reset();
+    m_form2.reset();
     Form1 = nullptr;
-    form1_.reset();
+    m_form1.reset();
 }
 
 int InstallerWindows::exec()
 {
-    bringToFront(*form1_);
+    bringToFront(*m_form1);
     QApplication::exec();
     return 0;
 }

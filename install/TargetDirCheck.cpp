@@ -15,11 +15,11 @@ namespace {
 // later, when its directory cannot be created.
 std::optional<dosfs::DosPath> resolved(const QString &text, const QString &sourceDir)
 {
-    const dosfs::DosPath current = dosfs::DosPath::parse(sourceDir.toStdString());
-    const dosfs::DosPath path = dosfs::DosPath::parse(text.toStdString());
-    if (current.error != 0 || !current.drive || !current.rooted || path.error != 0)
+    const dosfs::Result<dosfs::DosPath> current = dosfs::DosPath::parse(sourceDir.toStdString());
+    const dosfs::Result<dosfs::DosPath> path = dosfs::DosPath::parse(text.toStdString());
+    if (!current || !current->drive || !current->rooted || !path)
         return std::nullopt;
-    return path.fullFrom(current);
+    return path->fullFrom(*current);
 }
 
 QString textOf(const dosfs::DosPath &path)

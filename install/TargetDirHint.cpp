@@ -1,7 +1,6 @@
 #include "TargetDirHint.h"
 
 #include "DosFileSystem.h"
-#include "FileError.h"
 
 #include <QFile>
 #include <QString>
@@ -25,12 +24,9 @@ QString targetDirHint(const dosfs::DosFileSystem &fileSystem, const QString &tex
         hint = QStringLiteral("Type %1 as %2.\n")
                    .arg(text, QString::fromStdString(fileSystem.dosPathOf(host)));
     } else if (!text.isEmpty()) {
-        try {
-            hint = QStringLiteral("%1 is the folder %2.\n")
-                       .arg(text, shown(fileSystem.hostPath(text.toStdString())));
-        } catch (const dosfs::FileError &) {
-            hint = QStringLiteral("%1 is no folder on this computer.\n").arg(text);
-        }
+        const dosfs::Result<std::filesystem::path> host = fileSystem.hostPath(text.toStdString());
+        hint = host ? QStringLiteral("%1 is the folder %2.\n").arg(text, shown(*host))
+                    : QStringLiteral("%1 is no folder on this computer.\n").arg(text);
     }
     return hint
            + QStringLiteral("Drive C: is your home folder, %1; drive Z: is the whole file system, /.")

@@ -48,8 +48,8 @@ public:
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
         m_conversation = std::make_unique<dde::DBusConversation>(QDBusConnection(name));
         m_conversation->setLink(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
-        if (!m_conversation->open())
-            fail(QStringLiteral("cannot open a conversation: ") + m_conversation->errorString());
+        if (const dde::ConversationOutcome opened = m_conversation->open(); !opened)
+            fail(QStringLiteral("cannot open a conversation: ") + opened.failure().text);
     }
     ~Client()
     {

@@ -10,6 +10,19 @@
 #include <sys/stat.h>
 
 namespace install {
+namespace {
+
+// The installer's exception for a copy that failed: a full disk (or a file too large for the
+// file system) is the run-time's "Disk full", whichever layer met it; anything else is
+// ELZCOPYERROR.
+[[noreturn]] void raise(const base::Failure<lzexpand::CopyError> &failure)
+{
+    if (failure.code == lzexpand::CopyError::DiskFull)
+        throw dosfs::FileError(dosfs::ErrorCode::DiskFull);
+    throw ELZCOPYERROR();
+}
+
+} // namespace
 
 mode_t installedPermissions(mode_t source, mode_t umask)
 {
@@ -22,15 +35,10 @@ void CopySetFile(const dosfs::DosFileSystem &fileSystem, const std::string &name
     dosfs::File destination = fileSystem.create(targetDir + "\\" + name,
                                                 installedPermissions(source.permissions(), dosfs::processUmask()));
 
-    int systemError = 0;
-    const long written = lzexpand::LZCopy(source.handle(), destination.handle(), systemError);
-    if (written < 0) {
+    const auto copied = lzexpand::copy(source.handle(), destination.handle());
+    if (!copied) {
         destination.abandon();
-        // A full disk (or a file too large for the file system) is the run-time's "Disk full",
-        // whichever layer met it.
-        if (written == lzexpand::lzerror::Write && dosfs::fromErrno(systemError) == dosfs::code::DiskFull)
-            throw dosfs::FileError(dosfs::code::DiskFull);
-        throw ELZCOPYERROR();
+        raise(copied.failure());
     }
     destination.close();
     source.close();

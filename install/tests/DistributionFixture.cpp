@@ -30,9 +30,9 @@ void compress(const QString &path)
 
 DistributionFixture::DistributionFixture()
 {
-    if (!root_.isValid())
+    if (!m_root.isValid())
         throw std::runtime_error("no temporary directory");
-    QDir(root_.path()).mkpath(QStringLiteral("home"));
+    QDir(m_root.path()).mkpath(QStringLiteral("home"));
     for (const QString &name : fileSet())
         write(distPath(name), content(name));
     for (const char *name : {"Ledgra.exe", "Readme.txt", "Vendor.txt"})
@@ -63,18 +63,18 @@ QByteArray DistributionFixture::content(const QString &name)
 
 QString DistributionFixture::homePath(const QString &relative) const
 {
-    return root_.filePath(QStringLiteral("home/") + relative);
+    return m_root.filePath(QStringLiteral("home/") + relative);
 }
 
 QString DistributionFixture::distPath(const QString &relative) const
 {
-    return root_.filePath(QStringLiteral("dist/") + relative);
+    return m_root.filePath(QStringLiteral("dist/") + relative);
 }
 
 void DistributionFixture::createWindows(int screenWidth, std::unique_ptr<dde::Conversation> conversation)
 {
-    windows_.reset();
-    windows_ = std::make_unique<install::InstallerWindows>(
+    m_windows.reset();
+    m_windows = std::make_unique<install::InstallerWindows>(
         screenWidth,
         dosfs::DosFileSystem(homePath().toStdString(), distPath().toStdString()),
         std::move(conversation));

@@ -32,15 +32,15 @@ public:
     // Creates the windows over this home and distribution, as the installer's start-up does; the
     // program-group question talks to `conversation` (to none when it is null).
     void createWindows(int screenWidth = 640, std::unique_ptr<dde::Conversation> conversation = nullptr);
-    install::InstallerWindows *windows() const { return windows_.get(); }
+    install::InstallerWindows *windows() const { return m_windows.get(); }
 
     // Writes a file with the given content, creating its folder.
     static void write(const QString &path, const QByteArray &bytes);
     static QByteArray read(const QString &path);
 
 private:
-    QTemporaryDir root_;
-    std::unique_ptr<install::InstallerWindows> windows_;
+    QTemporaryDir m_root;
+    std::unique_ptr<install::InstallerWindows> m_windows;
 };
 
 // Runs the application's event loop until something asks the application to quit (true), or

@@ -40,18 +40,18 @@ class InstallerAccessibilityTest final : public QObject
 {
     Q_OBJECT
 private:
-    std::optional<DistributionFixture> distribution_;
+    std::optional<DistributionFixture> m_distribution;
 
 private slots:
     void init()
     {
-        distribution_.emplace();
-        distribution_->createWindows(640);
+        m_distribution.emplace();
+        m_distribution->createWindows(640);
     }
 
     void cleanup()
     {
-        distribution_.reset();
+        m_distribution.reset();
         LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 

@@ -577,7 +577,7 @@ private slots:
             const QByteArray quoted = "[AddItem(\"" + (commandDirectory + u'\\' + items.at(i)).toUtf8() + "\",";
             QVERIFY2(command.startsWith(quoted), command.constData());
             const QString commandLine = QString::fromUtf8(command.mid(10, quoted.size() - 12));
-            const QString host = QString::fromStdString(elsewhere.hostPath(commandLine.toStdString()).string());
+            const QString host = QString::fromStdString(elsewhere.hostPath(commandLine.toStdString()).value().string());
             QVERIFY2(QFileInfo(host).isFile(), qPrintable(host));
             QCOMPARE(DistributionFixture::read(host).size(), DistributionFixture::content(items.at(i)).size());
         }

@@ -1,32 +1,32 @@
 #include "RecordingConversation.h"
 
 RecordingConversation::RecordingConversation(QList<QByteArray> &commands)
-    : commands_(commands)
+    : m_commands(commands)
 {
 }
 
 void RecordingConversation::setLink(const QString &, const QString &) {}
 
-bool RecordingConversation::open()
+dde::ConversationOutcome RecordingConversation::open()
 {
-    open_ = true;
-    return true;
+    m_open = true;
+    return {};
 }
 
 bool RecordingConversation::isOpen() const
 {
-    return open_;
+    return m_open;
 }
 
-bool RecordingConversation::execute(const QByteArray &command)
+dde::ConversationOutcome RecordingConversation::execute(const QByteArray &command)
 {
-    if (!open_)
-        return false;
-    commands_.append(command);
-    return true;
+    if (!m_open)
+        return dde::ConversationFailure{dde::ConversationError::NotSent, QStringLiteral("not open")};
+    m_commands.append(command);
+    return {};
 }
 
 void RecordingConversation::close()
 {
-    open_ = false;
+    m_open = false;
 }

@@ -15,13 +15,12 @@ public:
 
     void setLink(const QString &service, const QString &topic) override;
     void setDeadline(QDeadlineTimer) override {}
-    bool open() override;
+    dde::ConversationOutcome open() override;
     bool isOpen() const override;
-    QString errorString() const override { return {}; }
-    bool execute(const QByteArray &command) override;
+    dde::ConversationOutcome execute(const QByteArray &command) override;
     void close() override;
 
 private:
-    QList<QByteArray> &commands_;
-    bool open_ = false;
+    QList<QByteArray> &m_commands;
+    bool m_open = false;
 };

@@ -1,37 +1,43 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 
 namespace ledgra {
 
+// How a command of the command line (--output, --print) ended when it did not do what it was
+// asked; the program exits with the code's own exit code (CommandLineRun.cpp).
+enum class CommandError {
+    Failed,  // it could not be carried out: exit code 1
+    Refused, // refused as it was given, before anything was written or sent: 2
+    Stopped, // ended early by a signal: 128 and the signal's number
+};
+
+using CommandFailed = base::Failure<CommandError, QString>;
+
 // Exit codes of the command line: a command that could not be carried out, and one that was
-// refused as given; one ended by a signal exits with 128 and the signal's number.
+// refused as given.
 inline constexpr int kCommandFailed = 1;
 inline constexpr int kCommandRefused = 2;
 
-// A command of the command line that could not be carried out, or was stopped: the message
-// for standard error, and the exit code.
+// Ends a command from deep inside it: the failure, whose text is the message for standard error.
 class CommandFailure final : public std::runtime_error
 {
 public:
-    CommandFailure(const QString &message, int exitCode)
-        : std::runtime_error(message.toStdString())
-        , m_exitCode(exitCode)
+    explicit CommandFailure(CommandFailed failure)
+        : std::runtime_error(failure.text.toStdString())
+        , m_failure(std::move(failure))
     {
     }
 
-    int exitCode() const { return m_exitCode; }
+    const CommandFailed &failure() const { return m_failure; }
 
 private:
-    int m_exitCode;
+    CommandFailed m_failure;
 };
-
-// The exit code of a command ended by `signal`.
-inline int exitCodeOfSignal(int signal)
-{
-    return 128 + signal;
-}
 
 } // namespace ledgra

@@ -185,9 +185,9 @@ std::optional<int> wholeNumber(QStringView text, int low, int high)
     return value;
 }
 
-CommandLineError refused(const QString &message)
+CommandLineFailure refused(CommandLineError code, const QString &message)
 {
-    return CommandLineError{message, true};
+    return {code, message};
 }
 
 // The parser's own error texts are sentences; ours are clauses after "ledgra: ".
@@ -201,7 +201,7 @@ QString clause(QString sentence)
 }
 
 // An unknown option as it was typed, and for one of the toolkit's, where it belongs.
-CommandLineError unknownOption(const QStringList &arguments, const QString &name)
+CommandLineFailure unknownOption(const QStringList &arguments, const QString &name)
 {
     QString typed = QStringLiteral("--") + name;
     for (const QString &argument : arguments) {
@@ -211,9 +211,10 @@ CommandLineError unknownOption(const QStringList &arguments, const QString &name
         }
     }
     if (toolkitOption(typed)) {
-        return refused(QStringLiteral("%1 is for the window and goes with no other arguments").arg(typed));
+        return refused(CommandLineError::UnknownOption,
+                       QStringLiteral("%1 is for the window and goes with no other arguments").arg(typed));
     }
-    return refused(QStringLiteral("unknown option %1").arg(typed));
+    return refused(CommandLineError::UnknownOption, QStringLiteral("unknown option %1").arg(typed));
 }
 
 QString valueOf(const QCommandLineParser &parser, Option option)
@@ -222,13 +223,13 @@ QString valueOf(const QCommandLineParser &parser, Option option)
 }
 
 // The option's value refused, saying what the option takes.
-CommandLineError badValue(Option option, const QString &takes, const QString &value)
+CommandLineFailure badValue(Option option, const QString &takes, const QString &value)
 {
-    return CommandLineError{QStringLiteral("%1 takes %2, not \"%3\"").arg(nameOf(option), takes, value), false};
+    return {CommandLineError::BadValue, QStringLiteral("%1 takes %2, not \"%3\"").arg(nameOf(option), takes, value)};
 }
 
 // Reads the number `option` was given into `into`, or says what the option takes.
-std::optional<CommandLineError> readNumber(const QCommandLineParser &parser, Option option, int low, int high,
+std::optional<CommandLineFailure> readNumber(const QCommandLineParser &parser, Option option, int low, int high,
                                            int &into)
 {
     const QString value = valueOf(parser, option);
@@ -311,7 +312,7 @@ std::optional<QRgb> lineColour(const QString &text)
 }
 
 // Reads one of the options of a page of systems into `systems`, or says what it takes.
-std::optional<CommandLineError> readSystemsOption(const QCommandLineParser &parser, Option option,
+std::optional<CommandLineFailure> readSystemsOption(const QCommandLineParser &parser, Option option,
                                                   SystemsPage &systems)
 {
     const QString value = valueOf(parser, option);
@@ -351,15 +352,17 @@ std::optional<CommandLineError> readSystemsOption(const QCommandLineParser &pars
 
 // A page of systems is named one way, --system or --layout, in place of a score kind, and its
 // systems hold no more staves than a page takes.
-std::optional<CommandLineError> systemsError(bool system, bool layout, bool shortScore,
+std::optional<CommandLineFailure> systemsError(bool system, bool layout, bool shortScore,
                                              const QStringList &systemsOptions, const SystemsPage &systems)
 {
     if (system && layout)
-        return refused(QStringLiteral("--layout and --system cannot be used together"));
+        return refused(CommandLineError::Conflict, QStringLiteral("--layout and --system cannot be used together"));
     if (shortScore && (system || layout))
-        return refused(QStringLiteral("--short and %1 cannot be used together").arg(nameOf(system ? Option::System : Option::Layout)));
+        return refused(CommandLineError::Conflict, QStringLiteral("--short and %1 cannot be used together")
+                                                       .arg(nameOf(system ? Option::System : Option::Layout)));
     if (!system && !layout && !systemsOptions.isEmpty())
-        return refused(QStringLiteral("%1 needs --system or --layout").arg(systemsOptions.first()));
+        return refused(CommandLineError::Incomplete,
+                       QStringLiteral("%1 needs --system or --layout").arg(systemsOptions.first()));
     const int staves = static_cast<int>(systems.staves.size());
     if (systems.systems * staves > kMaxStavesOnAPage) {
         return badValue(Option::Systems,
@@ -371,6 +374,11 @@ std::optional<CommandLineError> systemsError(bool system, bool layout, bool shor
 }
 
 } // namespace
+
+bool showsUsage(CommandLineError code)
+{
+    return code != CommandLineError::BadValue;
+}
 
 QString systemText(const std::vector<int> &staves)
 {
@@ -394,10 +402,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (!parser.parse(QStringList{QStringLiteral("ledgra")} + arguments)) {
         if (!parser.unknownOptionNames().isEmpty())
             return unknownOption(arguments, parser.unknownOptionNames().constFirst());
-        return refused(clause(parser.errorText()));
+        return refused(CommandLineError::MalformedOption, clause(parser.errorText()));
     }
-    if (!parser.positionalArguments().isEmpty())
-        return refused(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
+    if (!parser.positionalArguments().isEmpty()) {
+        return refused(CommandLineError::UnexpectedArgument,
+                       QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
+    }
 
     // The options in the order given, each once, and the first one given again.
     std::vector<Option> given;
@@ -424,7 +434,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return options;
     }
     if (repeated)
-        return refused(QStringLiteral("%1 is given more than once").arg(nameOf(*repeated)));
+        return refused(CommandLineError::RepeatedOption,
+                       QStringLiteral("%1 is given more than once").arg(nameOf(*repeated)));
 
     // Options that only one of the two modes takes, to be checked once the mode is known.
     QStringList sheetOptions;
@@ -434,15 +445,17 @@ CommandLine parseCommandLine(const QStringList &arguments)
     QStringList forOutputOnly;
     QStringList forPrintOnly;
     for (const Option option : given) {
-        std::optional<CommandLineError> error;
+        std::optional<CommandLineFailure> error;
         switch (option) {
         case Option::Output:
             options.outputFile = parser.value(QStringLiteral("output"));
             if (options.outputFile.isEmpty())
-                return refused(QStringLiteral("--output needs a file name"));
+                return refused(CommandLineError::MissingValue, QStringLiteral("--output needs a file name"));
             // Taken as the value of --output, "--" is more likely a slip than a file's name.
-            if (options.outputFile == u"--")
-                return refused(QStringLiteral("--output needs a file name; a file named \"--\" is ./--"));
+            if (options.outputFile == u"--") {
+                return refused(CommandLineError::MissingValue,
+                               QStringLiteral("--output needs a file name; a file named \"--\" is ./--"));
+            }
             break;
         case Option::Print:
         case Option::Help:
@@ -482,10 +495,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
             const QString value = parser.value(QStringLiteral("paper"));
             options.paper = paperByName(value);
             if (!options.paper) {
-                return CommandLineError{
-                    QStringLiteral("--paper takes the name of a paper such as A4, Letter, Legal, "
-                                   "A3 or B4, not \"%1\"").arg(value),
-                    false};
+                return CommandLineFailure{CommandLineError::BadValue,
+                                          QStringLiteral("--paper takes the name of a paper such as A4, Letter, "
+                                                         "Legal, A3 or B4, not \"%1\"").arg(value)};
             }
             forOutputOnly << nameOf(option);
             break;
@@ -497,7 +509,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         case Option::Printer:
             options.printer = parser.value(QStringLiteral("printer"));
             if (options.printer.isEmpty())
-                return refused(QStringLiteral("--printer needs the name of a print queue"));
+                return refused(CommandLineError::MissingValue,
+                               QStringLiteral("--printer needs the name of a print queue"));
             forPrintOnly << nameOf(option);
             break;
         case Option::Copies:
@@ -512,15 +525,20 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const bool output = isGiven(Option::Output);
     const bool print = isGiven(Option::Print);
     if (output && print)
-        return refused(QStringLiteral("--output and --print cannot be used together"));
+        return refused(CommandLineError::Conflict, QStringLiteral("--output and --print cannot be used together"));
     if (!output && !print) {
         const QStringList modeOptions = sheetOptions + systemsOptions + forOutputOnly + forPrintOnly;
-        return refused(QStringLiteral("%1 needs --output or --print").arg(modeOptions.value(0)));
+        return refused(CommandLineError::Incomplete,
+                       QStringLiteral("%1 needs --output or --print").arg(modeOptions.value(0)));
     }
-    if (output && !forPrintOnly.isEmpty())
-        return refused(QStringLiteral("%1 goes with --print, not --output").arg(forPrintOnly.first()));
-    if (print && !forOutputOnly.isEmpty())
-        return refused(QStringLiteral("%1 goes with --output, not --print").arg(forOutputOnly.first()));
+    if (output && !forPrintOnly.isEmpty()) {
+        return refused(CommandLineError::Conflict,
+                       QStringLiteral("%1 goes with --print, not --output").arg(forPrintOnly.first()));
+    }
+    if (print && !forOutputOnly.isEmpty()) {
+        return refused(CommandLineError::Conflict,
+                       QStringLiteral("%1 goes with --output, not --print").arg(forOutputOnly.first()));
+    }
     if (const auto error = systemsError(isGiven(Option::System), isGiven(Option::Layout), isGiven(Option::Short),
                                         systemsOptions, systems))
         return *error;

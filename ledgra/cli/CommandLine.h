@@ -4,6 +4,8 @@
 #include "SystemsLayout.h"
 #include "print/core/PrintLimits.h"
 
+#include "base/Result.h"
+
 #include <QColor>
 #include <QPageSize>
 #include <QProcessEnvironment>
@@ -11,7 +13,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <variant>
 
 namespace ledgra {
 
@@ -49,15 +50,24 @@ struct CommandLineOptions
     int copies = print::kMinCopies;
 };
 
-// A command line that cannot be carried out; the program prints the message (and the usage when
-// asked to) on standard error and exits with code 2.
-struct CommandLineError
-{
-    QString message;
-    bool showUsage = false;
+// Why a command line was refused. The program prints the failure's text on standard error,
+// followed by the usage unless it was only a value (showsUsage), and exits with code 2.
+enum class CommandLineError {
+    UnknownOption,      // an option that is not ours, or one of the toolkit's among ours
+    MalformedOption,    // an option without the value it needs, or with one it takes none of
+    UnexpectedArgument, // an argument that belongs to no option
+    MissingValue,       // a value left empty where the option needs one
+    RepeatedOption,
+    Conflict,           // options that do not go together
+    Incomplete,         // an option given without one it needs
+    BadValue,           // a value the option does not take; the text says what it takes
 };
 
-using CommandLine = std::variant<CommandLineOptions, CommandLineError>;
+// Whether the usage follows a refusal for that reason.
+bool showsUsage(CommandLineError code);
+
+using CommandLineFailure = base::Failure<CommandLineError, QString>;
+using CommandLine = base::Result<CommandLineOptions, CommandLineError, QString>;
 
 // Reads the arguments that follow the program name. Options of ours take one dash or two, a
 // value after them or after "=", and "--" ends them. Arguments that are all the windowing

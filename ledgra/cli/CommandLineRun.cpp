@@ -28,6 +28,30 @@ void say(const QString &message)
     write(stderr, QStringLiteral("ledgra: %1\n").arg(message));
 }
 
+// Says why the command line was refused, with the usage unless only a value was wrong.
+int refuse(const CommandLineFailure &failure)
+{
+    say(failure.text);
+    if (showsUsage(failure.code))
+        write(stderr, usageText());
+    return kCommandRefused;
+}
+
+// Says why a command did not do what it was asked; `signal` is the first signal that came.
+int fail(const CommandFailed &failure, int signal)
+{
+    say(failure.text);
+    switch (failure.code) {
+    case CommandError::Failed:
+        return kCommandFailed;
+    case CommandError::Refused:
+        return kCommandRefused;
+    case CommandError::Stopped:
+        return 128 + signal;
+    }
+    return kCommandFailed;
+}
+
 int runCommand(const CommandLineOptions &options, char *program)
 {
     // Before the print worker's thread exists, so that the signals come to this one.
@@ -46,11 +70,9 @@ int runCommand(const CommandLineOptions &options, char *program)
         }
         return 0;
     } catch (const CommandFailure &failure) {
-        say(QString::fromStdString(failure.what()));
-        return failure.exitCode();
+        return fail(failure.failure(), interrupts.received());
     } catch (const print::PrintFailure &failure) {
-        say(failure.failure().text);
-        return kCommandFailed;
+        return fail({CommandError::Failed, failure.failure().text}, 0);
     }
 }
 
@@ -68,20 +90,14 @@ std::optional<int> runBeforeWindows(int argc, char *argv[])
 {
     const QStringList arguments = argumentsOf(argc, argv);
     const CommandLine commandLine = parseCommandLine(arguments);
-    if (const auto *error = std::get_if<CommandLineError>(&commandLine)) {
-        say(error->message);
-        if (error->showUsage)
-            write(stderr, usageText());
-        return kCommandRefused;
-    }
-    const auto &options = std::get<CommandLineOptions>(commandLine);
+    if (!commandLine)
+        return refuse(commandLine.failure());
+    const CommandLineOptions &options = *commandLine;
     switch (options.mode) {
     case CommandMode::Window:
         // Without a display the toolkit would abort; say what the user can do instead.
-        if (!windowsHaveADisplay(arguments, QProcessEnvironment::systemEnvironment())) {
-            say(noDisplayText());
-            return kCommandFailed;
-        }
+        if (!windowsHaveADisplay(arguments, QProcessEnvironment::systemEnvironment()))
+            return fail({CommandError::Failed, noDisplayText()}, 0);
         return std::nullopt;
     case CommandMode::ShowHelp:
         write(stdout, usageText());

@@ -31,12 +31,12 @@ constexpr int kReaderPollMs = 100;
 
 [[noreturn]] void cannotWrite(const QString &name, const QString &reason)
 {
-    throw CommandFailure(QStringLiteral("cannot write %1: %2").arg(name, reason), kCommandFailed);
+    throw CommandFailure({CommandError::Failed, QStringLiteral("cannot write %1: %2").arg(name, reason)});
 }
 
-[[noreturn]] void stopped(const QString &message, InterruptSignals &interrupts)
+[[noreturn]] void stopped(const QString &message)
 {
-    throw CommandFailure(QStringLiteral("stopped: %1").arg(message), exitCodeOfSignal(interrupts.received()));
+    throw CommandFailure({CommandError::Stopped, QStringLiteral("stopped: %1").arg(message)});
 }
 
 // The descriptor of this process that `path` names: "-" is standard output; /dev/stdout,
@@ -92,7 +92,7 @@ base::UniqueFd openInPlace(const QString &path, InterruptSignals &interrupts)
         pollfd signalled{interrupts.descriptor(), POLLIN, 0};
         poll(&signalled, 1, kReaderPollMs);
         if (interrupts.received() != 0)
-            stopped(QStringLiteral("nothing was written into %1").arg(path), interrupts);
+            stopped(QStringLiteral("nothing was written into %1").arg(path));
     }
 }
 
@@ -108,7 +108,7 @@ void writeInto(int descriptor, const QString &name, const SheetDocument &documen
     if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         cannotWrite(name, file.errorString());
     if (!writeSheetDocument(file, document, [&interrupts] { return interrupts.received() != 0; }))
-        stopped(QStringLiteral("%1 was left unfinished").arg(name), interrupts);
+        stopped(QStringLiteral("%1 was left unfinished").arg(name));
     if (!file.flush() || file.error() != QFileDevice::NoError)
         cannotWrite(name, file.errorString());
 }
@@ -120,7 +120,7 @@ void replaceWhole(const QString &path, const SheetDocument &document, InterruptS
     if (!file.open(QIODevice::WriteOnly))
         cannotWrite(path, file.errorString());
     if (!writeSheetDocument(file, document, [&interrupts] { return interrupts.received() != 0; }))
-        stopped(QStringLiteral("%1 was not written").arg(path), interrupts);
+        stopped(QStringLiteral("%1 was not written").arg(path));
     // commit() renames the file over the old one even when its last buffered write fails (a
     // full disk), and ignores a failed sync: both are checked first, and the temporary file
     // goes with `file`.

@@ -63,8 +63,8 @@ public:
             throw *m_refusal;
         if (m_result->succeeded())
             return m_result->message();
-        const int signal = m_interrupts.received();
-        throw CommandFailure(m_result->message(), signal ? exitCodeOfSignal(signal) : kCommandFailed);
+        const CommandError ended = m_interrupts.received() ? CommandError::Stopped : CommandError::Failed;
+        throw CommandFailure({ended, m_result->message()});
     }
 
 private:

@@ -32,13 +32,13 @@ SheetRuling sheetRuling(ScoreKind kind, const std::optional<SystemsPage> &system
                              ? QStringLiteral(" with staves %1 mm high").arg(millimetres(systems->staffHeight))
                              : QString();
     if (fit.systemsThatFit == 0) {
-        throw CommandFailure(QStringLiteral("no system of %1%2 fits %3").arg(staves, size, where),
-                             kCommandRefused);
+        throw CommandFailure(
+            {CommandError::Refused, QStringLiteral("no system of %1%2 fits %3").arg(staves, size, where)});
     }
-    throw CommandFailure(QStringLiteral("%1 systems of %2%3 do not fit %4; %5 %6")
-                             .arg(systems->systems).arg(staves, size, where)
-                             .arg(fit.systemsThatFit).arg(fit.systemsThatFit == 1 ? "fits" : "fit"),
-                         kCommandRefused);
+    throw CommandFailure({CommandError::Refused, QStringLiteral("%1 systems of %2%3 do not fit %4; %5 %6")
+                                                     .arg(systems->systems).arg(staves, size, where)
+                                                     .arg(fit.systemsThatFit)
+                                                     .arg(fit.systemsThatFit == 1 ? "fits" : "fit")});
 }
 
 } // namespace ledgra

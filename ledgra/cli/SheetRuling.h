@@ -13,7 +13,7 @@ namespace ledgra {
 // What each sheet of a command is ruled with, on a printable area of `printable` dots at
 // `dotsPerInch`: the score kind, or the page of systems asked for laid out there. Systems that
 // do not fit there at the staff height asked for are refused before anything is written or
-// sent: throws CommandFailure with kCommandRefused, saying how many systems fit `where` ("on
+// sent: throws CommandFailure, CommandError::Refused, saying how many systems fit `where` ("on
 // A4").
 SheetRuling sheetRuling(ScoreKind kind, const std::optional<SystemsPage> &systems, QSize printable,
                         int dotsPerInch, const QString &where);

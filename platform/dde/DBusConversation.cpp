@@ -21,6 +21,16 @@ bool answered(const QDBusMessage &reply)
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+ConversationFailure unreachable(const QString &why)
+{
+    return {ConversationError::Unreachable, why};
+}
+
+ConversationFailure notSent(const QString &why)
+{
+    return {ConversationError::NotSent, why};
+}
+
 // An error reply in plain words; a wait that ran out says so.
 QString reason(const QDBusMessage &reply)
 {
@@ -86,33 +96,28 @@ QDBusMessage DBusConversation::callBus(const QString &method, const QVariantList
     return m_connection->call(call, QDBus::Block, static_cast<int>(std::min<qint64>(left, INT_MAX)));
 }
 
-bool DBusConversation::fail(const QString &why)
-{
-    m_error = why;
-    return false;
-}
-
-bool DBusConversation::open()
+ConversationOutcome DBusConversation::open()
 {
     if (m_peer)
-        return true;
+        return {};
     BusAddress address(m_service, m_topic);
     if (!address.isValid())
-        return fail(QStringLiteral("no service and topic named"));
+        return unreachable(QStringLiteral("no service and topic named"));
     if (!connected())
-        return fail(QStringLiteral("no session bus (%1)").arg(m_connection->lastError().message()));
+        return unreachable(QStringLiteral("no session bus (%1)").arg(m_connection->lastError().message()));
     const QDBusMessage owned = callBus(QStringLiteral("NameHasOwner"), {address.busName()});
     if (!answered(owned))
-        return fail(QStringLiteral("the session bus: %1").arg(reason(owned)));
-    if (!owned.arguments().value(0).toBool() && !startService(address.busName()))
-        return false;
+        return unreachable(QStringLiteral("the session bus: %1").arg(reason(owned)));
+    if (!owned.arguments().value(0).toBool()) {
+        if (ConversationOutcome started = startService(address.busName()); !started)
+            return started;
+    }
     const QDBusMessage owner = callBus(QStringLiteral("GetNameOwner"), {address.busName()});
     if (!answered(owner) || owner.arguments().value(0).toString().isEmpty())
-        return fail(QStringLiteral("%1 left the session bus again").arg(address.busName())); // gone since
+        return unreachable(QStringLiteral("%1 left the session bus again").arg(address.busName())); // gone since
     m_peerProcess = owner.arguments().value(0).toString();
     m_peer = std::move(address);
-    m_error.clear();
-    return true;
+    return {};
 }
 
 // An activatable service is started here, as a conversation connects to a running server. Left to
@@ -124,19 +129,19 @@ bool DBusConversation::open()
 // start and not the next. Left to the caller's next open(), the conversation would lose its first
 // command and send the later ones to a service that never saw it (AddItem after a lost
 // CreateGroup meets no current group). A start that ran out of time is not tried again.
-bool DBusConversation::startService(const QString &busName)
+ConversationOutcome DBusConversation::startService(const QString &busName)
 {
     const QDBusMessage names = callBus(QStringLiteral("ListActivatableNames"), {});
     if (!answered(names))
-        return fail(QStringLiteral("the session bus: %1").arg(reason(names)));
+        return unreachable(QStringLiteral("the session bus: %1").arg(reason(names)));
     if (!names.arguments().value(0).toStringList().contains(busName))
-        return fail(QStringLiteral("nothing on the session bus owns or can start %1").arg(busName));
+        return unreachable(QStringLiteral("nothing on the session bus owns or can start %1").arg(busName));
     for (int attempt = 1;; ++attempt) {
         const QDBusMessage reply = callBus(QStringLiteral("StartServiceByName"), {busName, 0u});
         if (answered(reply))
-            return true;
+            return {};
         if (attempt == kStartAttempts || !reply.errorName().startsWith(kSpawnErrorPrefix))
-            return fail(QStringLiteral("%1 did not start: %2").arg(busName, reason(reply)));
+            return unreachable(QStringLiteral("%1 did not start: %2").arg(busName, reason(reply)));
         const qint64 pause = kStartRetryMilliseconds * attempt;
         QThread::msleep(static_cast<unsigned long>(
             m_deadline.isForever() ? pause : std::clamp<qint64>(m_deadline.remainingTime(), 0, pause)));
@@ -148,19 +153,15 @@ bool DBusConversation::isOpen() const
     return m_peer.has_value();
 }
 
-QString DBusConversation::errorString() const
-{
-    return m_error;
-}
-
-bool DBusConversation::execute(const QByteArray &command)
+ConversationOutcome DBusConversation::execute(const QByteArray &command)
 {
     if (!m_peer)
-        return false;
+        return notSent(QStringLiteral("the conversation is not open"));
+    const ConversationFailure lost = notSent(QStringLiteral("the command could not be sent"));
     // The partner has left: a command sent now would be lost without a word.
     const QDBusMessage alive = callBus(QStringLiteral("NameHasOwner"), {m_peerProcess});
     if (!answered(alive) || !alive.arguments().value(0).toBool())
-        return false;
+        return lost;
     QDBusMessage call = QDBusMessage::createMethodCall(m_peerProcess, m_peer->objectPath(),
                                                        QLatin1String(BusAddress::kInterface),
                                                        QLatin1String(BusAddress::kExecuteMethod));
@@ -169,7 +170,9 @@ bool DBusConversation::execute(const QByteArray &command)
     text.append('\0');
     call << text;
     // send() marks the call as wanting no reply and returns once the message is queued.
-    return m_connection->send(call);
+    if (!m_connection->send(call))
+        return lost;
+    return {};
 }
 
 void DBusConversation::close()

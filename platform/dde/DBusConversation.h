@@ -38,19 +38,17 @@ public:
 
     void setLink(const QString &service, const QString &topic) override;
     void setDeadline(QDeadlineTimer deadline) override;
-    bool open() override;
+    ConversationOutcome open() override;
     bool isOpen() const override;
-    QString errorString() const override;
-    bool execute(const QByteArray &command) override;
+    ConversationOutcome execute(const QByteArray &command) override;
     void close() override;
 
 private:
     bool connected();
-    bool startService(const QString &busName);
+    ConversationOutcome startService(const QString &busName);
     // A call to the bus itself, waiting at most until the deadline; an error reply when it passed.
     QDBusMessage callBus(const QString &method, const QVariantList &arguments,
                          const QString &interface = {});
-    bool fail(const QString &why);
 
     std::function<QDBusConnection()> m_connect;
     std::optional<QDBusConnection> m_connection;
@@ -59,7 +57,6 @@ private:
     QString m_topic;
     std::optional<BusAddress> m_peer; // set while the conversation is open
     QString m_peerProcess;            // the unique bus name of the instance talked to
-    QString m_error;
 };
 
 } // namespace dde

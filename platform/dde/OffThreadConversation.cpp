@@ -13,14 +13,9 @@ constexpr std::chrono::milliseconds kGrace(500);
 
 const QString kNoAnswerInTime = QStringLiteral("no answer in time");
 
-ConversationReply done(ConversationOperation operation)
+ConversationReply givenUp(ConversationOperation operation)
 {
-    return {operation, ConversationError::None, {}};
-}
-
-ConversationReply failed(ConversationOperation operation, ConversationError error, const QString &why)
-{
-    return {operation, error, why};
+    return {operation, ConversationFailure{ConversationError::NoAnswerInTime, kNoAnswerInTime}};
 }
 
 } // namespace
@@ -40,7 +35,7 @@ public:
     void perform(const dde::ConversationRequest &request);
 
 signals:
-    void performed(quint64 id, const dde::ConversationReply &reply, const QString &account);
+    void performed(quint64 id, const dde::ConversationReply &reply);
 
 private:
     ConversationReply carryOut(const ConversationRequest &request);
@@ -61,25 +56,19 @@ void ConversationWorker::perform(const ConversationRequest &request)
     }
     ConversationReply reply = carryOut(request);
     reply.open = m_conversation->isOpen();
-    emit performed(request.id, reply, m_conversation->errorString());
+    emit performed(request.id, reply);
 }
 
 ConversationReply ConversationWorker::carryOut(const ConversationRequest &request)
 {
     switch (request.kind) {
     case ConversationRequest::Kind::Open:
-        if (m_conversation->open())
-            return done(ConversationOperation::Open);
-        return failed(ConversationOperation::Open, ConversationError::Unreachable, m_conversation->errorString());
+        return {ConversationOperation::Open, m_conversation->open()};
     case ConversationRequest::Kind::Execute:
-        if (m_conversation->execute(request.command))
-            return done(ConversationOperation::Execute);
-        return failed(ConversationOperation::Execute, ConversationError::NotSent,
-                      m_conversation->isOpen() ? QStringLiteral("the command could not be sent")
-                                               : QStringLiteral("the conversation is not open"));
+        return {ConversationOperation::Execute, m_conversation->execute(request.command)};
     default: // Close: a link and a deadline are carried out by perform() alone
         m_conversation->close();
-        return done(ConversationOperation::Close);
+        return {ConversationOperation::Close, {}};
     }
 }
 
@@ -160,7 +149,7 @@ void OffThreadConversation::send(ConversationRequest request)
 void OffThreadConversation::ask(ConversationOperation operation, ConversationRequest request)
 {
     if (m_givenUp)
-        return answerLater(failed(operation, ConversationError::NoAnswerInTime, kNoAnswerInTime));
+        return answerLater(givenUp(operation));
     request.id = ++m_lastId;
     const QDeadlineTimer limit = m_deadline.isForever() ? m_deadline : m_deadline + kGrace.count();
     m_pending.push_back({request.id, operation, limit});
@@ -168,14 +157,13 @@ void OffThreadConversation::ask(ConversationOperation operation, ConversationReq
     watchPending();
 }
 
-void OffThreadConversation::performed(quint64 id, const ConversationReply &reply, const QString &account)
+void OffThreadConversation::performed(quint64 id, const ConversationReply &reply)
 {
     // An answer that comes after its operation was given up has been answered already.
     if (m_pending.empty() || m_pending.front().id != id)
         return;
     m_pending.pop_front();
     m_open = reply.open;
-    m_account = account;
     watchPending();
     emit answered(reply);
 }
@@ -202,9 +190,8 @@ void OffThreadConversation::giveUpIfLate()
         return watchPending();
     m_givenUp = true;
     m_open = false;
-    m_account = kNoAnswerInTime;
     for (const Pending &pending : m_pending)
-        answerLater(failed(pending.operation, ConversationError::NoAnswerInTime, kNoAnswerInTime));
+        answerLater(givenUp(pending.operation));
     m_pending.clear();
 }
 

@@ -19,23 +19,14 @@ class ConversationWorker;
 
 enum class ConversationOperation { Open, Execute, Close };
 
-// Why an operation of a conversation failed.
-enum class ConversationError {
-    None,
-    Unreachable,    // open: no partner to talk to (no bus, no service, it did not start)
-    NotSent,        // execute: not open, or the command could not be sent
-    NoAnswerInTime, // the operation outlasted its deadline and was given up
-};
-
 // What one operation came to.
 struct ConversationReply
 {
     ConversationOperation operation = ConversationOperation::Open;
-    ConversationError error = ConversationError::None;
-    QString errorText; // the failure in plain words
-    bool open = false; // the conversation is open after it
+    ConversationOutcome outcome; // the failure, with its code and its words
+    bool open = false;           // the conversation is open after it
 
-    bool succeeded() const { return error == ConversationError::None; }
+    bool succeeded() const { return outcome.ok(); }
 };
 
 // One request to the worker; link and deadline are answered by nothing.
@@ -73,10 +64,8 @@ public:
     void execute(const QByteArray &command);
     void close();
 
-    // As of the last answer: whether the conversation is open, and its own word on why the last
-    // open failed (Conversation::errorString()).
+    // As of the last answer: whether the conversation is open.
     bool isOpen() const { return m_open; }
-    QString errorString() const { return m_account; }
 
 signals:
     void answered(const dde::ConversationReply &reply);
@@ -92,7 +81,7 @@ private:
 
     void send(ConversationRequest request);
     void ask(ConversationOperation operation, ConversationRequest request);
-    void performed(quint64 id, const dde::ConversationReply &reply, const QString &account);
+    void performed(quint64 id, const dde::ConversationReply &reply);
     void watchPending();
     void giveUpIfLate();
     void answerLater(ConversationReply reply);
@@ -105,7 +94,6 @@ private:
     quint64 m_lastId = 0;
     bool m_givenUp = false;
     bool m_open = false;
-    QString m_account;
 };
 
 } // namespace dde

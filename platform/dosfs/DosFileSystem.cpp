@@ -55,7 +55,7 @@ bool isDirectory(const fs::path &path)
 void refuseReadOnly(const fs::path &path, const struct stat &st)
 {
     if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        throw FileError(code::AccessDenied);
+        throw FileError(ErrorCode::AccessDenied);
 }
 
 struct DirCloser
@@ -121,16 +121,15 @@ DosPath locate(const fs::path &host, const fs::path &home)
 
 struct DosFileSystem::Resolved
 {
-    int error = 0;
     fs::path host;
     bool parentExists = false;  // every directory on the way exists
 };
 
 DosFileSystem::DosFileSystem(fs::path home, fs::path workingDirectory, SetMode setMode, OpenFile openFile)
-    : home_(fs::weakly_canonical(home.empty() ? fs::path("/") : home))
-    , workingDirectory_(workingDirectory.empty() ? fs::path() : fs::weakly_canonical(workingDirectory))
-    , setMode_(setMode ? std::move(setMode) : SetMode(::fchmod))
-    , openFile_(openFile ? std::move(openFile) : OpenFile([](const char *path, int flags) { return ::open(path, flags); }))
+    : m_home(fs::weakly_canonical(home.empty() ? fs::path("/") : home))
+    , m_workingDirectory(workingDirectory.empty() ? fs::path() : fs::weakly_canonical(workingDirectory))
+    , m_setMode(setMode ? std::move(setMode) : SetMode(::fchmod))
+    , m_openFile(openFile ? std::move(openFile) : OpenFile([](const char *path, int flags) { return ::open(path, flags); }))
 {
 }
 
@@ -143,56 +142,50 @@ fs::path DosFileSystem::defaultHome()
     return "/";
 }
 
-fs::path DosFileSystem::workingDirectory() const
+Result<fs::path> DosFileSystem::workingDirectory() const
 {
-    if (!workingDirectory_.empty())
-        return workingDirectory_;
+    if (!m_workingDirectory.empty())
+        return m_workingDirectory;
     std::error_code error;
     fs::path current = fs::current_path(error);
     if (error)
-        throw FileError(fromErrno(error.value()));
+        return failure(fromErrno(error.value()));
     return current;
 }
 
 std::string DosFileSystem::currentDirectory() const
 {
-    return dosPathOf(workingDirectory());
+    return dosPathOf(check(workingDirectory()));
 }
 
 std::string DosFileSystem::dosPathOf(const fs::path &hostPath) const
 {
-    const fs::path absolute = hostPath.is_absolute() ? hostPath : workingDirectory() / hostPath;
-    return locate(absolute.lexically_normal(), home_).text();
+    const fs::path absolute = hostPath.is_absolute() ? hostPath : check(workingDirectory()) / hostPath;
+    return locate(absolute.lexically_normal(), m_home).text();
 }
 
-DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosPath) const
+Result<DosFileSystem::Resolved> DosFileSystem::resolve(std::string_view dosPath) const
 {
-    Resolved result;
-    const DosPath path = DosPath::parse(dosPath);
-    if (path.error != 0) {
-        result.error = path.error;
-        return result;
-    }
+    const Result<DosPath> parsed = DosPath::parse(dosPath);
+    if (!parsed)
+        return parsed.failure();
+    const DosPath &path = *parsed;
     // The current directory only matters to a path that lacks a drive or a root.
     DosPath current;
     if (!path.drive || !path.rooted) {
-        try {
-            current = locate(workingDirectory(), home_);
-        } catch (const FileError &error) {
-            result.error = error.code();
-            return result;
-        }
+        const Result<fs::path> working = workingDirectory();
+        if (!working)
+            return working.failure();
+        current = locate(*working, m_home);
     }
     const DosPath full = path.fullFrom(current);
     fs::path root;
     if (full.drive == 'C')
-        root = home_;
+        root = m_home;
     else if (full.drive == 'Z')
         root = "/";
-    else {
-        result.error = code::PathNotFound;
-        return result;
-    }
+    else
+        return failure(ErrorCode::PathNotFound);
 
     const std::vector<std::string> &names = full.components;
 
@@ -207,76 +200,76 @@ DosFileSystem::Resolved DosFileSystem::resolve(std::string_view dosPath) const
         if (!last && (!name || !isDirectory(host)))
             onExistingDirectories = false;
     }
-    result.host = std::move(host);
-    result.parentExists = onExistingDirectories;
-    return result;
+    return Resolved{std::move(host), onExistingDirectories};
 }
 
 bool DosFileSystem::directoryExists(std::string_view dosPath) const
 {
-    const Resolved path = resolve(dosPath);
-    return path.error == 0 && path.parentExists && isDirectory(path.host);
+    const Result<Resolved> path = resolve(dosPath);
+    return path && path->parentExists && isDirectory(path->host);
 }
 
 bool DosFileSystem::fileExists(std::string_view dosPath) const
 {
-    const Resolved path = resolve(dosPath);
-    if (path.error != 0 || !path.parentExists)
+    const Result<Resolved> path = resolve(dosPath);
+    if (!path || !path->parentExists)
         return false;
-    const auto st = statOf(path.host);
+    const auto st = statOf(path->host);
     return st && !S_ISDIR(st->st_mode);
 }
 
 std::optional<DosFileSystem::Identity> DosFileSystem::identity(std::string_view dosPath) const
 {
-    const Resolved path = resolve(dosPath);
-    if (path.error != 0 || !path.parentExists)
+    const Result<Resolved> path = resolve(dosPath);
+    if (!path || !path->parentExists)
         return std::nullopt;
-    const auto st = statOf(path.host);
+    const auto st = statOf(path->host);
     if (!st)
         return std::nullopt;
     return Identity{st->st_dev, st->st_ino};
 }
 
-int DosFileSystem::makeDirectory(std::string_view dosPath) const
+Outcome DosFileSystem::makeDirectory(std::string_view dosPath) const
 {
-    const Resolved path = resolve(dosPath);
-    if (path.error != 0)
-        return path.error;
-    if (!path.parentExists)
-        return code::PathNotFound;
-    return ::mkdir(path.host.c_str(), 0777) == 0 ? code::Success : fromErrno(errno);
+    const Result<Resolved> path = resolve(dosPath);
+    if (!path)
+        return path.failure();
+    if (!path->parentExists)
+        return failure(ErrorCode::PathNotFound);
+    if (::mkdir(path->host.c_str(), 0777) != 0)
+        return failure(fromErrno(errno));
+    return {};
 }
 
-fs::path DosFileSystem::hostPath(std::string_view dosPath) const
+Result<fs::path> DosFileSystem::hostPath(std::string_view dosPath) const
 {
-    Resolved path = resolve(dosPath);
-    check(path.error);
-    return std::move(path.host);
+    Result<Resolved> path = resolve(dosPath);
+    if (!path)
+        return path.failure();
+    return std::move(path).value().host;
 }
 
 File DosFileSystem::openRead(std::string_view dosPath) const
 {
-    const Resolved path = resolve(dosPath);
-    check(path.error);
+    const Resolved path = check(resolve(dosPath));
     if (!path.parentExists)
-        throw FileError(code::PathNotFound);
+        throw FileError(ErrorCode::PathNotFound);
     // Only a plain file is opened: opening a pipe waits for a writer that may never come, and
     // opening a device may act on it.
     const auto st = statOf(path.host);
     if (!st)
         throw FileError(fromErrno(errno));
     if (!S_ISREG(st->st_mode))
-        throw FileError(code::AccessDenied);
+        throw FileError(ErrorCode::AccessDenied);
     // Non-blocking and checked again, should the entry have been exchanged since.
-    base::UniqueFd fd(openFile_(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    base::UniqueFd fd(m_openFile(path.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid())
         throw FileError(fromErrno(errno));
     struct stat opened {};
     if (::fstat(fd.get(), &opened) != 0)
         throw FileError(fromErrno(errno));
     if (!S_ISREG(opened.st_mode))
-        throw FileError(code::AccessDenied);
+        throw FileError(ErrorCode::AccessDenied);
     // A plain file never blocks; the descriptor is handed on as an ordinary blocking one.
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -286,10 +279,9 @@ File DosFileSystem::openRead(std::string_view dosPath) const
 
 File DosFileSystem::create(std::string_view dosPath, mode_t permissions) const
 {
-    const Resolved path = resolve(dosPath);
-    check(path.error);
+    const Resolved path = check(resolve(dosPath));
     if (!path.parentExists)
-        throw FileError(code::PathNotFound);
+        throw FileError(ErrorCode::PathNotFound);
 
     // What is in the file's place is never opened, nor written through: the new content goes to
     // a file of its own, which replaces that entry when it is complete, whether the entry is a
@@ -302,9 +294,9 @@ File DosFileSystem::create(std::string_view dosPath, mode_t permissions) const
             // A link to a directory stands for the directory, as it does everywhere else here.
             struct stat target {};
             if (::stat(destination.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
-                throw FileError(code::AccessDenied);
+                throw FileError(ErrorCode::AccessDenied);
         } else if (S_ISDIR(st.st_mode)) {
-            throw FileError(code::AccessDenied);
+            throw FileError(ErrorCode::AccessDenied);
         } else {
             refuseReadOnly(destination, st);
         }
@@ -336,7 +328,7 @@ File DosFileSystem::create(std::string_view dosPath, mode_t permissions) const
     // starts as 0600. File systems without Unix modes (FAT, exFAT, some network shares) refuse
     // the change; the file is written all the same, with the modes that file system gives every
     // file.
-    if (setMode_(file.handle(), bits) != 0 && errno != EPERM && errno != EOPNOTSUPP)
+    if (m_setMode(file.handle(), bits) != 0 && errno != EPERM && errno != EOPNOTSUPP)
         throw FileError(fromErrno(errno));
     return file;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ErrorCodes.h"
 #include "File.h"
 
 #include <filesystem>
@@ -51,7 +52,7 @@ public:
     static std::filesystem::path defaultHome();
 
     // The host directory drive C: stands for.
-    const std::filesystem::path &home() const { return home_; }
+    const std::filesystem::path &home() const { return m_home; }
     // The DOS path of a host path ("/tmp/dist" is "Z:\tmp\dist", the home directory "C:\"); a
     // relative one starts from the working directory. Throws FileError when that is needed and gone.
     std::string dosPathOf(const std::filesystem::path &hostPath) const;
@@ -66,13 +67,13 @@ public:
     bool fileExists(std::string_view dosPath) const;
     // The identity of an existing entry (links followed), or nothing when there is none.
     std::optional<Identity> identity(std::string_view dosPath) const;
-    // Creates one directory; its parent must exist. Returns 0, or the error code: PathNotFound for
-    // a missing parent or an unmapped drive, AlreadyExists when any entry has the name.
-    [[nodiscard]] int makeDirectory(std::string_view dosPath) const;
+    // Creates one directory; its parent must exist. Fails with PathNotFound for a missing parent
+    // or an unmapped drive, AlreadyExists when any entry has the name.
+    Outcome makeDirectory(std::string_view dosPath) const;
 
-    // The host path a DOS path stands for, existing components in their host spelling. Throws
-    // FileError for an unmapped drive or an invalid name.
-    std::filesystem::path hostPath(std::string_view dosPath) const;
+    // The host path a DOS path stands for, existing components in their host spelling; fails
+    // for an unmapped drive or an invalid name.
+    Result<std::filesystem::path> hostPath(std::string_view dosPath) const;
 
     // Opens an existing plain file for reading. Throws FileError (FileNotFound, PathNotFound,
     // AccessDenied for a directory, a pipe, a socket, a device or an unreadable file, ...); never
@@ -89,13 +90,13 @@ public:
 
 private:
     struct Resolved;
-    Resolved resolve(std::string_view dosPath) const;
-    std::filesystem::path workingDirectory() const;
+    Result<Resolved> resolve(std::string_view dosPath) const;
+    Result<std::filesystem::path> workingDirectory() const;
 
-    std::filesystem::path home_;
-    std::filesystem::path workingDirectory_;
-    SetMode setMode_;
-    OpenFile openFile_;
+    std::filesystem::path m_home;
+    std::filesystem::path m_workingDirectory;
+    SetMode m_setMode;
+    OpenFile m_openFile;
 };
 
 } // namespace dosfs

@@ -1,6 +1,6 @@
 #include "DosPath.h"
 
-#include "ErrorCodes.h"
+#include "FileError.h"
 
 #include <algorithm>
 
@@ -21,24 +21,19 @@ bool isForbidden(char c)
 
 } // namespace
 
-DosPath DosPath::parse(std::string_view text)
+Result<DosPath> DosPath::parse(std::string_view text)
 {
     DosPath path;
-    if (text.empty()) {
-        path.error = code::PathNotFound;
-        return path;
-    }
+    if (text.empty())
+        return failure(ErrorCode::PathNotFound);
     if (text.size() >= 2 && text[1] == ':' && isAsciiLetter(text[0])) {
         path.drive = static_cast<char>(text[0] & ~0x20);
         text.remove_prefix(2);
     } else if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) {
-        path.error = code::BadNetPath;
-        return path;
+        return failure(ErrorCode::BadNetPath);
     }
-    if (std::any_of(text.begin(), text.end(), isForbidden)) {
-        path.error = code::InvalidName;
-        return path;
-    }
+    if (std::any_of(text.begin(), text.end(), isForbidden))
+        return failure(ErrorCode::InvalidName);
     path.rooted = !text.empty() && isSeparator(text.front());
     while (!text.empty()) {
         const auto end = std::find_if(text.begin(), text.end(), isSeparator);
@@ -55,7 +50,6 @@ DosPath DosPath::parse(std::string_view text)
 DosPath DosPath::fullFrom(const DosPath &current) const
 {
     DosPath full;
-    full.error = error;
     full.drive = drive ? drive : current.drive;
     full.rooted = true;
     if (!rooted && full.drive == current.drive)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ErrorCodes.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +13,13 @@ namespace dosfs {
 // the caller to apply against the directory the path starts from (see fullFrom).
 struct DosPath final
 {
-    int error = 0;        // 0, or the code why the text is no path (ErrorCodes.h)
     char drive = 0;       // upper-case drive letter, or 0 when the path names none
     bool rooted = false;  // starts at the drive's root rather than at its current directory
     std::vector<std::string> components;
 
-    static DosPath parse(std::string_view text);
+    // The path a text names, or why it names none: PathNotFound for an empty text, BadNetPath
+    // for a network path, InvalidName for a character that no name can hold.
+    static Result<DosPath> parse(std::string_view text);
 
     // This path made full, as Windows resolves it from the current directory `current` (itself a
     // full path): without a drive it is on current's drive; unless rooted, it continues from

@@ -4,40 +4,38 @@
 
 namespace dosfs {
 
-int fromErrno(int errnum)
+ErrorCode fromErrno(int errnum)
 {
     switch (errnum) {
-    case 0:
-        return code::Success;
     case ENOENT:
-        return code::FileNotFound;
+        return ErrorCode::FileNotFound;
     case ENOTDIR:
-        return code::PathNotFound;
+        return ErrorCode::PathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
     case EBUSY:
-        return code::AccessDenied;
+        return ErrorCode::AccessDenied;
     case EMFILE:
     case ENFILE:
-        return code::TooManyOpenFiles;
+        return ErrorCode::TooManyOpenFiles;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        return code::DiskFull;
+        return ErrorCode::DiskFull;
     case EEXIST:
     case ENOTEMPTY:
-        return code::AlreadyExists;
+        return ErrorCode::AlreadyExists;
     case ENAMETOOLONG:
-        return code::FilenameTooLong;
+        return ErrorCode::FilenameTooLong;
     case ENOMEM:
-        return code::NotEnoughMemory;
+        return ErrorCode::NotEnoughMemory;
     case EIO:
-        return code::IoDevice;
+        return ErrorCode::IoDevice;
     default:
-        return code::GeneralFailure;
+        return ErrorCode::GeneralFailure;
     }
 }
 

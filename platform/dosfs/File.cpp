@@ -29,21 +29,21 @@ void syncDirectory(const fs::path &directory)
 } // namespace
 
 File::File(base::UniqueFd fd, Mode mode, fs::path destination, fs::path temporary, bool anonymous)
-    : fd_(std::move(fd))
-    , mode_(mode)
-    , destination_(std::move(destination))
-    , temporary_(std::move(temporary))
-    , anonymous_(anonymous)
+    : m_fd(std::move(fd))
+    , m_mode(mode)
+    , m_destination(std::move(destination))
+    , m_temporary(std::move(temporary))
+    , m_anonymous(anonymous)
 {
 }
 
 // Spelled out so that the moved-from file surely names no temporary file it would remove.
 File::File(File &&other) noexcept
-    : fd_(std::move(other.fd_))
-    , mode_(other.mode_)
-    , destination_(std::exchange(other.destination_, {}))
-    , temporary_(std::exchange(other.temporary_, {}))
-    , anonymous_(other.anonymous_)
+    : m_fd(std::move(other.m_fd))
+    , m_mode(other.m_mode)
+    , m_destination(std::exchange(other.m_destination, {}))
+    , m_temporary(std::exchange(other.m_temporary, {}))
+    , m_anonymous(other.m_anonymous)
 {
 }
 
@@ -51,11 +51,11 @@ File &File::operator=(File &&other) noexcept
 {
     if (this != &other) {
         abandon();
-        fd_ = std::move(other.fd_);
-        mode_ = other.mode_;
-        destination_ = std::exchange(other.destination_, {});
-        temporary_ = std::exchange(other.temporary_, {});
-        anonymous_ = other.anonymous_;
+        m_fd = std::move(other.m_fd);
+        m_mode = other.m_mode;
+        m_destination = std::exchange(other.m_destination, {});
+        m_temporary = std::exchange(other.m_temporary, {});
+        m_anonymous = other.m_anonymous;
     }
     return *this;
 }
@@ -65,43 +65,43 @@ File::~File() { abandon(); }
 mode_t File::permissions() const
 {
     struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0)
+    if (::fstat(m_fd.get(), &st) != 0)
         throw FileError(fromErrno(errno));
     return st.st_mode & 0777;
 }
 
 void File::abandon() noexcept
 {
-    fd_.reset();
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
+    m_fd.reset();
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
     }
 }
 
 void File::close()
 {
-    if (!fd_.valid())
+    if (!m_fd.valid())
         return;
-    if (mode_ == Mode::Read) {
-        if (const int error = fd_.reset())
+    if (m_mode == Mode::Read) {
+        if (const int error = m_fd.reset())
             throw FileError(fromErrno(error));
         return;
     }
-    if (::fsync(fd_.get()) != 0) {
+    if (::fsync(m_fd.get()) != 0) {
         const int error = errno;
         abandon();
         throw FileError(fromErrno(error));
     }
-    const fs::path directory = destination_.parent_path();
-    if (anonymous_) {
+    const fs::path directory = m_destination.parent_path();
+    if (m_anonymous) {
         // Give the unnamed file a name beside the destination, then rename it over the
         // destination; should the process die in between, it is a temporary file like any other.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
         for (;;) {
-            fs::path candidate = directory / temporaryNameFor(destination_.filename().string());
+            fs::path candidate = directory / temporaryNameFor(m_destination.filename().string());
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                temporary_ = std::move(candidate);
+                m_temporary = std::move(candidate);
                 break;
             }
             if (errno != EEXIST) {
@@ -111,14 +111,14 @@ void File::close()
             }
         }
     }
-    if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    if (::rename(m_temporary.c_str(), m_destination.c_str()) != 0) {
         const int error = errno;
         abandon();
         throw FileError(fromErrno(error));
     }
-    temporary_.clear();
+    m_temporary.clear();
     syncDirectory(directory);
-    if (const int error = fd_.reset())
+    if (const int error = m_fd.reset())
         throw FileError(fromErrno(error));
 }
 

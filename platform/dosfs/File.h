@@ -26,9 +26,9 @@ public:
     ~File();
 
     // The system handle, for reading and writing with the host's calls; -1 once closed.
-    int handle() const noexcept { return fd_.get(); }
-    bool isOpen() const noexcept { return fd_.valid(); }
-    Mode mode() const noexcept { return mode_; }
+    int handle() const noexcept { return m_fd.get(); }
+    bool isOpen() const noexcept { return m_fd.valid(); }
+    Mode mode() const noexcept { return m_mode; }
     // Permission bits of the open file (rwx for user, group, others).
     mode_t permissions() const;
 
@@ -43,11 +43,11 @@ private:
     File(base::UniqueFd fd, Mode mode, std::filesystem::path destination, std::filesystem::path temporary,
          bool anonymous);
 
-    base::UniqueFd fd_;
-    Mode mode_ = Mode::Read;
-    std::filesystem::path destination_;  // Write: the final name
-    std::filesystem::path temporary_;    // Write: named temporary file (empty when anonymous)
-    bool anonymous_ = false;             // Write: an unnamed (O_TMPFILE) file, linked in close()
+    base::UniqueFd m_fd;
+    Mode m_mode = Mode::Read;
+    std::filesystem::path m_destination;  // Write: the final name
+    std::filesystem::path m_temporary;    // Write: named temporary file (empty when anonymous)
+    bool m_anonymous = false;             // Write: an unnamed (O_TMPFILE) file, linked in close()
 };
 
 } // namespace dosfs

@@ -2,15 +2,15 @@
 
 namespace dosfs {
 
-FileError::FileError(int errorCode)
-    : std::runtime_error(text(errorCode))
-    , code_(errorCode)
+FileError::FileError(ErrorCode code)
+    : std::runtime_error(text(code))
+    , m_code(code)
 {
 }
 
-std::string FileError::text(int errorCode)
+std::string FileError::text(ErrorCode code)
 {
-    switch (errorCode) {
+    switch (number(code)) {
     case 2:
         return "File not found";
     case 3:
@@ -26,14 +26,19 @@ std::string FileError::text(int errorCode)
     case 106:
         return "Invalid numeric input";
     default:
-        return "I/O error " + std::to_string(errorCode);
+        return "I/O error " + std::to_string(number(code));
     }
 }
 
-void check(int errorCode)
+Failure failure(ErrorCode code)
 {
-    if (errorCode != 0)
-        throw FileError(errorCode);
+    return {code, FileError::text(code)};
+}
+
+void check(const Outcome &outcome)
+{
+    if (!outcome)
+        throw FileError(outcome.failure().code);
 }
 
 } // namespace dosfs

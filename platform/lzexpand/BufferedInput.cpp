@@ -9,10 +9,10 @@
 namespace lzexpand {
 
 BufferedInput::BufferedInput(int fd, std::size_t capacity)
-    : fd_(fd)
-    , origin_(::lseek(fd, 0, SEEK_CUR))
-    , buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity))
-    , capacity_(capacity)
+    : m_fd(fd)
+    , m_origin(::lseek(fd, 0, SEEK_CUR))
+    , m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(capacity))
+    , m_capacity(capacity)
 {
 }
 
@@ -20,26 +20,26 @@ BufferedInput::BufferedInput(int fd, std::size_t capacity)
 // the file or on an error.
 bool BufferedInput::fill()
 {
-    if (atEnd_ || error_ != 0)
+    if (m_atEnd || m_error != 0)
         return false;
-    if (position_ > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + position_, size_ - position_);
-        bufferStart_ += static_cast<off_t>(position_);
-        size_ -= position_;
-        position_ = 0;
+    if (m_position > 0) {
+        std::memmove(m_buffer.get(), m_buffer.get() + m_position, m_size - m_position);
+        m_bufferStart += static_cast<off_t>(m_position);
+        m_size -= m_position;
+        m_position = 0;
     }
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.get() + size_, capacity_ - size_);
+        const ssize_t got = ::read(m_fd, m_buffer.get() + m_size, m_capacity - m_size);
         if (got > 0) {
-            size_ += static_cast<std::size_t>(got);
+            m_size += static_cast<std::size_t>(got);
             return true;
         }
         if (got == 0) {
-            atEnd_ = true;
+            m_atEnd = true;
             return false;
         }
         if (errno != EINTR) {
-            error_ = errno;
+            m_error = errno;
             return false;
         }
     }
@@ -50,32 +50,32 @@ long BufferedInput::read(void *target, std::size_t bytes)
     auto *out = static_cast<std::uint8_t *>(target);
     std::size_t done = 0;
     while (done < bytes) {
-        if (position_ == size_ && !fill())
+        if (m_position == m_size && !fill())
             break;
-        const std::size_t n = std::min(bytes - done, size_ - position_);
-        std::memcpy(out + done, buffer_.get() + position_, n);
-        position_ += n;
+        const std::size_t n = std::min(bytes - done, m_size - m_position);
+        std::memcpy(out + done, m_buffer.get() + m_position, n);
+        m_position += n;
         done += n;
     }
-    if (done == 0 && error_ != 0)
+    if (done == 0 && m_error != 0)
         return -1;
     return static_cast<long>(done);
 }
 
 std::span<const std::uint8_t> BufferedInput::peek(std::size_t bytes)
 {
-    bytes = std::min(bytes, capacity_);
-    while (size_ - position_ < bytes && fill()) {
+    bytes = std::min(bytes, m_capacity);
+    while (m_size - m_position < bytes && fill()) {
     }
-    return {buffer_.get() + position_, std::min(bytes, size_ - position_)};
+    return {m_buffer.get() + m_position, std::min(bytes, m_size - m_position)};
 }
 
 std::span<const std::uint8_t> BufferedInput::take()
 {
-    if (position_ == size_)
+    if (m_position == m_size)
         fill();
-    const std::span<const std::uint8_t> bytes(buffer_.get() + position_, size_ - position_);
-    position_ = size_;
+    const std::span<const std::uint8_t> bytes(m_buffer.get() + m_position, m_size - m_position);
+    m_position = m_size;
     return bytes;
 }
 
@@ -86,21 +86,21 @@ bool BufferedInput::seek(off_t offset, int whence)
         target += tell();
     } else if (whence == SEEK_END) {
         struct stat st {};
-        if (origin_ < 0 || ::fstat(fd_, &st) != 0)
+        if (m_origin < 0 || ::fstat(m_fd, &st) != 0)
             return false;
-        target += st.st_size - origin_;
+        target += st.st_size - m_origin;
     }
     if (target < 0)
         return false;
-    if (target >= bufferStart_ && target <= bufferStart_ + static_cast<off_t>(size_)) {
-        position_ = static_cast<std::size_t>(target - bufferStart_);
+    if (target >= m_bufferStart && target <= m_bufferStart + static_cast<off_t>(m_size)) {
+        m_position = static_cast<std::size_t>(target - m_bufferStart);
         return true;
     }
-    if (origin_ < 0 || ::lseek(fd_, origin_ + target, SEEK_SET) < 0)
+    if (m_origin < 0 || ::lseek(m_fd, m_origin + target, SEEK_SET) < 0)
         return false;
-    bufferStart_ = target;
-    size_ = position_ = 0;
-    atEnd_ = false;
+    m_bufferStart = target;
+    m_size = m_position = 0;
+    m_atEnd = false;
     return true;
 }
 

@@ -25,22 +25,22 @@ public:
     std::span<const std::uint8_t> take();
     // Position relative to where reading started; whence is SEEK_SET, SEEK_CUR or SEEK_END.
     bool seek(off_t offset, int whence);
-    off_t tell() const { return bufferStart_ + static_cast<off_t>(position_); }
+    off_t tell() const { return m_bufferStart + static_cast<off_t>(m_position); }
     // The errno of the read that failed, or 0.
-    int error() const { return error_; }
+    int error() const { return m_error; }
 
 private:
     bool fill();
 
-    int fd_;
-    off_t origin_;          // the descriptor's offset at position 0, or -1 when it cannot seek
-    std::unique_ptr<std::uint8_t[]> buffer_;  // not zeroed: small files pay for no more than they use
-    std::size_t capacity_;
-    std::size_t size_ = 0;  // valid bytes in buffer_
-    std::size_t position_ = 0;
-    off_t bufferStart_ = 0; // position of buffer_[0]
-    bool atEnd_ = false;
-    int error_ = 0;
+    int m_fd;
+    off_t m_origin;           // the descriptor's offset at position 0, or -1 when it cannot seek
+    std::unique_ptr<std::uint8_t[]> m_buffer;  // not zeroed: small files pay for no more than they use
+    std::size_t m_capacity;
+    std::size_t m_size = 0;   // valid bytes in m_buffer
+    std::size_t m_position = 0;
+    off_t m_bufferStart = 0;  // position of m_buffer[0]
+    bool m_atEnd = false;
+    int m_error = 0;
 };
 
 } // namespace lzexpand

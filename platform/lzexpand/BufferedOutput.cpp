@@ -8,23 +8,23 @@
 namespace lzexpand {
 
 BufferedOutput::BufferedOutput(int fd, std::uint64_t limit, std::size_t capacity)
-    : fd_(fd)
-    , limit_(limit)
-    , buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity))
-    , capacity_(capacity)
-    , room_(capacity)
+    : m_fd(fd)
+    , m_limit(limit)
+    , m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(capacity))
+    , m_capacity(capacity)
+    , m_room(capacity)
 {
 }
 
 bool BufferedOutput::writeOut(const std::uint8_t *data, std::size_t bytes)
 {
     while (bytes > 0) {
-        const ssize_t done = ::write(fd_, data, bytes);
+        const ssize_t done = ::write(m_fd, data, bytes);
         if (done < 0) {
             if (errno == EINTR)
                 continue;
-            error_ = errno;
-            room_ = 0;
+            m_error = errno;
+            m_room = 0;
             return false;
         }
         data += done;
@@ -35,35 +35,35 @@ bool BufferedOutput::writeOut(const std::uint8_t *data, std::size_t bytes)
 
 bool BufferedOutput::flush()
 {
-    if (error_ != 0)
+    if (m_error != 0)
         return false;
-    const bool ok = writeOut(buffer_.get(), size_);
-    size_ = 0;
+    const bool ok = writeOut(m_buffer.get(), m_size);
+    m_size = 0;
     return ok;
 }
 
 bool BufferedOutput::writeAny(const void *source, std::size_t bytes)
 {
-    if (error_ != 0)
+    if (m_error != 0)
         return false;
     const auto *data = static_cast<const std::uint8_t *>(source);
-    const std::uint64_t room = limit_ - taken_;
+    const std::uint64_t room = m_limit - m_taken;
     const bool passesLimit = bytes > room;
     if (passesLimit) {
         bytes = static_cast<std::size_t>(room);
-        limitReached_ = true;
+        m_limitReached = true;
     }
-    taken_ += bytes;
+    m_taken += bytes;
     if (bytes == 0)
         return !passesLimit;
-    if (size_ + bytes > capacity_) {
+    if (m_size + bytes > m_capacity) {
         if (!flush())
             return false;
-        if (bytes >= capacity_)
+        if (bytes >= m_capacity)
             return writeOut(data, bytes) && !passesLimit;
     }
-    std::memcpy(buffer_.get() + size_, data, bytes);
-    size_ += bytes;
+    std::memcpy(m_buffer.get() + m_size, data, bytes);
+    m_size += bytes;
     return !passesLimit;
 }
 

@@ -10,56 +10,82 @@
 #include <limits>
 #include <memory>
 #include <mspack.h>
+#include <string>
+#include <system_error>
 
 namespace lzexpand {
 
 namespace {
+
+using Copied = base::Result<std::uint64_t, CopyError>;
+using Failure = base::Failure<CopyError>;
 
 struct DecompressorDeleter
 {
     void operator()(msszdd_decompressor *d) const { mspack_destroy_szdd_decompressor(d); }
 };
 
-// Writes out what is still buffered; the result is the byte count, or a write failure.
-long finish(BufferedOutput &output, int &systemError)
+std::string hostWords(int errnum)
 {
-    if (!output.flush()) {
-        systemError = output.error();
-        return lzerror::Write;
-    }
-    return static_cast<long>(output.taken());
+    return std::system_category().message(errnum);
 }
 
-long copyPlain(BufferedInput &input, BufferedOutput &output, int &systemError)
+// A read of the source that failed, or, when every read succeeded, data that ends too early.
+Failure readFailure(const BufferedInput &input)
+{
+    if (input.error() == 0)
+        return {CopyError::Truncated, "the compressed data ends before the length its header gives"};
+    return {CopyError::ReadFailed, "cannot read the source: " + hostWords(input.error())};
+}
+
+// A write that failed; a full disk, a full quota and a file too large all mean there is no room.
+Failure writeFailure(const BufferedOutput &output)
+{
+    const int errnum = output.error();
+    const bool noRoom = errnum == ENOSPC || errnum == EDQUOT || errnum == EFBIG;
+    return {noRoom ? CopyError::DiskFull : CopyError::WriteFailed,
+            "cannot write the destination" + (errnum ? ": " + hostWords(errnum) : std::string())};
+}
+
+Failure outOfMemory()
+{
+    return {CopyError::OutOfMemory, "out of memory"};
+}
+
+// Writes out what is still buffered; the result is the byte count, or a write failure.
+Copied finish(BufferedOutput &output)
+{
+    if (!output.flush())
+        return writeFailure(output);
+    return output.taken();
+}
+
+Copied copyPlain(BufferedInput &input, BufferedOutput &output)
 {
     for (;;) {
         const auto chunk = input.take();
         if (chunk.empty())
             break;
-        if (!output.write(chunk.data(), chunk.size())) {
-            systemError = output.error();
-            return lzerror::Write;
-        }
+        if (!output.write(chunk.data(), chunk.size()))
+            return writeFailure(output);
     }
-    if (input.error() != 0) {
-        systemError = input.error();
-        return lzerror::Read;
-    }
-    return finish(output, systemError);
+    if (input.error() != 0)
+        return readFailure(input);
+    return finish(output);
 }
 
-long expand(BufferedInput &input, BufferedOutput &output, int &systemError)
+Copied expand(BufferedInput &input, BufferedOutput &output)
 {
     MspackStreams streams(input, output);
     std::unique_ptr<msszdd_decompressor, DecompressorDeleter> decompressor(
         mspack_create_szdd_decompressor(streams.system()));
     if (!decompressor)
-        return lzerror::GlobalAlloc;
+        return outOfMemory();
     msszddd_header *header = decompressor->open(decompressor.get(), streams.inputName());
     if (!header) {
-        const int error = decompressor->last_error(decompressor.get());
-        systemError = input.error();
-        return error == MSPACK_ERR_NOMEMORY ? lzerror::GlobalAlloc : lzerror::Read;
+        if (decompressor->last_error(decompressor.get()) == MSPACK_ERR_NOMEMORY)
+            return outOfMemory();
+        return readFailure(input);
     }
     const int result = decompressor->extract(decompressor.get(), header, streams.outputName());
     decompressor->close(decompressor.get(), header);
@@ -67,56 +93,70 @@ long expand(BufferedInput &input, BufferedOutput &output, int &systemError)
     // Passing the header's length stops the decoder with a write error: then the file is complete.
     const bool complete = output.limitReached() && output.error() == 0 && input.error() == 0;
     if (!complete) {
-        if (result == MSPACK_ERR_WRITE || output.error() != 0) {
-            systemError = output.error();
-            return lzerror::Write;
-        }
+        if (result == MSPACK_ERR_WRITE || output.error() != 0)
+            return writeFailure(output);
         if (result == MSPACK_ERR_NOMEMORY)
-            return lzerror::GlobalAlloc;
-        if (result != MSPACK_ERR_OK || input.error() != 0) {
-            systemError = input.error();
-            return lzerror::Read;
-        }
+            return outOfMemory();
+        if (result != MSPACK_ERR_OK || input.error() != 0)
+            return readFailure(input);
     }
-    return finish(output, systemError);
+    return finish(output);
 }
 
 } // namespace
 
-long LZCopy(int source, int destination, int &systemError)
+long lzerrorOf(CopyError code)
 {
-    systemError = 0;
+    switch (code) {
+    case CopyError::BadInHandle:
+        return lzerror::BadInHandle;
+    case CopyError::BadOutHandle:
+        return lzerror::BadOutHandle;
+    case CopyError::ReadFailed:
+    case CopyError::Truncated:
+        return lzerror::Read;
+    case CopyError::WriteFailed:
+    case CopyError::DiskFull:
+        return lzerror::Write;
+    case CopyError::OutOfMemory:
+        return lzerror::GlobalAlloc;
+    case CopyError::UnknownAlgorithm:
+        return lzerror::UnknownAlgorithm;
+    }
+    return lzerror::BadValue;
+}
+
+base::Result<std::uint64_t, CopyError> copy(int source, int destination)
+{
     const int sourceFlags = ::fcntl(source, F_GETFL);
     if (sourceFlags < 0 || (sourceFlags & O_ACCMODE) == O_WRONLY)
-        return lzerror::BadInHandle;
+        return Failure{CopyError::BadInHandle, "the source is not open for reading"};
     const int destinationFlags = ::fcntl(destination, F_GETFL);
     if (destinationFlags < 0 || (destinationFlags & O_ACCMODE) == O_RDONLY)
-        return lzerror::BadOutHandle;
+        return Failure{CopyError::BadOutHandle, "the destination is not open for writing"};
 
     BufferedInput input(source);
     const auto start = input.peek(SzddHeader::Size);
-    if (input.error() != 0) {
-        systemError = input.error();
-        return lzerror::Read;
-    }
+    if (input.error() != 0)
+        return readFailure(input);
     const auto header = SzddHeader::parse(start);
     if (!header) {
         BufferedOutput output(destination, std::numeric_limits<std::uint64_t>::max());
-        return copyPlain(input, output, systemError);
+        return copyPlain(input, output);
     }
     if (header->mode != SzddHeader::ModeLzss)
-        return lzerror::UnknownAlgorithm;
+        return Failure{CopyError::UnknownAlgorithm, "compression mode " + std::to_string(header->mode) + " is not LZ"};
     BufferedOutput output(destination, header->length);
-    const long written = expand(input, output, systemError);
-    if (written >= 0 && static_cast<std::uint64_t>(written) != header->length)
-        return lzerror::Read;  // the compressed data ends before the length it announces
+    Copied written = expand(input, output);
+    if (written && *written != header->length)
+        return readFailure(input);  // the compressed data ends before the length it announces
     return written;
 }
 
 long LZCopy(int source, int destination)
 {
-    int systemError = 0;
-    return LZCopy(source, destination, systemError);
+    const auto copied = copy(source, destination);
+    return copied ? static_cast<long>(*copied) : lzerrorOf(copied.failure().code);
 }
 
 } // namespace lzexpand

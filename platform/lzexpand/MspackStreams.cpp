@@ -10,11 +10,11 @@
 namespace lzexpand {
 
 MspackStreams::MspackStreams(BufferedInput &input, BufferedOutput &output)
-    : system_{&MspackStreams::open, &MspackStreams::close, &MspackStreams::read, &MspackStreams::write,
+    : m_system{&MspackStreams::open, &MspackStreams::close, &MspackStreams::read, &MspackStreams::write,
               &MspackStreams::seek, &MspackStreams::tell, &MspackStreams::message, &MspackStreams::alloc,
               &MspackStreams::free, &MspackStreams::copy, nullptr}
-    , input_{&input, nullptr}
-    , output_{nullptr, &output}
+    , m_input{&input, nullptr}
+    , m_output{nullptr, &output}
 {
 }
 

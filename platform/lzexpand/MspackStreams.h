@@ -16,9 +16,9 @@ public:
     MspackStreams(const MspackStreams &) = delete;
     MspackStreams &operator=(const MspackStreams &) = delete;
 
-    mspack_system *system() { return &system_; }
-    const char *inputName() const { return reinterpret_cast<const char *>(&input_); }
-    const char *outputName() const { return reinterpret_cast<const char *>(&output_); }
+    mspack_system *system() { return &m_system; }
+    const char *inputName() const { return reinterpret_cast<const char *>(&m_input); }
+    const char *outputName() const { return reinterpret_cast<const char *>(&m_output); }
 
 private:
     struct Stream
@@ -38,9 +38,9 @@ private:
     static void free(void *pointer);
     static void copy(void *source, void *destination, size_t bytes);
 
-    mspack_system system_;
-    Stream input_;
-    Stream output_;
+    mspack_system m_system;
+    Stream m_input;
+    Stream m_output;
 };
 
 } // namespace lzexpand

@@ -36,20 +36,20 @@ public:
     {
     }
 
-    ParseResult run()
+    Result<QList<Command>> run()
     {
-        ParseResult result;
+        QList<Command> commands;
         skipBlanks();
         if (atEnd())
-            return fail(QStringLiteral("no command"));
+            return Failure{GroupError::BadSyntax, QStringLiteral("no command")};
         while (!atEnd()) {
             std::optional<Command> command = parseCommand();
             if (!command)
-                return fail(m_error);
-            result.commands.append(std::move(*command));
+                return m_failure;
+            commands.append(std::move(*command));
             skipBlanks();
         }
-        return result;
+        return commands;
     }
 
 private:
@@ -63,18 +63,16 @@ private:
     bool expect(QChar c)
     {
         skipBlanks();
-        if (peek() != c) {
-            m_error = QStringLiteral("expected '%1' at %2").arg(c).arg(m_pos);
-            return false;
-        }
+        if (peek() != c)
+            return fail(GroupError::BadSyntax, QStringLiteral("expected '%1' at %2").arg(c).arg(m_pos));
         ++m_pos;
         return true;
     }
-    ParseResult fail(const QString &error) const
+    // Keeps why the text was refused; false, to be returned at once.
+    bool fail(GroupError code, const QString &text)
     {
-        ParseResult result;
-        result.error = error;
-        return result;
+        m_failure = {code, text};
+        return false;
     }
 
     std::optional<Command> parseCommand()
@@ -92,8 +90,8 @@ private:
                 spec = &candidate;
         }
         if (!spec) {
-            m_error = word.isEmpty() ? QStringLiteral("no verb at %1").arg(start)
-                                     : QStringLiteral("unknown verb '%1'").arg(word);
+            fail(GroupError::UnknownVerb, word.isEmpty() ? QStringLiteral("no verb at %1").arg(start)
+                                                         : QStringLiteral("unknown verb '%1'").arg(word));
             return std::nullopt;
         }
         Command command{spec->verb, {}};
@@ -101,11 +99,11 @@ private:
             return std::nullopt;
         if (command.arguments.size() < spec->minArguments
             || command.arguments.size() > spec->maxArguments) {
-            m_error = QStringLiteral("%1 takes %2 to %3 arguments, not %4")
-                          .arg(spec->name)
-                          .arg(spec->minArguments)
-                          .arg(spec->maxArguments)
-                          .arg(command.arguments.size());
+            fail(GroupError::WrongArgumentCount, QStringLiteral("%1 takes %2 to %3 arguments, not %4")
+                                                     .arg(spec->name)
+                                                     .arg(spec->minArguments)
+                                                     .arg(spec->maxArguments)
+                                                     .arg(command.arguments.size()));
             return std::nullopt;
         }
         return command;
@@ -140,7 +138,7 @@ private:
         if (peek() == u'"') {
             const qsizetype close = m_text.indexOf(u'"', m_pos + 1);
             if (close < 0) {
-                m_error = QStringLiteral("unterminated quotation at %1").arg(m_pos);
+                fail(GroupError::BadSyntax, QStringLiteral("unterminated quotation at %1").arg(m_pos));
                 return std::nullopt;
             }
             QString argument = m_text.sliced(m_pos + 1, close - m_pos - 1).toString();
@@ -150,13 +148,13 @@ private:
         const qsizetype start = m_pos;
         while (!atEnd() && peek() != u',' && peek() != u')') {
             if (peek() == u'"' || peek() == u'[' || peek() == u']' || peek() == u'(') {
-                m_error = QStringLiteral("unexpected '%1' at %2").arg(peek()).arg(m_pos);
+                fail(GroupError::BadSyntax, QStringLiteral("unexpected '%1' at %2").arg(peek()).arg(m_pos));
                 return std::nullopt;
             }
             ++m_pos;
         }
         if (atEnd()) {
-            m_error = QStringLiteral("missing ')'");
+            fail(GroupError::BadSyntax, QStringLiteral("missing ')'"));
             return std::nullopt;
         }
         return m_text.sliced(start, m_pos - start).trimmed().toString();
@@ -164,12 +162,12 @@ private:
 
     QStringView m_text;
     qsizetype m_pos = 0;
-    QString m_error;
+    Failure m_failure{GroupError::BadSyntax, {}};
 };
 
 } // namespace
 
-ParseResult parseCommands(QStringView text)
+Result<QList<Command>> parseCommands(QStringView text)
 {
     return Parser(text).run();
 }

@@ -71,6 +71,16 @@ bool isUsableId(const QString &id)
     return usable.match(id).hasMatch();
 }
 
+Failure unusableId(const QString &id)
+{
+    return {GroupError::UnusableName, QStringLiteral("unusable app folder id \"%1\"").arg(id)};
+}
+
+Failure listNotWritten()
+{
+    return {GroupError::WriteFailed, QStringLiteral("the app folder list cannot be written")};
+}
+
 QByteArray folderPath(const QString &id)
 {
     return "/org/gnome/desktop/app-folders/folders/" + id.toUtf8() + '/';
@@ -112,17 +122,17 @@ GSettingsAppFolders::~GSettingsAppFolders() = default;
 
 // The folder's keys first and then its id in the list, so the shell never meets a folder without
 // its name. The keys change together, in one write of the backend.
-QString GSettingsAppFolders::write(const QString &id, const QString &name, const QStringList &apps,
+Outcome GSettingsAppFolders::write(const QString &id, const QString &name, const QStringList &apps,
                                    const QStringList &categories)
 {
     if (!isUsableId(id))
-        return QStringLiteral("unusable app folder id \"%1\"").arg(id);
+        return unusableId(id);
     const Settings folder = m_handles->settings(id);
     g_settings_delay(folder.get());
     if (!g_settings_set_string(folder.get(), "name", name.toUtf8().constData())
         || !setStrv(folder.get(), "apps", apps) || !setStrv(folder.get(), "categories", categories)) {
         g_settings_revert(folder.get());
-        return QStringLiteral("the app folder %1 cannot be written").arg(id);
+        return Failure{GroupError::WriteFailed, QStringLiteral("the app folder %1 cannot be written").arg(id)};
     }
     g_settings_apply(folder.get());
     const Settings folders = m_handles->settings();
@@ -130,7 +140,7 @@ QString GSettingsAppFolders::write(const QString &id, const QString &name, const
     if (!children.contains(id)) {
         children.append(id);
         if (!setStrv(folders.get(), kFolderChildren, children))
-            return QStringLiteral("the app folder list cannot be written");
+            return listNotWritten();
     }
     g_settings_sync();
     return {};
@@ -138,14 +148,14 @@ QString GSettingsAppFolders::write(const QString &id, const QString &name, const
 
 // Out of the list first, then every key of the folder back to its default, so that nothing of it
 // stays in the user's settings.
-QString GSettingsAppFolders::remove(const QString &id)
+Outcome GSettingsAppFolders::remove(const QString &id)
 {
     if (!isUsableId(id))
-        return QStringLiteral("unusable app folder id \"%1\"").arg(id);
+        return unusableId(id);
     const Settings folders = m_handles->settings();
     QStringList children = getStrv(folders.get(), kFolderChildren);
     if (children.removeAll(id) > 0 && !setStrv(folders.get(), kFolderChildren, children))
-        return QStringLiteral("the app folder list cannot be written");
+        return listNotWritten();
     const Settings folder = m_handles->settings(id);
     const Strv keys(g_settings_schema_list_keys(m_handles->folder.get()));
     for (gchar **key = keys.get(); key && *key; ++key)

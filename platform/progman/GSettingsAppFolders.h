@@ -24,9 +24,9 @@ public:
     GSettingsAppFolders(const GSettingsAppFolders &) = delete;
     GSettingsAppFolders &operator=(const GSettingsAppFolders &) = delete;
 
-    QString write(const QString &id, const QString &name, const QStringList &apps,
+    Outcome write(const QString &id, const QString &name, const QStringList &apps,
                   const QStringList &categories) override;
-    QString remove(const QString &id) override;
+    Outcome remove(const QString &id) override;
 
 private:
     struct Handles;

@@ -56,20 +56,32 @@ QString fileKey(const QString &name)
 
 // The file is written whole under a temporary name and renamed into place only when every write,
 // the writer's own checks included, succeeded: a failure leaves the old file as it was.
-QString writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
+Failure notWritten(const QString &path, const QString &why)
+{
+    return {GroupError::WriteFailed, QStringLiteral("cannot write %1: %2").arg(path, why)};
+}
+
+Outcome makeDirectoryOf(const QString &path)
 {
     if (!QDir().mkpath(QFileInfo(path).path()))
-        return QStringLiteral("cannot create the directory of %1").arg(path);
+        return Failure{GroupError::WriteFailed, QStringLiteral("cannot create the directory of %1").arg(path)};
+    return {};
+}
+
+Outcome writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
+{
+    if (Outcome directory = makeDirectoryOf(path); !directory)
+        return directory;
     QSaveFile file(path);
     // flush() before commit(): commit() does not look at the flush it makes itself, so a last
     // write that the disk cut short (full, or over the file size limit) would be renamed into
     // place as a truncated file.
     if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.flush() || !file.commit())
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return notWritten(path, file.errorString());
     return {};
 }
 
-QString writeAtomically(const QString &path, const QByteArray &content)
+Outcome writeAtomically(const QString &path, const QByteArray &content)
 {
     return writeAtomically(path, [&content](QIODevice &file) {
         return file.write(content) == content.size();
@@ -80,20 +92,26 @@ QString writeAtomically(const QString &path, const QByteArray &content)
 // no reader takes for a desktop entry) and renamed into place, as the other files are, but not
 // synced to the disk one by one, which made a flood of items wait for the disk at every one.
 // After a power cut a launcher may be missing or empty, which no desktop shows, never loose.
-QString writeUnsynced(const QString &path, const QByteArray &content)
+Outcome writeUnsynced(const QString &path, const QByteArray &content)
 {
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return QStringLiteral("cannot create the directory of %1").arg(path);
+    if (Outcome directory = makeDirectoryOf(path); !directory)
+        return directory;
     QTemporaryFile file(path + QLatin1String(".XXXXXX"));
     if (!file.open() || file.write(content) != content.size() || !file.flush())
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return notWritten(path, file.errorString());
     file.close();
     if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return notWritten(path, file.errorString());
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(errno));
+        return notWritten(path, qt_error_string(errno));
     file.setAutoRemove(false);
     return {};
+}
+
+// A name of `what` ("title", ...) that no entry can hold.
+Failure unusable(const QString &what, const QString &name)
+{
+    return {GroupError::UnusableName, QStringLiteral("unusable %1 \"%2\"").arg(what, name)};
 }
 
 using Keys = QList<std::pair<QLatin1StringView, QString>>;
@@ -107,6 +125,11 @@ QByteArray desktopEntry(const Keys &keys)
 }
 
 } // namespace
+
+Failure noSuchGroup(const QString &group)
+{
+    return {GroupError::NoSuchGroup, QStringLiteral("no group \"%1\"").arg(group)};
+}
 
 MenuStore::MenuStore(MenuDirectories directories)
     : m_directories(std::move(directories))
@@ -151,26 +174,26 @@ QStringList MenuStore::desktopIds(const QString &group) const
                    QDir::Name);
 }
 
-QString MenuStore::writeGroup(const QString &group) const
+Outcome MenuStore::writeGroup(const QString &group) const
 {
     const std::optional<QString> name = entryValue(group);
     // A menu's <Name> may not hold a slash.
     if (!name || group.contains(u'/') || group.trimmed().isEmpty())
-        return QStringLiteral("unusable group name \"%1\"").arg(group);
-    const QString error = writeAtomically(
+        return unusable(QStringLiteral("group name"), group);
+    const Outcome directory = writeAtomically(
         directoryFile(group),
         desktopEntry({{QLatin1StringView("Type"), QStringLiteral("Directory")},
                       {QLatin1StringView("Name"), *name},
                       {QLatin1StringView("Icon"), QStringLiteral("folder")}}));
-    return error.isEmpty() ? writeMenu(group) : error;
+    return directory ? writeMenu(group) : directory;
 }
 
-QString MenuStore::writeMenu(const QString &group) const
+Outcome MenuStore::writeMenu(const QString &group) const
 {
     // A menu reader drops a whole menu file that is not well-formed XML, and the writer escapes
     // markup but passes such characters through.
     if (const std::optional<char32_t> c = firstUnusableCharacter(group))
-        return QStringLiteral("group name holds %1").arg(codePointName(*c));
+        return Failure{GroupError::UnusableName, QStringLiteral("group name holds %1").arg(codePointName(*c))};
     const QStringList items = desktopIds(group);
     return writeAtomically(menuFile(group), [&](QIODevice &file) {
         QXmlStreamWriter xml(&file);
@@ -199,23 +222,23 @@ QString MenuStore::writeMenu(const QString &group) const
     });
 }
 
-QString MenuStore::writeItem(const QString &group, const MenuItem &item) const
+Outcome MenuStore::writeItem(const QString &group, const MenuItem &item) const
 {
     if (!groupExists(group))
-        return QStringLiteral("no group \"%1\"").arg(group);
+        return noSuchGroup(group);
     const std::optional<QString> name = entryValue(item.title);
     if (!name || item.title.trimmed().isEmpty())
-        return QStringLiteral("unusable title \"%1\"").arg(item.title);
+        return unusable(QStringLiteral("title"), item.title);
     const std::optional<QString> exec = execValue(item.command);
     if (!exec || item.command.isEmpty())
-        return QStringLiteral("unusable command line \"%1\"").arg(item.command.join(u' '));
+        return unusable(QStringLiteral("command line"), item.command.join(u' '));
     Keys keys{{QLatin1StringView("Type"), QStringLiteral("Application")},
               {QLatin1StringView("Name"), *name},
               {QLatin1StringView("Exec"), *exec}};
     if (!item.program.isEmpty()) {
         const std::optional<QString> program = entryValue(item.program);
         if (!program)
-            return QStringLiteral("unusable program \"%1\"").arg(item.program);
+            return unusable(QStringLiteral("program"), item.program);
         keys.append({QLatin1StringView("TryExec"), *program});
     }
     if (const std::optional<QString> icon = entryValue(item.icon))
@@ -226,10 +249,10 @@ QString MenuStore::writeItem(const QString &group, const MenuItem &item) const
     return writeUnsynced(itemFile(group, item.title), desktopEntry(keys));
 }
 
-QString MenuStore::removeGroup(const QString &group) const
+Outcome MenuStore::removeGroup(const QString &group) const
 {
     if (!groupExists(group))
-        return QStringLiteral("no group \"%1\"").arg(group);
+        return noSuchGroup(group);
     // The launchers first, while the submenu still holds them; the .menu file then ends the
     // submenu, and its .directory file goes last. A removal that fails leaves the group in the
     // menu with what is left of it.
@@ -239,7 +262,7 @@ QString MenuStore::removeGroup(const QString &group) const
     paths << menuFile(group) << directoryFile(group);
     for (const QString &path : std::as_const(paths)) {
         if (QFileInfo::exists(path) && !QFile::remove(path))
-            return QStringLiteral("cannot remove %1").arg(path);
+            return Failure{GroupError::WriteFailed, QStringLiteral("cannot remove %1").arg(path)};
     }
     return {};
 }

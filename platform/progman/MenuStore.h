@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GroupError.h"
 #include "MenuDirectories.h"
 #include "MenuItem.h"
 
@@ -24,7 +25,7 @@ namespace progman {
 // File names stay within kMaxFileName bytes whatever the names hold: a long name's part of them
 // is its beginning and a hash of the whole.
 //
-// Methods return an empty string on success, otherwise why nothing was changed.
+// A failure says why nothing was changed: NoSuchGroup, UnusableName, WriteFailed.
 class MenuStore final
 {
 public:
@@ -39,12 +40,12 @@ public:
 
     bool groupExists(const QString &group) const;
     // Creates the group's submenu, or writes it again (its items stay).
-    QString writeGroup(const QString &group) const;
+    Outcome writeGroup(const QString &group) const;
     // Adds the item to an existing group, replacing the group's item of the same title.
-    QString writeItem(const QString &group, const MenuItem &item) const;
+    Outcome writeItem(const QString &group, const MenuItem &item) const;
     // Removes the group's items, then its submenu: a menu never includes an entry that is gone,
     // and no entry outlives the submenu that holds it, to stand loose in the menu's catch-all.
-    QString removeGroup(const QString &group) const;
+    Outcome removeGroup(const QString &group) const;
 
     // The files of a group, for tests and for a look on disk.
     QString directoryFile(const QString &group) const;
@@ -60,9 +61,12 @@ public:
     QString groupCategory(const QString &group) const;
 
 private:
-    QString writeMenu(const QString &group) const;
+    Outcome writeMenu(const QString &group) const;
 
     MenuDirectories m_directories;
 };
+
+// What a command on a group that does not exist fails with.
+Failure noSuchGroup(const QString &group);
 
 } // namespace progman

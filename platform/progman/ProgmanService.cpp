@@ -68,7 +68,7 @@ void ProgmanService::carryOutNext()
     if (next.departure)
         m_groups.endConversation(conversation);
     else
-        m_groups.execute(conversation, next.text);
+        static_cast<void>(m_groups.execute(conversation, next.text)); // logged; the sender waits for no answer
 }
 
 } // namespace progman

@@ -6,7 +6,6 @@
 #include "ProgramFile.h"
 
 #include <DosPath.h>
-#include <FileError.h>
 
 #include <QFile>
 #include <QElapsedTimer>
@@ -36,18 +35,26 @@ QString baseTitle(const QString &dosPath)
 // against the service's own working directory, which has nothing to do with the client's.
 bool isFullDosPath(const QString &dosPath)
 {
-    const dosfs::DosPath path = dosfs::DosPath::parse(dosPath.toStdString());
-    return path.error == 0 && path.drive != 0 && path.rooted;
+    const dosfs::Result<dosfs::DosPath> path = dosfs::DosPath::parse(dosPath.toStdString());
+    return path && path->drive != 0 && path->rooted;
 }
 
-// Why a command's arguments cannot go into a menu, or empty.
-QString unusableArguments(const Command &command)
+// Whether the commands' arguments can go into a menu.
+Outcome usableArguments(const QList<Command> &commands)
 {
-    for (const QString &argument : command.arguments) {
-        if (const std::optional<char32_t> c = firstUnusableCharacter(argument))
-            return QStringLiteral("an argument holds %1").arg(codePointName(*c));
+    for (const Command &command : commands) {
+        for (const QString &argument : command.arguments) {
+            if (const std::optional<char32_t> c = firstUnusableCharacter(argument))
+                return Failure{GroupError::UnusableCharacter,
+                               QStringLiteral("an argument holds %1").arg(codePointName(*c))};
+        }
     }
     return {};
+}
+
+Failure noSuchFile(const QString &why)
+{
+    return {GroupError::NoSuchFile, why};
 }
 
 // Whether a text asks for a group: read as loosely as a refused text needs, in any case, anywhere.
@@ -81,7 +88,7 @@ ProgramGroups::~ProgramGroups()
     removeDeletedFolders();
 }
 
-bool ProgramGroups::execute(const QString &conversation, const QByteArray &bytes)
+Outcome ProgramGroups::execute(const QString &conversation, const QByteArray &bytes)
 {
     const qsizetype end = bytes.indexOf('\0');
     const QByteArray text = end < 0 ? bytes : bytes.left(end);
@@ -92,28 +99,30 @@ bool ProgramGroups::execute(const QString &conversation, const QByteArray &bytes
                              << conversation;
         if (namesGroupVerb(QString::fromUtf8(text)))
             m_currentGroups.remove(conversation);
-        return false;
+        return Failure{GroupError::NotUtf8, QStringLiteral("the text is not UTF-8")};
     }
-    ParseResult parsed = parseCommands(decoded);
-    for (qsizetype i = 0; parsed.ok() && i < parsed.commands.size(); ++i)
-        parsed.error = unusableArguments(parsed.commands.at(i));
-    if (!parsed.ok()) {
+    Result<QList<Command>> parsed = parseCommands(decoded);
+    if (parsed) {
+        if (Outcome usable = usableArguments(*parsed); !usable)
+            parsed = usable.failure();
+    }
+    if (!parsed) {
         // Texts are logged quoted and escaped, so that a line break in one forges no log line.
-        qCWarning(lcProgman) << "refused" << decoded << "from" << conversation << "-" << parsed.error;
+        qCWarning(lcProgman) << "refused" << decoded << "from" << conversation << "-" << parsed.failure().text;
         if (namesGroupVerb(decoded))
             m_currentGroups.remove(conversation);
-        return false;
+        return parsed.failure();
     }
-    for (const Command &command : std::as_const(parsed.commands)) {
-        const QString error = run(conversation, command);
-        if (!error.isEmpty()) {
+    for (const Command &command : std::as_const(*parsed)) {
+        const Outcome done = run(conversation, command);
+        if (!done) {
             qCWarning(lcProgman) << "did not carry out" << decoded << "from" << conversation << "-"
-                                 << error;
-            return false;
+                                 << done.failure().text;
+            return done;
         }
     }
     qCDebug(lcProgman) << "carried out" << decoded << "from" << conversation;
-    return true;
+    return {};
 }
 
 void ProgramGroups::endConversation(const QString &conversation)
@@ -127,7 +136,7 @@ std::optional<QString> ProgramGroups::currentGroup(const QString &conversation) 
     return it == m_currentGroups.cend() ? std::nullopt : std::optional<QString>(*it);
 }
 
-QString ProgramGroups::run(const QString &conversation, const Command &command)
+Outcome ProgramGroups::run(const QString &conversation, const Command &command)
 {
     switch (command.verb) {
     case Verb::CreateGroup:
@@ -139,16 +148,16 @@ QString ProgramGroups::run(const QString &conversation, const Command &command)
     case Verb::DeleteGroup:
         return deleteGroup(command.arguments.at(0));
     }
-    return QStringLiteral("unknown command");
+    return Failure{GroupError::UnknownVerb, QStringLiteral("unknown command")};
 }
 
 // An existing group keeps its items, so a second installation replaces them title by title.
-QString ProgramGroups::createGroup(const QString &conversation, const QString &group)
+Outcome ProgramGroups::createGroup(const QString &conversation, const QString &group)
 {
-    QString error = m_store.writeGroup(group);
-    if (!error.isEmpty()) {
+    Outcome written = m_store.writeGroup(group);
+    if (!written) {
         m_currentGroups.remove(conversation);
-        return error;
+        return written;
     }
     m_currentGroups.insert(conversation, group);
     updateFolder(group);
@@ -156,11 +165,11 @@ QString ProgramGroups::createGroup(const QString &conversation, const QString &g
 }
 
 // Showing has no meaning for a menu; the group becomes the current one, as a shown group does.
-QString ProgramGroups::showGroup(const QString &conversation, const QString &group)
+Outcome ProgramGroups::showGroup(const QString &conversation, const QString &group)
 {
     if (!m_store.groupExists(group)) {
         m_currentGroups.remove(conversation);
-        return QStringLiteral("no group \"%1\"").arg(group);
+        return noSuchGroup(group);
     }
     m_currentGroups.insert(conversation, group);
     return {};
@@ -169,26 +178,25 @@ QString ProgramGroups::showGroup(const QString &conversation, const QString &gro
 // AddItem(cmdline[,title,...]): the command line names one file by its full DOS path. A program
 // runs; any other file opens with the user's application for it. The launcher shows the file's own
 // icon; the command's icon, position and the rest are not used.
-QString ProgramGroups::addItem(const QString &conversation, const QStringList &arguments)
+Outcome ProgramGroups::addItem(const QString &conversation, const QStringList &arguments)
 {
     const std::optional<QString> group = currentGroup(conversation);
     if (!group)
-        return QStringLiteral("no current group");
+        return Failure{GroupError::NoCurrentGroup, QStringLiteral("no current group")};
     const QString &dosPath = arguments.at(0);
     if (!isFullDosPath(dosPath))
-        return QStringLiteral("%1 is not a full path (drive, colon, backslash)").arg(dosPath);
-    QString hostPath;
-    try {
-        const std::string native = m_fileSystem.hostPath(dosPath.toStdString()).native();
-        hostPath = QFile::decodeName(QByteArray::fromStdString(native));
-        if (QFile::encodeName(hostPath).toStdString() != native)
-            return QStringLiteral("%1 has no usable host name").arg(dosPath);
-    } catch (const dosfs::FileError &error) {
-        return QStringLiteral("%1: %2").arg(dosPath, QString::fromStdString(error.what()));
-    }
+        return Failure{GroupError::NotAFullPath,
+                       QStringLiteral("%1 is not a full path (drive, colon, backslash)").arg(dosPath)};
+    const dosfs::Result<std::filesystem::path> host = m_fileSystem.hostPath(dosPath.toStdString());
+    if (!host)
+        return noSuchFile(QStringLiteral("%1: %2").arg(dosPath, QString::fromStdString(host.failure().text)));
+    const std::string &native = host->native();
+    const QString hostPath = QFile::decodeName(QByteArray::fromStdString(native));
+    if (QFile::encodeName(hostPath).toStdString() != native)
+        return noSuchFile(QStringLiteral("%1 has no usable host name").arg(dosPath));
     const QFileInfo file(hostPath);
     if (!file.isFile())
-        return QStringLiteral("no file %1 (%2)").arg(dosPath, hostPath);
+        return noSuchFile(QStringLiteral("no file %1 (%2)").arg(dosPath, hostPath));
 
     MenuItem item;
     item.title = arguments.size() > 1 && !arguments.at(1).isEmpty() ? arguments.at(1)
@@ -198,17 +206,17 @@ QString ProgramGroups::addItem(const QString &conversation, const QStringList &a
                            : QStringList{QStringLiteral("xdg-open"), hostPath};
     item.program = program ? hostPath : QString();
     item.icon = m_icons.iconFor(hostPath, program);
-    QString error = m_store.writeItem(*group, item);
-    if (error.isEmpty())
+    Outcome written = m_store.writeItem(*group, item);
+    if (written)
         folderChanged(*group);
-    return error;
+    return written;
 }
 
-QString ProgramGroups::deleteGroup(const QString &group)
+Outcome ProgramGroups::deleteGroup(const QString &group)
 {
-    QString error = m_store.removeGroup(group);
-    if (!error.isEmpty())
-        return error;
+    Outcome gone = m_store.removeGroup(group);
+    if (!gone)
+        return gone;
     // No conversation goes on adding to the group, whichever one removed it.
     const QString removed = m_store.menuFile(group);
     m_currentGroups.removeIf([&](const auto &current) {
@@ -244,8 +252,9 @@ void ProgramGroups::removeDeletedFolders()
 {
     m_folderTimer.stop();
     for (const QString &id : std::as_const(m_deletedFolders)) {
-        if (const QString error = m_folders->remove(id); !error.isEmpty())
-            qCWarning(lcProgman) << "removed the menu" << id << "but not its app folder -" << error;
+        if (const Outcome removed = m_folders->remove(id); !removed)
+            qCWarning(lcProgman) << "removed the menu" << id << "but not its app folder -"
+                                 << removed.failure().text;
     }
     m_deletedFolders.clear();
 }
@@ -259,12 +268,13 @@ void ProgramGroups::updateFolder(const QString &group)
     m_changedFolders.remove(id);
     QElapsedTimer took;
     took.start();
-    const QString error = m_folders->write(id, group, m_store.desktopIds(group),
-                                           {m_store.groupCategory(group)});
+    const Outcome written = m_folders->write(id, group, m_store.desktopIds(group),
+                                             {m_store.groupCategory(group)});
     if (const qint64 wait = kFolderWriteShare * took.elapsed(); m_nextFolderWrite.remainingTime() < wait)
         m_nextFolderWrite.setRemainingTime(wait);
-    if (!error.isEmpty())
-        qCWarning(lcProgman) << "wrote the menu of" << group << "but not its app folder -" << error;
+    if (!written)
+        qCWarning(lcProgman) << "wrote the menu of" << group << "but not its app folder -"
+                             << written.failure().text;
 }
 
 } // namespace progman

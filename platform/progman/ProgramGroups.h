@@ -66,7 +66,8 @@ public:
     ProgramGroups &operator=(const ProgramGroups &) = delete;
 
     // A command text of a conversation as it came over the bus: ends at its first zero byte.
-    bool execute(const QString &conversation, const QByteArray &text);
+    // Fails with why the text was refused, or why the command it stopped at was not carried out.
+    Outcome execute(const QString &conversation, const QByteArray &text);
     // The conversation is over: its current group is forgotten.
     void endConversation(const QString &conversation);
 
@@ -75,11 +76,11 @@ public:
     qsizetype conversationCount() const { return m_currentGroups.size(); }
 
 private:
-    QString run(const QString &conversation, const Command &command);
-    QString createGroup(const QString &conversation, const QString &group);
-    QString showGroup(const QString &conversation, const QString &group);
-    QString addItem(const QString &conversation, const QStringList &arguments);
-    QString deleteGroup(const QString &group);
+    Outcome run(const QString &conversation, const Command &command);
+    Outcome createGroup(const QString &conversation, const QString &group);
+    Outcome showGroup(const QString &conversation, const QString &group);
+    Outcome addItem(const QString &conversation, const QStringList &arguments);
+    Outcome deleteGroup(const QString &group);
     void updateFolder(const QString &group);
     void folderChanged(const QString &group);
     void writeChangedFolders();

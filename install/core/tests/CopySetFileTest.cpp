@@ -111,13 +111,13 @@ void PrintTo(const PermissionCase &c, std::ostream *os)
 class UmaskWhile final
 {
 public:
-    explicit UmaskWhile(mode_t mask) : saved_(::umask(mask)) {}
+    explicit UmaskWhile(mode_t mask) : m_saved(::umask(mask)) {}
     UmaskWhile(const UmaskWhile &) = delete;
     UmaskWhile &operator=(const UmaskWhile &) = delete;
-    ~UmaskWhile() { ::umask(saved_); }
+    ~UmaskWhile() { ::umask(m_saved); }
 
 private:
-    mode_t saved_;
+    mode_t m_saved;
 };
 
 class InstalledPermissions : public CopySetFileTest, public ::testing::WithParamInterface<PermissionCase>

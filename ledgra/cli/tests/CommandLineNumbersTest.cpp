@@ -34,15 +34,14 @@ TEST(CommandLineNumbersTest, NumbersThatWouldWrapIntoRangeAreRefused)
         const std::string shown = arguments.join(u' ').toStdString();
 
         const ledgra::CommandLine parsed = ledgra::parseCommandLine(arguments);
-        const auto *error = std::get_if<ledgra::CommandLineError>(&parsed);
-        if (!error) {
-            const auto &options = std::get<ledgra::CommandLineOptions>(parsed);
+        if (parsed) {
+            const ledgra::CommandLineOptions &options = *parsed;
             ADD_FAILURE() << shown << " was accepted: sheets " << options.sheets << ", copies "
                           << options.copies << ", stave width " << options.staveWidth
                           << ", resolution " << options.resolution;
             continue;
         }
-        EXPECT_EQ(error->message.toStdString(), QStringLiteral("%1 takes a whole number from %2, not \"%3\"")
+        EXPECT_EQ(parsed.failure().text.toStdString(), QStringLiteral("%1 takes a whole number from %2, not \"%3\"")
                                                     .arg(QLatin1String(c.option), QLatin1String(c.range),
                                                          QLatin1String(c.value))
                                                     .toStdString())

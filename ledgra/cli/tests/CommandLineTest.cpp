@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace {
 
 using ledgra::CommandLineError;
+using ledgra::CommandLineFailure;
 using ledgra::CommandLineOptions;
 using ledgra::CommandMode;
 using ledgra::ScoreKind;
@@ -31,10 +33,9 @@ std::string shown(const QStringList &arguments)
 CommandLineOptions accepted(const QStringList &arguments)
 {
     const auto parsed = ledgra::parseCommandLine(arguments);
-    if (const auto *error = std::get_if<CommandLineError>(&parsed))
-        ADD_FAILURE() << shown(arguments) << ": " << error->message.toStdString();
-    const auto *options = std::get_if<CommandLineOptions>(&parsed);
-    return options ? *options : CommandLineOptions{};
+    if (!parsed)
+        ADD_FAILURE() << shown(arguments) << ": " << parsed.failure().text.toStdString();
+    return parsed ? *parsed : CommandLineOptions{};
 }
 
 TEST(CommandLineTest, OnlyTheToolkitsOptionsOpenTheWindows)
@@ -212,6 +213,7 @@ struct Refusal
     std::vector<const char *> arguments;
     const char *message; // what the message must say
     bool showsUsage;
+    std::optional<CommandLineError> code = std::nullopt; // BadValue where the usage is not shown
 };
 
 class CommandLineRefusalTest : public ::testing::TestWithParam<Refusal>
@@ -223,11 +225,12 @@ TEST_P(CommandLineRefusalTest, IsRefusedWithAMessage)
     const Refusal &r = GetParam();
     const QStringList arguments = args(r.arguments);
     const auto parsed = ledgra::parseCommandLine(arguments);
-    const auto *error = std::get_if<CommandLineError>(&parsed);
-    ASSERT_NE(error, nullptr) << shown(arguments);
-    EXPECT_TRUE(error->message.startsWith(QString::fromUtf8(r.message)))
-        << error->message.toStdString() << " does not begin with " << r.message;
-    EXPECT_EQ(error->showUsage, r.showsUsage) << shown(arguments);
+    ASSERT_FALSE(parsed.ok()) << shown(arguments);
+    const CommandLineFailure &error = parsed.failure();
+    EXPECT_TRUE(error.text.startsWith(QString::fromUtf8(r.message)))
+        << error.text.toStdString() << " does not begin with " << r.message;
+    EXPECT_EQ(ledgra::showsUsage(error.code), r.showsUsage) << shown(arguments);
+    EXPECT_EQ(error.code, r.code.value_or(CommandLineError::BadValue)) << shown(arguments);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,37 +260,50 @@ INSTANTIATE_TEST_SUITE_P(
     BadCommandLines, CommandLineRefusalTest,
     ::testing::Values(
         // Unknown options, as typed, and stray arguments: the message and the usage.
-        Refusal{{"--bogus"}, "unknown option --bogus", true},
-        Refusal{{"-bogus=1"}, "unknown option -bogus", true},
-        Refusal{{"--output", "a.pdf", "--sheet", "3"}, "unknown option --sheet", true},
-        Refusal{{"-hv"}, "unknown option -hv", true},
-        Refusal{{"out.pdf"}, "unexpected argument \"out.pdf\"", true},
-        Refusal{{"--print", "sheets.pdf"}, "unexpected argument \"sheets.pdf\"", true},
-        Refusal{{"--output", "a.pdf", "--", "--sheets", "3"}, "unexpected argument \"--sheets\"", true},
-        Refusal{{"-"}, "unexpected argument \"-\"", true},
+        Refusal{{"--bogus"}, "unknown option --bogus", true, CommandLineError::UnknownOption},
+        Refusal{{"-bogus=1"}, "unknown option -bogus", true, CommandLineError::UnknownOption},
+        Refusal{{"--output", "a.pdf", "--sheet", "3"}, "unknown option --sheet",
+                true, CommandLineError::UnknownOption},
+        Refusal{{"-hv"}, "unknown option -hv", true, CommandLineError::UnknownOption},
+        Refusal{{"out.pdf"}, "unexpected argument \"out.pdf\"", true, CommandLineError::UnexpectedArgument},
+        Refusal{{"--print", "sheets.pdf"}, "unexpected argument \"sheets.pdf\"",
+                true, CommandLineError::UnexpectedArgument},
+        Refusal{{"--output", "a.pdf", "--", "--sheets", "3"}, "unexpected argument \"--sheets\"",
+                true, CommandLineError::UnexpectedArgument},
+        Refusal{{"-"}, "unexpected argument \"-\"", true, CommandLineError::UnexpectedArgument},
         // The toolkit's options go to the window alone.
-        Refusal{{"--output", "a.pdf", "-platform", "xcb"}, "-platform is for the window", true},
-        Refusal{{"-platform", "xcb", "out.pdf"}, "-platform is for the window", true},
+        Refusal{{"--output", "a.pdf", "-platform", "xcb"}, "-platform is for the window",
+                true, CommandLineError::UnknownOption},
+        Refusal{{"-platform", "xcb", "out.pdf"}, "-platform is for the window",
+                true, CommandLineError::UnknownOption},
         // Missing and unwanted values.
-        Refusal{{"--output"}, "missing value after '--output'", true},
-        Refusal{{"-output"}, "missing value after '-output'", true},
-        Refusal{{"--output="}, "--output needs a file name", true},
-        Refusal{{"--output", "--"}, "--output needs a file name", true},
-        Refusal{{"--print", "--sheets"}, "missing value after '--sheets'", true},
-        Refusal{{"--print", "--printer="}, "--printer needs the name of a print queue", true},
-        Refusal{{"--print=yes"}, "unexpected value after '--print'", true},
+        Refusal{{"--output"}, "missing value after '--output'", true, CommandLineError::MalformedOption},
+        Refusal{{"-output"}, "missing value after '-output'", true, CommandLineError::MalformedOption},
+        Refusal{{"--output="}, "--output needs a file name", true, CommandLineError::MissingValue},
+        Refusal{{"--output", "--"}, "--output needs a file name", true, CommandLineError::MissingValue},
+        Refusal{{"--print", "--sheets"}, "missing value after '--sheets'", true, CommandLineError::MalformedOption},
+        Refusal{{"--print", "--printer="}, "--printer needs the name of a print queue",
+                true, CommandLineError::MissingValue},
+        Refusal{{"--print=yes"}, "unexpected value after '--print'", true, CommandLineError::MalformedOption},
         // A repeated option, by its name, in any spelling.
-        Refusal{{"--output", "a.pdf", "--sheets", "2", "--sheets", "3"}, "--sheets is given more than once", true},
-        Refusal{{"--output", "a.pdf", "--output", "b.pdf"}, "--output is given more than once", true},
-        Refusal{{"--print", "-print"}, "--print is given more than once", true},
-        Refusal{{"--print", "-short", "--short"}, "--short is given more than once", true},
-        Refusal{{"--print", "--copies=2", "-copies", "2"}, "--copies is given more than once", true},
+        Refusal{{"--output", "a.pdf", "--sheets", "2", "--sheets", "3"}, "--sheets is given more than once",
+                true, CommandLineError::RepeatedOption},
+        Refusal{{"--output", "a.pdf", "--output", "b.pdf"}, "--output is given more than once",
+                true, CommandLineError::RepeatedOption},
+        Refusal{{"--print", "-print"}, "--print is given more than once", true, CommandLineError::RepeatedOption},
+        Refusal{{"--print", "-short", "--short"}, "--short is given more than once",
+                true, CommandLineError::RepeatedOption},
+        Refusal{{"--print", "--copies=2", "-copies", "2"}, "--copies is given more than once",
+                true, CommandLineError::RepeatedOption},
         // Options that need a mode, or belong to the other one.
-        Refusal{{"--sheets", "3"}, "--sheets needs --output or --print", true},
-        Refusal{{"--output", "a.pdf", "--print"}, "--output and --print cannot be used together", true},
-        Refusal{{"--output", "a.pdf", "--copies", "2"}, "--copies goes with --print", true},
-        Refusal{{"--print", "--paper", "A4"}, "--paper goes with --output", true},
-        Refusal{{"--print", "--resolution", "300"}, "--resolution goes with --output", true}));
+        Refusal{{"--sheets", "3"}, "--sheets needs --output or --print", true, CommandLineError::Incomplete},
+        Refusal{{"--output", "a.pdf", "--print"}, "--output and --print cannot be used together",
+                true, CommandLineError::Conflict},
+        Refusal{{"--output", "a.pdf", "--copies", "2"}, "--copies goes with --print",
+                true, CommandLineError::Conflict},
+        Refusal{{"--print", "--paper", "A4"}, "--paper goes with --output", true, CommandLineError::Conflict},
+        Refusal{{"--print", "--resolution", "300"}, "--resolution goes with --output",
+                true, CommandLineError::Conflict}));
 
 struct DisplayCase
 {

@@ -39,9 +39,8 @@ TEST_P(SystemsOptionsTest, ReadAs)
 {
     const Reading &r = GetParam();
     const auto parsed = ledgra::parseCommandLine(args(r.arguments));
-    const auto *error = std::get_if<CommandLineError>(&parsed);
-    ASSERT_EQ(error, nullptr) << r.what << ": " << error->message.toStdString();
-    const auto &options = std::get<CommandLineOptions>(parsed);
+    ASSERT_TRUE(parsed.ok()) << r.what << ": " << parsed.failure().text.toStdString();
+    const CommandLineOptions &options = *parsed;
     EXPECT_EQ(options.systems, r.systems) << r.what;
     EXPECT_EQ(options.lineColour, r.colour) << r.what << ": " << std::hex << options.lineColour;
     EXPECT_EQ(options.kind, ledgra::ScoreKind::Full) << r.what;
@@ -80,6 +79,7 @@ struct Refused
     std::vector<const char *> arguments;
     const char *message; // what it begins with
     bool showsUsage;
+    std::optional<CommandLineError> code = std::nullopt; // BadValue where the usage is not shown
 };
 
 class SystemsRefusalTest : public ::testing::TestWithParam<Refused>
@@ -90,20 +90,24 @@ TEST_P(SystemsRefusalTest, IsRefused)
 {
     const Refused &r = GetParam();
     const auto parsed = ledgra::parseCommandLine(args(r.arguments));
-    const auto *error = std::get_if<CommandLineError>(&parsed);
-    ASSERT_NE(error, nullptr) << r.message;
-    EXPECT_TRUE(error->message.startsWith(QString::fromUtf8(r.message))) << error->message.toStdString();
-    EXPECT_EQ(error->showUsage, r.showsUsage) << r.message;
+    ASSERT_FALSE(parsed.ok()) << r.message;
+    const ledgra::CommandLineFailure &error = parsed.failure();
+    EXPECT_TRUE(error.text.startsWith(QString::fromUtf8(r.message))) << error.text.toStdString();
+    EXPECT_EQ(ledgra::showsUsage(error.code), r.showsUsage) << r.message;
+    EXPECT_EQ(error.code, r.code.value_or(CommandLineError::BadValue)) << r.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SystemsRefusalTest,
     ::testing::Values(
-        Refused{{"--layout", "piano"}, "--layout needs --output or --print", true},
-        Refused{{"--systems", "3"}, "--systems needs --output or --print", true},
-        Refused{{"--print", "--systems", "3"}, "--systems needs --system or --layout", true},
-        Refused{{"--print", "--system", "5", "--layout", "tab"}, "--layout and --system cannot be used together", true},
-        Refused{{"--print", "--system", "5", "--short"}, "--short and --system cannot be used together", true},
+        Refused{{"--layout", "piano"}, "--layout needs --output or --print", true, CommandLineError::Incomplete},
+        Refused{{"--systems", "3"}, "--systems needs --output or --print", true, CommandLineError::Incomplete},
+        Refused{{"--print", "--systems", "3"}, "--systems needs --system or --layout",
+                true, CommandLineError::Incomplete},
+        Refused{{"--print", "--system", "5", "--layout", "tab"}, "--layout and --system cannot be used together",
+                true, CommandLineError::Conflict},
+        Refused{{"--print", "--system", "5", "--short"}, "--short and --system cannot be used together",
+                true, CommandLineError::Conflict},
         Refused{{"--print", "--system", ""}, "--system takes the line counts", false},
         Refused{{"--print", "--system", "5++5"}, "--system takes the line counts", false},
         Refused{{"--print", "--system", "+5"}, "--system takes the line counts", false},

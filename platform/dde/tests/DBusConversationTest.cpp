@@ -92,11 +92,16 @@ void DBusConversationTest::noServiceMeansNoConversation()
 {
     dde::DBusConversation conversation(QDBusConnection::sessionBus());
     conversation.setLink(QStringLiteral("Nobody"), QStringLiteral("Here"));
-    QVERIFY(!conversation.open());
+    const dde::ConversationOutcome opened = conversation.open();
+    QVERIFY(!opened);
     QVERIFY(!conversation.isOpen());
-    QCOMPARE(conversation.errorString(),
+    QCOMPARE(opened.failure().code, dde::ConversationError::Unreachable);
+    QCOMPARE(opened.failure().text,
              QStringLiteral("nothing on the session bus owns or can start org.ledgra.dde.nobody"));
-    QVERIFY(!conversation.execute("[CreateGroup(Ledgra)]\r\n"));
+    const dde::ConversationOutcome sent = conversation.execute("[CreateGroup(Ledgra)]\r\n");
+    QVERIFY(!sent);
+    QCOMPARE(sent.failure(), (dde::ConversationFailure{dde::ConversationError::NotSent,
+                                                       QStringLiteral("the conversation is not open")}));
     conversation.close(); // harmless when closed
 
     dde::DBusConversation unnamed(QDBusConnection::sessionBus());
@@ -112,13 +117,15 @@ void DBusConversationTest::nothingIsWaitedForPastTheDeadline()
     dde::DBusConversation conversation(QDBusConnection::sessionBus());
     conversation.setLink(kService, kTopic);
     conversation.setDeadline(QDeadlineTimer(0));
-    QVERIFY(!conversation.open());
-    QCOMPARE(conversation.errorString(), QStringLiteral("the session bus: no answer in time"));
+    const dde::ConversationOutcome late = conversation.open();
+    QVERIFY(!late);
+    QCOMPARE(late.failure().text, QStringLiteral("the session bus: no answer in time"));
     conversation.setDeadline(QDeadlineTimer(10000));
     QVERIFY(conversation.open());
-    QCOMPARE(conversation.errorString(), QString());
     conversation.setDeadline(QDeadlineTimer(0));
-    QVERIFY(!conversation.execute("[Late(1)]"));
+    const dde::ConversationOutcome lateCommand = conversation.execute("[Late(1)]");
+    QVERIFY(!lateCommand);
+    QCOMPARE(lateCommand.failure().code, dde::ConversationError::NotSent);
     conversation.setDeadline(QDeadlineTimer(10000));
     QVERIFY(conversation.execute("[InTime(2)]"));
     conversation.close();
@@ -220,7 +227,10 @@ void DBusConversationTest::commandsStayWithTheInstanceOpened()
     RecordingService second(kService, kTopic);
     QVERIFY(second.isRegistered());
     QVERIFY(conversation.isOpen());
-    QVERIFY(!conversation.execute("[AddItem(lost)]"));
+    const dde::ConversationOutcome lost = conversation.execute("[AddItem(lost)]");
+    QVERIFY(!lost);
+    QCOMPARE(lost.failure(), (dde::ConversationFailure{dde::ConversationError::NotSent,
+                                                       QStringLiteral("the command could not be sent")}));
     conversation.close();
 
     // A new conversation talks to the new instance; nothing of the old one came before it.

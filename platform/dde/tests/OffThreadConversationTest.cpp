@@ -37,20 +37,22 @@ public:
     }
     void setLink(const QString &service, const QString &topic) override { note(service + u'|' + topic); }
     void setDeadline(QDeadlineTimer) override { note(QStringLiteral("deadline")); }
-    bool open() override
+    dde::ConversationOutcome open() override
     {
         note(QStringLiteral("open"));
         std::unique_lock lock(m_seen->mutex);
         m_seen->released.wait(lock, [this] { return m_seen->openMayReturn; });
         m_open = true;
-        return true;
+        return {};
     }
     bool isOpen() const override { return m_open; }
-    QString errorString() const override { return m_open ? QString() : QStringLiteral("not yet"); }
-    bool execute(const QByteArray &command) override
+    dde::ConversationOutcome execute(const QByteArray &command) override
     {
         note(QString::fromLatin1(command));
-        return m_open && command != "refused";
+        if (m_open && command != "refused")
+            return {};
+        return dde::ConversationFailure{dde::ConversationError::NotSent,
+                                        m_open ? QStringLiteral("refused") : QStringLiteral("not yet")};
     }
     void close() override
     {
@@ -122,6 +124,13 @@ public:
     }
     const QList<dde::ConversationReply> &replies() const { return m_replies; }
     bool lastSucceeded() const { return !m_replies.isEmpty() && m_replies.last().succeeded(); }
+    // Why the last operation failed, in the words of the conversation underneath.
+    QString lastFailure() const
+    {
+        if (m_replies.isEmpty() || m_replies.last().succeeded())
+            return {};
+        return m_replies.last().outcome.failure().text;
+    }
 
 private:
     QList<dde::ConversationReply> m_replies;
@@ -150,21 +159,21 @@ void OffThreadConversationTest::operationsRunInOrderOffTheCallersThread()
         conversation.execute("early");
         QVERIFY(answers.waitFor(1));
         QVERIFY(!answers.lastSucceeded());
+        QCOMPARE(answers.lastFailure(), QStringLiteral("not yet"));
         conversation.open();
         QVERIFY(answers.waitFor(2));
         QVERIFY(answers.lastSucceeded());
         QVERIFY(conversation.isOpen());
-        QCOMPARE(conversation.errorString(), QString());
         conversation.execute("one");
         QVERIFY(answers.waitFor(3));
         QVERIFY(answers.lastSucceeded());
         conversation.execute("refused");
         QVERIFY(answers.waitFor(4));
         QVERIFY(!answers.lastSucceeded());
+        QCOMPARE(answers.lastFailure(), QStringLiteral("refused"));
         conversation.close();
         QVERIFY(answers.waitFor(5));
         QVERIFY(!conversation.isOpen());
-        QCOMPARE(conversation.errorString(), QStringLiteral("not yet"));
     }
     QCOMPARE(calls(*seen), (QStringList{"S|T", "early", "open", "one", "refused", "close"}));
     QVERIFY(!seen->onCallersThread);
@@ -190,7 +199,7 @@ void OffThreadConversationTest::operationsAskedTogetherAreAnsweredInOrder()
         outcomes << QLatin1String(operation) + (reply.succeeded() ? u'+' : u'-');
     }
     QCOMPARE(outcomes, (QStringList{"open+", "execute+", "execute-", "close+"}));
-    QCOMPARE(answers.replies().at(2).error, dde::ConversationError::NotSent);
+    QCOMPARE(answers.replies().at(2).outcome.failure().code, dde::ConversationError::NotSent);
     QCOMPARE(calls(*seen), (QStringList{"open", "one", "refused", "close"}));
 }
 
@@ -222,7 +231,7 @@ void OffThreadConversationTest::anOperationPastTheDeadlineIsGivenUp()
         QVERIFY2(openTook >= 1000 && openTook < 3000, qPrintable(QString::number(openTook)));
         QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
         QVERIFY(!conversation.isOpen());
-        QVERIFY(!conversation.errorString().isEmpty());
+        QCOMPARE(answers.lastFailure(), QStringLiteral("no answer in time"));
 
         conversation.setDeadline(QDeadlineTimer(10000));
         elapsed.restart();
@@ -231,8 +240,10 @@ void OffThreadConversationTest::anOperationPastTheDeadlineIsGivenUp()
         conversation.close();
         QVERIFY(answers.waitFor(4));
         QVERIFY(elapsed.elapsed() < 500);
-        for (const dde::ConversationReply &reply : answers.replies())
-            QCOMPARE(reply.error, dde::ConversationError::NoAnswerInTime);
+        for (const dde::ConversationReply &reply : answers.replies()) {
+            QVERIFY(!reply.succeeded());
+            QCOMPARE(reply.outcome.failure().code, dde::ConversationError::NoAnswerInTime);
+        }
     }
     QVERIFY(elapsed.elapsed() < 500);
     QCOMPARE(calls(*seen), (QStringList{"deadline", "open"}));

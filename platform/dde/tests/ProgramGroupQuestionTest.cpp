@@ -46,23 +46,24 @@ public:
         link = service + u'|' + topic;
     }
     void setDeadline(QDeadlineTimer) override {}
-    bool open() override
+    dde::ConversationOutcome open() override
     {
         ++opens;
-        isOpen_ = true;
-        return true;
+        m_isOpen = true;
+        return {};
     }
-    bool isOpen() const override { return isOpen_; }
-    QString errorString() const override { return {}; }
-    bool execute(const QByteArray &command) override
+    bool isOpen() const override { return m_isOpen; }
+    dde::ConversationOutcome execute(const QByteArray &command) override
     {
         commands.append(command);
-        return isOpen_ && results.value(commands.size() - 1, true);
+        if (m_isOpen && results.value(commands.size() - 1, true))
+            return {};
+        return dde::ConversationFailure{dde::ConversationError::NotSent, QStringLiteral("scripted to fail")};
     }
     void close() override
     {
         ++closes;
-        isOpen_ = false;
+        m_isOpen = false;
     }
 
     QList<bool> results;
@@ -72,7 +73,7 @@ public:
     QList<QByteArray> commands;
 
 private:
-    bool isOpen_ = false;
+    bool m_isOpen = false;
 };
 
 // Child mode: the real YES, ending the real process.

@@ -12,12 +12,22 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-namespace code = dosfs::code;
 using dosfs::DosFileSystem;
+using dosfs::ErrorCode;
 using dosfs::testing::onDriveZ;
 using dosfs::testing::TempTree;
 
 namespace {
+
+// The code an outcome failed with, or nothing when it succeeded; a failure's text is always the
+// run-time's for its code.
+std::optional<ErrorCode> failureCode(const dosfs::Outcome &outcome)
+{
+    if (outcome)
+        return std::nullopt;
+    EXPECT_EQ(outcome.failure().text, dosfs::FileError::text(outcome.failure().code));
+    return outcome.failure().code;
+}
 
 // home/ is drive C:; elsewhere/ is only reachable through Z:.
 class Tree : public ::testing::Test
@@ -55,7 +65,7 @@ struct ResolveCase
     const char *cwd;
     const char *dos;
     std::string host;  // relative to the tree's root, or empty when the path is refused
-    int error;
+    std::optional<ErrorCode> error;
 };
 
 void PrintTo(const ResolveCase &c, std::ostream *os) { *os << c.cwd << " + \"" << c.dos << '"'; }
@@ -68,41 +78,39 @@ TEST_P(HostPath, MapsDrivesAndMatchesNamesWithoutCase)
 {
     const ResolveCase &c = GetParam();
     const DosFileSystem fileSystem = at(c.cwd);
-    if (c.error != 0) {
-        try {
-            fileSystem.hostPath(expand(c.dos));
-            ADD_FAILURE() << "no error";
-        } catch (const dosfs::FileError &error) {
-            EXPECT_EQ(error.code(), c.error);
-        }
+    const dosfs::Result<fs::path> host = fileSystem.hostPath(expand(c.dos));
+    if (c.error) {
+        ASSERT_FALSE(host.ok()) << "no error";
+        EXPECT_EQ(host.failure().code, *c.error);
         return;
     }
-    EXPECT_EQ(fileSystem.hostPath(expand(c.dos)), tree.root() / c.host);
+    ASSERT_TRUE(host.ok()) << host.failure().text;
+    EXPECT_EQ(*host, tree.root() / c.host);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostPath,
     ::testing::Values(
-        ResolveCase{"home/Dist", "license.txt", "home/Dist/License.txt", 0},
-        ResolveCase{"home/Dist", "FILE_ID.DIZ", "home/Dist/File_id.diz", 0},
-        ResolveCase{"home/Dist", "C:\\dist\\readme.TXT", "home/Dist/Readme.txt", 0},
-        ResolveCase{"home/Dist", "c:/DIST\\license.txt", "home/Dist/License.txt", 0},
-        ResolveCase{"home/Dist", "\\Docs", "home/Docs", 0},
-        ResolveCase{"home/Dist", "C:..\\docs\\new.txt", "home/Docs/new.txt", 0},
-        ResolveCase{"home/Dist", "..\\..\\..\\Docs", "home/Docs", 0},
-        ResolveCase{"home/Dist", "C:\\", "home", 0},
-        ResolveCase{"home/Dist", "C:\\Case.txt", "home/Case.txt", 0},
-        ResolveCase{"home/Dist", "C:\\CASE.TXT", "home/CASE.TXT", 0},
-        ResolveCase{"home/Dist", "C:\\case.txt", "home/CASE.TXT", 0},
-        ResolveCase{"home/Dist", "C:\\Missing\\Deeper\\file.txt", "home/Missing/Deeper/file.txt", 0},
-        ResolveCase{"home/Dist", "@\\ELSEWHERE\\data\\X.BIN", "elsewhere/Data/x.bin", 0},
-        ResolveCase{"elsewhere/Data", "X.bin", "elsewhere/Data/x.bin", 0},
-        ResolveCase{"elsewhere/Data", "#\\HOME", "home", 0},
-        ResolveCase{"elsewhere/Data", "C:\\Dist", "home/Dist", 0},
-        ResolveCase{"elsewhere/Data", "C:Dist", "home/Dist", 0},
-        ResolveCase{"home/Dist", "Q:\\Ledgra", "", code::PathNotFound},
-        ResolveCase{"home/Dist", "C:\\a|b", "", code::InvalidName},
-        ResolveCase{"home/Dist", "\\\\server\\share", "", code::BadNetPath}));
+        ResolveCase{"home/Dist", "license.txt", "home/Dist/License.txt", std::nullopt},
+        ResolveCase{"home/Dist", "FILE_ID.DIZ", "home/Dist/File_id.diz", std::nullopt},
+        ResolveCase{"home/Dist", "C:\\dist\\readme.TXT", "home/Dist/Readme.txt", std::nullopt},
+        ResolveCase{"home/Dist", "c:/DIST\\license.txt", "home/Dist/License.txt", std::nullopt},
+        ResolveCase{"home/Dist", "\\Docs", "home/Docs", std::nullopt},
+        ResolveCase{"home/Dist", "C:..\\docs\\new.txt", "home/Docs/new.txt", std::nullopt},
+        ResolveCase{"home/Dist", "..\\..\\..\\Docs", "home/Docs", std::nullopt},
+        ResolveCase{"home/Dist", "C:\\", "home", std::nullopt},
+        ResolveCase{"home/Dist", "C:\\Case.txt", "home/Case.txt", std::nullopt},
+        ResolveCase{"home/Dist", "C:\\CASE.TXT", "home/CASE.TXT", std::nullopt},
+        ResolveCase{"home/Dist", "C:\\case.txt", "home/CASE.TXT", std::nullopt},
+        ResolveCase{"home/Dist", "C:\\Missing\\Deeper\\file.txt", "home/Missing/Deeper/file.txt", std::nullopt},
+        ResolveCase{"home/Dist", "@\\ELSEWHERE\\data\\X.BIN", "elsewhere/Data/x.bin", std::nullopt},
+        ResolveCase{"elsewhere/Data", "X.bin", "elsewhere/Data/x.bin", std::nullopt},
+        ResolveCase{"elsewhere/Data", "#\\HOME", "home", std::nullopt},
+        ResolveCase{"elsewhere/Data", "C:\\Dist", "home/Dist", std::nullopt},
+        ResolveCase{"elsewhere/Data", "C:Dist", "home/Dist", std::nullopt},
+        ResolveCase{"home/Dist", "Q:\\Ledgra", "", ErrorCode::PathNotFound},
+        ResolveCase{"home/Dist", "C:\\a|b", "", ErrorCode::InvalidName},
+        ResolveCase{"home/Dist", "\\\\server\\share", "", ErrorCode::BadNetPath}));
 
 class CurrentDirectory : public Tree, public ::testing::WithParamInterface<std::pair<const char *, const char *>>
 {
@@ -159,7 +167,7 @@ TEST_F(Tree, VanishedWorkingDirectoryFailsOnlyRelativePaths)
 
     const DosFileSystem fileSystem(tree.root() / "home");
     const bool relativeFile = fileSystem.fileExists("x.txt");
-    const int made = fileSystem.makeDirectory("New");
+    const std::optional<ErrorCode> made = failureCode(fileSystem.makeDirectory("New"));
     const bool absoluteDirectory = fileSystem.directoryExists("C:\\Docs");
     bool currentThrew = false;
     try {
@@ -170,7 +178,7 @@ TEST_F(Tree, VanishedWorkingDirectoryFailsOnlyRelativePaths)
     fs::current_path(before);
 
     EXPECT_FALSE(relativeFile);
-    EXPECT_EQ(made, code::FileNotFound);
+    EXPECT_EQ(made, ErrorCode::FileNotFound);
     EXPECT_TRUE(absoluteDirectory);
     EXPECT_TRUE(currentThrew);
 }
@@ -229,7 +237,7 @@ TEST_F(Tree, IdentityIsTheEntryWhateverThePath)
 struct MakeDirectoryCase
 {
     const char *dos;
-    int result;
+    std::optional<ErrorCode> failure;
     const char *created;  // relative to the tree's root, when one is
 };
 
@@ -244,7 +252,7 @@ TEST_P(MakeDirectory, CreatesOneLevel)
     const MakeDirectoryCase &c = GetParam();
     const DosFileSystem fileSystem = at("home/Dist");
     const std::string before = tree.listing();
-    EXPECT_EQ(fileSystem.makeDirectory(c.dos), c.result);
+    EXPECT_EQ(failureCode(fileSystem.makeDirectory(c.dos)), c.failure);
     if (c.created) {
         EXPECT_TRUE(fs::is_directory(tree.root() / c.created));
         EXPECT_TRUE(fileSystem.directoryExists(c.dos));
@@ -254,15 +262,15 @@ TEST_P(MakeDirectory, CreatesOneLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MakeDirectory,
-                         ::testing::Values(MakeDirectoryCase{"C:\\Ledgra", 0, "home/Ledgra"},
-                                           MakeDirectoryCase{"c:\\docs\\Sub", 0, "home/Docs/Sub"},
-                                           MakeDirectoryCase{"New", 0, "home/Dist/New"},
-                                           MakeDirectoryCase{"C:\\DOCS", code::AlreadyExists, nullptr},
-                                           MakeDirectoryCase{"license.txt", code::AlreadyExists, nullptr},
-                                           MakeDirectoryCase{"C:\\No\\Ledgra", code::PathNotFound, nullptr},
-                                           MakeDirectoryCase{"license.txt\\Ledgra", code::PathNotFound, nullptr},
-                                           MakeDirectoryCase{"Q:\\Ledgra", code::PathNotFound, nullptr},
-                                           MakeDirectoryCase{"1:\\Ledgra", code::InvalidName, nullptr},
-                                           MakeDirectoryCase{"C:\\Led*gra", code::InvalidName, nullptr}));
+                         ::testing::Values(MakeDirectoryCase{"C:\\Ledgra", std::nullopt, "home/Ledgra"},
+                                           MakeDirectoryCase{"c:\\docs\\Sub", std::nullopt, "home/Docs/Sub"},
+                                           MakeDirectoryCase{"New", std::nullopt, "home/Dist/New"},
+                                           MakeDirectoryCase{"C:\\DOCS", ErrorCode::AlreadyExists, nullptr},
+                                           MakeDirectoryCase{"license.txt", ErrorCode::AlreadyExists, nullptr},
+                                           MakeDirectoryCase{"C:\\No\\Ledgra", ErrorCode::PathNotFound, nullptr},
+                                           MakeDirectoryCase{"license.txt\\Ledgra", ErrorCode::PathNotFound, nullptr},
+                                           MakeDirectoryCase{"Q:\\Ledgra", ErrorCode::PathNotFound, nullptr},
+                                           MakeDirectoryCase{"1:\\Ledgra", ErrorCode::InvalidName, nullptr},
+                                           MakeDirectoryCase{"C:\\Led*gra", ErrorCode::InvalidName, nullptr}));
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,12 +11,12 @@
 namespace {
 
 using dosfs::DosPath;
-namespace code = dosfs::code;
+using dosfs::ErrorCode;
 
 struct ParseCase
 {
     std::string text;
-    int error;
+    std::optional<ErrorCode> error;
     char drive;
     bool rooted;
     std::vector<std::string> components;
@@ -30,39 +31,39 @@ class DosPathParse : public ::testing::TestWithParam<ParseCase>
 TEST_P(DosPathParse, TakesTheTextApart)
 {
     const ParseCase &c = GetParam();
-    const DosPath path = DosPath::parse(c.text);
-    EXPECT_EQ(path.error, c.error);
-    if (c.error == 0) {
-        EXPECT_EQ(path.drive, c.drive);
-        EXPECT_EQ(path.rooted, c.rooted);
-        EXPECT_EQ(path.components, c.components);
+    const dosfs::Result<DosPath> path = DosPath::parse(c.text);
+    EXPECT_EQ(path ? std::nullopt : std::optional(path.failure().code), c.error);
+    if (!c.error && path) {
+        EXPECT_EQ(path->drive, c.drive);
+        EXPECT_EQ(path->rooted, c.rooted);
+        EXPECT_EQ(path->components, c.components);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DosPathParse,
     ::testing::Values(
-        ParseCase{"C:\\Ledgra", 0, 'C', true, {"Ledgra"}},
-        ParseCase{"c:\\ledgra\\", 0, 'C', true, {"ledgra"}},
-        ParseCase{"Z:/tmp\\dist/x.txt", 0, 'Z', true, {"tmp", "dist", "x.txt"}},
-        ParseCase{"C:", 0, 'C', false, {}},
-        ParseCase{"C:dist", 0, 'C', false, {"dist"}},
-        ParseCase{"\\tmp\\dist", 0, 0, true, {"tmp", "dist"}},
-        ParseCase{"License.txt", 0, 0, false, {"License.txt"}},
-        ParseCase{"a\\\\b//c", 0, 0, false, {"a", "b", "c"}},
-        ParseCase{".\\a\\.\\..\\b", 0, 0, false, {"a", "..", "b"}},
-        ParseCase{"1:\\Ledgra", code::InvalidName, 0, false, {}},
-        ParseCase{"C:\\a:b", code::InvalidName, 0, false, {}},
-        ParseCase{"C:\\a?b", code::InvalidName, 0, false, {}},
-        ParseCase{"C:\\a*", code::InvalidName, 0, false, {}},
-        ParseCase{"<a>", code::InvalidName, 0, false, {}},
-        ParseCase{"a|b", code::InvalidName, 0, false, {}},
-        ParseCase{"\"quoted\"", code::InvalidName, 0, false, {}},
-        ParseCase{std::string("tab\there"), code::InvalidName, 0, false, {}},
-        ParseCase{std::string("nul\0x", 5), code::InvalidName, 0, false, {}},
-        ParseCase{"\\\\server\\share", code::BadNetPath, 0, false, {}},
-        ParseCase{"//server/share", code::BadNetPath, 0, false, {}},
-        ParseCase{"", code::PathNotFound, 0, false, {}}));
+        ParseCase{"C:\\Ledgra", std::nullopt, 'C', true, {"Ledgra"}},
+        ParseCase{"c:\\ledgra\\", std::nullopt, 'C', true, {"ledgra"}},
+        ParseCase{"Z:/tmp\\dist/x.txt", std::nullopt, 'Z', true, {"tmp", "dist", "x.txt"}},
+        ParseCase{"C:", std::nullopt, 'C', false, {}},
+        ParseCase{"C:dist", std::nullopt, 'C', false, {"dist"}},
+        ParseCase{"\\tmp\\dist", std::nullopt, 0, true, {"tmp", "dist"}},
+        ParseCase{"License.txt", std::nullopt, 0, false, {"License.txt"}},
+        ParseCase{"a\\\\b//c", std::nullopt, 0, false, {"a", "b", "c"}},
+        ParseCase{".\\a\\.\\..\\b", std::nullopt, 0, false, {"a", "..", "b"}},
+        ParseCase{"1:\\Ledgra", ErrorCode::InvalidName, 0, false, {}},
+        ParseCase{"C:\\a:b", ErrorCode::InvalidName, 0, false, {}},
+        ParseCase{"C:\\a?b", ErrorCode::InvalidName, 0, false, {}},
+        ParseCase{"C:\\a*", ErrorCode::InvalidName, 0, false, {}},
+        ParseCase{"<a>", ErrorCode::InvalidName, 0, false, {}},
+        ParseCase{"a|b", ErrorCode::InvalidName, 0, false, {}},
+        ParseCase{"\"quoted\"", ErrorCode::InvalidName, 0, false, {}},
+        ParseCase{std::string("tab\there"), ErrorCode::InvalidName, 0, false, {}},
+        ParseCase{std::string("nul\0x", 5), ErrorCode::InvalidName, 0, false, {}},
+        ParseCase{"\\\\server\\share", ErrorCode::BadNetPath, 0, false, {}},
+        ParseCase{"//server/share", ErrorCode::BadNetPath, 0, false, {}},
+        ParseCase{"", ErrorCode::PathNotFound, 0, false, {}}));
 
 struct FullCase
 {
@@ -80,11 +81,11 @@ class DosPathFull : public ::testing::TestWithParam<FullCase>
 TEST_P(DosPathFull, AppliesTheCurrentDirectoryDotsAndSlashes)
 {
     const FullCase &c = GetParam();
-    const DosPath current = DosPath::parse(c.current);
-    ASSERT_EQ(current.error, 0);
-    const DosPath path = DosPath::parse(c.text);
-    ASSERT_EQ(path.error, 0);
-    const DosPath full = path.fullFrom(current);
+    const dosfs::Result<DosPath> current = DosPath::parse(c.current);
+    ASSERT_TRUE(current.ok());
+    const dosfs::Result<DosPath> path = DosPath::parse(c.text);
+    ASSERT_TRUE(path.ok());
+    const DosPath full = path->fullFrom(*current);
     EXPECT_TRUE(full.rooted);
     EXPECT_NE(full.drive, 0);
     EXPECT_EQ(full.text(), c.full);
@@ -114,10 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DosPathText, WritesRelativeAndRootedPathsBack)
 {
-    EXPECT_EQ(DosPath::parse("..//a/./b").text(), "..\\a\\b");
-    EXPECT_EQ(DosPath::parse("/tmp/dist/").text(), "\\tmp\\dist");
-    EXPECT_EQ(DosPath::parse("c:").text(), "C:");
-    EXPECT_EQ(DosPath::parse("c:/").text(), "C:\\");
+    EXPECT_EQ(DosPath::parse("..//a/./b")->text(), "..\\a\\b");
+    EXPECT_EQ(DosPath::parse("/tmp/dist/")->text(), "\\tmp\\dist");
+    EXPECT_EQ(DosPath::parse("c:")->text(), "C:");
+    EXPECT_EQ(DosPath::parse("c:/")->text(), "C:\\");
 }
 
 } // namespace

@@ -6,38 +6,38 @@
 namespace dosfs::testing {
 
 FifoWatchdog::FifoWatchdog(std::filesystem::path fifo, std::chrono::milliseconds limit)
-    : fifo_(std::move(fifo))
-    , limit_(limit)
-    , thread_([this] { watch(); })
+    : m_fifo(std::move(fifo))
+    , m_limit(limit)
+    , m_thread([this] { watch(); })
 {
 }
 
 FifoWatchdog::~FifoWatchdog()
 {
     {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    stop_.notify_all();
-    thread_.join();
+    m_stop.notify_all();
+    m_thread.join();
 }
 
 bool FifoWatchdog::fired() const
 {
-    const std::lock_guard lock(mutex_);
-    return fired_;
+    const std::lock_guard lock(m_mutex);
+    return m_fired;
 }
 
 void FifoWatchdog::watch()
 {
     {
-        std::unique_lock lock(mutex_);
-        if (stop_.wait_for(lock, limit_, [this] { return stopping_; }))
+        std::unique_lock lock(m_mutex);
+        if (m_stop.wait_for(lock, m_limit, [this] { return m_stopping; }))
             return;
-        fired_ = true;
+        m_fired = true;
     }
     // Read and write at once: never blocks, and counts as the partner either side waits for.
-    const int fd = ::open(fifo_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(m_fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     char buffer[4096];

@@ -26,13 +26,13 @@ public:
 private:
     void watch();
 
-    const std::filesystem::path fifo_;
-    const std::chrono::milliseconds limit_;
-    mutable std::mutex mutex_;
-    std::condition_variable stop_;
-    bool stopping_ = false;
-    bool fired_ = false;
-    std::thread thread_;
+    const std::filesystem::path m_fifo;
+    const std::chrono::milliseconds m_limit;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stop;
+    bool m_stopping = false;
+    bool m_fired = false;
+    std::thread m_thread;
 };
 
 } // namespace dosfs::testing

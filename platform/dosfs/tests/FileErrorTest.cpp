@@ -15,9 +15,9 @@ class FileErrorText : public ::testing::TestWithParam<std::pair<int, std::string
 
 TEST_P(FileErrorText, IsTheRunTimeText)
 {
-    const auto &[code, text] = GetParam();
-    const dosfs::FileError error(code);
-    EXPECT_EQ(error.code(), code);
+    const auto &[number, text] = GetParam();
+    const dosfs::FileError error(dosfs::ErrorCode{number});
+    EXPECT_EQ(dosfs::number(error.code()), number);
     EXPECT_EQ(std::string(error.what()), text);
 }
 
@@ -30,11 +30,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, FileErrorText,
 
 TEST(FileErrorCheck, ThrowsOnlyForAFailure)
 {
-    EXPECT_NO_THROW(dosfs::check(0));
-    EXPECT_THROW(dosfs::check(dosfs::code::AccessDenied), dosfs::FileError);
+    EXPECT_NO_THROW(dosfs::check(dosfs::Outcome()));
+    EXPECT_THROW(dosfs::check(dosfs::failure(dosfs::ErrorCode::AccessDenied)), dosfs::FileError);
 }
 
-class ErrnoMapping : public ::testing::TestWithParam<std::pair<int, int>>
+class ErrnoMapping : public ::testing::TestWithParam<std::pair<int, dosfs::ErrorCode>>
 {
 };
 
@@ -43,15 +43,15 @@ TEST_P(ErrnoMapping, GivesTheWindowsCode)
     EXPECT_EQ(dosfs::fromErrno(GetParam().first), GetParam().second);
 }
 
-namespace code = dosfs::code;
+using dosfs::ErrorCode;
 INSTANTIATE_TEST_SUITE_P(
     Errnos, ErrnoMapping,
-    ::testing::Values(std::pair{ENOENT, code::FileNotFound}, std::pair{ENOTDIR, code::PathNotFound},
-                      std::pair{EACCES, code::AccessDenied}, std::pair{EPERM, code::AccessDenied},
-                      std::pair{EROFS, code::AccessDenied}, std::pair{EISDIR, code::AccessDenied},
-                      std::pair{EMFILE, code::TooManyOpenFiles}, std::pair{ENFILE, code::TooManyOpenFiles},
-                      std::pair{ENOSPC, code::DiskFull}, std::pair{EDQUOT, code::DiskFull},
-                      std::pair{EEXIST, code::AlreadyExists}, std::pair{ENAMETOOLONG, code::FilenameTooLong},
-                      std::pair{EIO, code::IoDevice}, std::pair{EXDEV, code::GeneralFailure}));
+    ::testing::Values(std::pair{ENOENT, ErrorCode::FileNotFound}, std::pair{ENOTDIR, ErrorCode::PathNotFound},
+                      std::pair{EACCES, ErrorCode::AccessDenied}, std::pair{EPERM, ErrorCode::AccessDenied},
+                      std::pair{EROFS, ErrorCode::AccessDenied}, std::pair{EISDIR, ErrorCode::AccessDenied},
+                      std::pair{EMFILE, ErrorCode::TooManyOpenFiles}, std::pair{ENFILE, ErrorCode::TooManyOpenFiles},
+                      std::pair{ENOSPC, ErrorCode::DiskFull}, std::pair{EDQUOT, ErrorCode::DiskFull},
+                      std::pair{EEXIST, ErrorCode::AlreadyExists}, std::pair{ENAMETOOLONG, ErrorCode::FilenameTooLong},
+                      std::pair{EIO, ErrorCode::IoDevice}, std::pair{EXDEV, ErrorCode::GeneralFailure}));
 
 } // namespace

@@ -10,9 +10,9 @@ FileSizeLimit::FileSizeLimit(unsigned long bytes)
     rlimit limit {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
         throw std::runtime_error("getrlimit failed");
-    previous_ = limit.rlim_cur;
+    m_previous = limit.rlim_cur;
     // The signal would end the process; the failing write is what the test is after.
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     limit.rlim_cur = bytes;
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
         throw std::runtime_error("setrlimit failed");
@@ -22,9 +22,9 @@ FileSizeLimit::~FileSizeLimit()
 {
     rlimit limit {};
     ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = previous_;
+    limit.rlim_cur = m_previous;
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previousHandler_);
+    std::signal(SIGXFSZ, m_previousHandler);
 }
 
 } // namespace dosfs::testing

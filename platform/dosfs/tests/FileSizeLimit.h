@@ -15,8 +15,8 @@ public:
     ~FileSizeLimit();
 
 private:
-    rlim_t previous_;
-    void (*previousHandler_)(int);
+    rlim_t m_previous;
+    void (*m_previousHandler)(int);
 };
 
 } // namespace dosfs::testing

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,7 +20,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-namespace code = dosfs::code;
+using dosfs::ErrorCode;
 using dosfs::DosFileSystem;
 using dosfs::File;
 using dosfs::testing::SpecialEntry;
@@ -73,7 +74,7 @@ TEST_F(Files, OpensAnExistingFileWhateverItsCase)
     EXPECT_FALSE(file.isOpen());
 }
 
-class OpenReadFailure : public Files, public ::testing::WithParamInterface<std::pair<const char *, int>>
+class OpenReadFailure : public Files, public ::testing::WithParamInterface<std::pair<const char *, ErrorCode>>
 {
 };
 
@@ -88,11 +89,11 @@ TEST_P(OpenReadFailure, CarriesTheWindowsCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenReadFailure,
-                         ::testing::Values(std::pair{"missing.txt", code::FileNotFound},
-                                           std::pair{"C:\\Nowhere\\License.txt", code::PathNotFound},
-                                           std::pair{"C:\\Docs", code::AccessDenied},
-                                           std::pair{"Q:\\License.txt", code::PathNotFound},
-                                           std::pair{"Lic?nse.txt", code::InvalidName}));
+                         ::testing::Values(std::pair{"missing.txt", ErrorCode::FileNotFound},
+                                           std::pair{"C:\\Nowhere\\License.txt", ErrorCode::PathNotFound},
+                                           std::pair{"C:\\Docs", ErrorCode::AccessDenied},
+                                           std::pair{"Q:\\License.txt", ErrorCode::PathNotFound},
+                                           std::pair{"Lic?nse.txt", ErrorCode::InvalidName}));
 
 TEST_F(Files, NewFileGetsExactlyTheGivenPermissions)
 {
@@ -154,7 +155,7 @@ struct RefusedCase
 {
     const char *name;
     const char *dos;
-    int error;
+    ErrorCode error;
 };
 
 void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
@@ -180,12 +181,12 @@ TEST_P(RefusedDestination, LeavesEverythingAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedDestination,
-                         ::testing::Values(RefusedCase{"ReadOnlyFile", "C:\\Docs\\readonly.txt", code::AccessDenied},
-                                           RefusedCase{"Directory", "C:\\DOCS", code::AccessDenied},
-                                           RefusedCase{"LinkToADirectory", "C:\\Docs\\distlink", code::AccessDenied},
-                                           RefusedCase{"MissingDirectory", "C:\\Nowhere\\a.txt", code::PathNotFound},
-                                           RefusedCase{"UnmappedDrive", "Q:\\a.txt", code::PathNotFound},
-                                           RefusedCase{"InvalidName", "C:\\Docs\\a>b", code::InvalidName}),
+                         ::testing::Values(RefusedCase{"ReadOnlyFile", "C:\\Docs\\readonly.txt", ErrorCode::AccessDenied},
+                                           RefusedCase{"Directory", "C:\\DOCS", ErrorCode::AccessDenied},
+                                           RefusedCase{"LinkToADirectory", "C:\\Docs\\distlink", ErrorCode::AccessDenied},
+                                           RefusedCase{"MissingDirectory", "C:\\Nowhere\\a.txt", ErrorCode::PathNotFound},
+                                           RefusedCase{"UnmappedDrive", "Q:\\a.txt", ErrorCode::PathNotFound},
+                                           RefusedCase{"InvalidName", "C:\\Docs\\a>b", ErrorCode::InvalidName}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A symbolic link where the file goes is replaced by the new file, never written through:
@@ -293,7 +294,7 @@ TEST_P(SpecialInPlace, AsASourceIsRefusedWithoutBeingOpened)
         fileSystem.openRead("README.TXT");
         ADD_FAILURE() << "opened";
     } catch (const dosfs::FileError &error) {
-        EXPECT_EQ(error.code(), code::AccessDenied);
+        EXPECT_EQ(error.code(), ErrorCode::AccessDenied);
     }
     EXPECT_FALSE(watchdog.fired()) << "blocked opening the pipe";
     EXPECT_TRUE(fileSystem.fileExists("Readme.txt"));
@@ -340,7 +341,7 @@ TEST_F(Files, ReadOnlyPipeIsRefusedLikeAReadOnlyFile)
         fileSystem.create("C:\\Docs\\Readme.txt");
         ADD_FAILURE() << "created";
     } catch (const dosfs::FileError &error) {
-        EXPECT_EQ(error.code(), code::AccessDenied);
+        EXPECT_EQ(error.code(), ErrorCode::AccessDenied);
     }
     EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     EXPECT_FALSE(watchdog.fired());
@@ -349,8 +350,8 @@ TEST_F(Files, ReadOnlyPipeIsRefusedLikeAReadOnlyFile)
 struct RefusedModeCase
 {
     const char *name;
-    int error;       // what changing the mode fails with
-    int fileError;   // 0: the file is written all the same
+    int error;                          // what changing the mode fails with
+    std::optional<ErrorCode> fileError; // none: the file is written all the same
 };
 
 void PrintTo(const RefusedModeCase &c, std::ostream *os) { *os << c.name; }
@@ -377,7 +378,7 @@ TEST_P(RefusedMode, IsNoErrorWhereTheFileSystemKeepsNoModes)
         File file = fileSystem.create("C:\\Docs\\Old.txt", 0755);
         writeAll(file, "new");
         file.close();
-        EXPECT_EQ(c.fileError, 0) << "no error";
+        EXPECT_EQ(c.fileError, std::nullopt) << "no error";
         EXPECT_EQ(tree.read(tree.root() / "home/Docs/Old.txt"), "new");
     } catch (const dosfs::FileError &error) {
         EXPECT_EQ(error.code(), c.fileError);
@@ -388,10 +389,10 @@ TEST_P(RefusedMode, IsNoErrorWhereTheFileSystemKeepsNoModes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedMode,
-                         ::testing::Values(RefusedModeCase{"NotPermitted", EPERM, 0},
-                                           RefusedModeCase{"NotSupported", EOPNOTSUPP, 0},
-                                           RefusedModeCase{"ReadOnlyFileSystem", EROFS, code::AccessDenied},
-                                           RefusedModeCase{"DeviceError", EIO, code::IoDevice}),
+                         ::testing::Values(RefusedModeCase{"NotPermitted", EPERM, std::nullopt},
+                                           RefusedModeCase{"NotSupported", EOPNOTSUPP, std::nullopt},
+                                           RefusedModeCase{"ReadOnlyFileSystem", EROFS, ErrorCode::AccessDenied},
+                                           RefusedModeCase{"DeviceError", EIO, ErrorCode::IoDevice}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -23,12 +23,12 @@ std::string contentsOf(const fs::path &path)
 } // namespace
 
 PlantedLink::PlantedLink(const fs::path &link, const fs::path &target, mode_t mode)
-    : link_(link)
-    , target_(target)
-    , bytes_("someone else's file at " + target.string() + "\n")
+    : m_link(link)
+    , m_target(target)
+    , m_bytes("someone else's file at " + target.string() + "\n")
 {
     fs::create_directories(target.parent_path());
-    std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes_;
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << m_bytes;
     if (::chmod(target.c_str(), mode) != 0)
         throw std::runtime_error("chmod failed");
     if (::geteuid() == 0) {
@@ -38,26 +38,26 @@ PlantedLink::PlantedLink(const fs::path &link, const fs::path &target, mode_t mo
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0)
         throw std::runtime_error("stat failed");
-    uid_ = st.st_uid;
-    gid_ = st.st_gid;
-    mode_ = st.st_mode & 07777;
-    inode_ = st.st_ino;
+    m_uid = st.st_uid;
+    m_gid = st.st_gid;
+    m_mode = st.st_mode & 07777;
+    m_inode = st.st_ino;
     fs::create_symlink(target, link);
 }
 
 std::string PlantedLink::targetChanges() const
 {
     struct stat st {};
-    if (::lstat(target_.c_str(), &st) != 0)
+    if (::lstat(m_target.c_str(), &st) != 0)
         return "the target is gone";
     std::ostringstream changes;
-    if (st.st_ino != inode_)
+    if (st.st_ino != m_inode)
         changes << "another file in the target's place; ";
-    if (st.st_uid != uid_ || st.st_gid != gid_)
-        changes << "owner " << st.st_uid << ":" << st.st_gid << " instead of " << uid_ << ":" << gid_ << "; ";
-    if ((st.st_mode & 07777) != mode_)
-        changes << "mode " << std::oct << (st.st_mode & 07777) << " instead of " << mode_ << std::dec << "; ";
-    if (const std::string now = contentsOf(target_); now != bytes_)
+    if (st.st_uid != m_uid || st.st_gid != m_gid)
+        changes << "owner " << st.st_uid << ":" << st.st_gid << " instead of " << m_uid << ":" << m_gid << "; ";
+    if ((st.st_mode & 07777) != m_mode)
+        changes << "mode " << std::oct << (st.st_mode & 07777) << " instead of " << m_mode << std::dec << "; ";
+    if (const std::string now = contentsOf(m_target); now != m_bytes)
         changes << "its bytes are now \"" << now.substr(0, 60) << "\"";
     return changes.str();
 }

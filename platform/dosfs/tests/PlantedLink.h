@@ -16,22 +16,22 @@ class PlantedLink final
 public:
     PlantedLink(const std::filesystem::path &link, const std::filesystem::path &target, mode_t mode = 0640);
 
-    const std::filesystem::path &link() const { return link_; }
-    const std::filesystem::path &target() const { return target_; }
+    const std::filesystem::path &link() const { return m_link; }
+    const std::filesystem::path &target() const { return m_target; }
     // Whether the target belongs to another user than the test's.
-    bool ownedByAnother() const { return uid_ != ::geteuid(); }
+    bool ownedByAnother() const { return m_uid != ::geteuid(); }
     // How the target differs from when it was planted (its bytes, owner, mode, inode, or its
     // being gone); empty when it does not.
     std::string targetChanges() const;
 
 private:
-    std::filesystem::path link_;
-    std::filesystem::path target_;
-    std::string bytes_;
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
-    mode_t mode_ = 0;
-    ino_t inode_ = 0;
+    std::filesystem::path m_link;
+    std::filesystem::path m_target;
+    std::string m_bytes;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+    mode_t m_mode = 0;
+    ino_t m_inode = 0;
 };
 
 } // namespace dosfs::testing

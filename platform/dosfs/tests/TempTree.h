@@ -14,7 +14,7 @@ public:
     TempTree &operator=(const TempTree &) = delete;
     ~TempTree();
 
-    const std::filesystem::path &root() const { return root_; }
+    const std::filesystem::path &root() const { return m_root; }
     // Creates root()/relative with its parents, holding `content`.
     std::filesystem::path file(const std::string &relative, const std::string &content = {}) const;
     std::filesystem::path directory(const std::string &relative) const;
@@ -23,7 +23,7 @@ public:
     std::string listing() const;
 
 private:
-    std::filesystem::path root_;
+    std::filesystem::path m_root;
 };
 
 // `host` as a Z: path ("Z:\tmp\...").

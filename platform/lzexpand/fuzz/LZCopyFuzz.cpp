@@ -3,6 +3,7 @@
 // length, and yields a negative result whenever it yields less.
 #include "LZCopy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     reset(source, data, size);
     reset(destination, nullptr, 0);
 
-    int systemError = 0;
-    const long result = lzexpand::LZCopy(source, destination, systemError);
+    const auto copied = lzexpand::copy(source, destination);
+    const long result = copied ? static_cast<long>(*copied) : lzexpand::lzerrorOf(copied.failure().code);
     const std::vector<std::uint8_t> written = contents(destination);
 
     static const std::uint8_t signature[] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
@@ -71,13 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const std::uint64_t length = static_cast<std::uint64_t>(data[10]) | static_cast<std::uint64_t>(data[11]) << 8
         | static_cast<std::uint64_t>(data[12]) << 16 | static_cast<std::uint64_t>(data[13]) << 24;
-    if (data[8] != 'A' && (result != lzexpand::lzerror::UnknownAlgorithm || !written.empty()))
+    if (data[8] != 'A' && (copied || copied.failure().code != lzexpand::CopyError::UnknownAlgorithm || !written.empty()))
         violated("an unknown mode was not refused", result, written.size());
     if (written.size() > length)
         violated("more written than the header's length", result, written.size());
     if (result >= 0 && (static_cast<std::uint64_t>(result) != length || written.size() != length))
         violated("success with a length other than the header's", result, written.size());
-    if (systemError != 0)
+    const auto io = {lzexpand::CopyError::ReadFailed, lzexpand::CopyError::WriteFailed, lzexpand::CopyError::DiskFull};
+    if (!copied && std::find(io.begin(), io.end(), copied.failure().code) != io.end())
         violated("an I/O error on memory files", result, written.size());
     return 0;
 }

@@ -9,13 +9,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
+namespace lzexpand {
+void PrintTo(CopyError code, std::ostream *os) { *os << "CopyError(" << static_cast<int>(code) << ')'; }
+} // namespace lzexpand
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using lzexpand::CopyError;
 using lzexpand::LZCopy;
 using lzexpand::testing::literalSzdd;
 namespace lzerror = lzexpand::lzerror;
@@ -40,14 +48,14 @@ Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end());
 class Fd final
 {
 public:
-    explicit Fd(int fd) : fd_(fd) {}
+    explicit Fd(int fd) : m_fd(fd) {}
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
-    int get() const { return fd_; }
+    ~Fd() { if (m_fd >= 0) ::close(m_fd); }
+    int get() const { return m_fd; }
 
 private:
-    int fd_;
+    int m_fd;
 };
 
 class LZCopyTest : public ::testing::Test
@@ -57,35 +65,43 @@ protected:
     {
         std::string pattern = (fs::temp_directory_path() / "lzcopy-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        m_dir = pattern;
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { fs::remove_all(m_dir); }
 
     struct Outcome
     {
-        long result;
-        int systemError;
+        long result;                      // as LZCopy gives it
+        std::optional<CopyError> failure; // with its text
+        std::string text;
         Bytes written;
     };
 
     // LZCopy from a file holding `input` into a new file.
     Outcome copy(const Bytes &input) const
     {
-        writeFile(dir_ / "in", input);
-        return copyFile(dir_ / "in");
+        writeFile(m_dir / "in", input);
+        return copyFile(m_dir / "in");
     }
 
     Outcome copyFile(const fs::path &source) const
     {
         Fd in(::open(source.c_str(), O_RDONLY));
-        Fd out(::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        Fd out(::open((m_dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
         Outcome outcome{};
-        outcome.result = LZCopy(in.get(), out.get(), outcome.systemError);
-        outcome.written = readFile(dir_ / "out");
+        const auto copied = lzexpand::copy(in.get(), out.get());
+        if (copied) {
+            outcome.result = static_cast<long>(*copied);
+        } else {
+            outcome.result = lzexpand::lzerrorOf(copied.failure().code);
+            outcome.failure = copied.failure().code;
+            outcome.text = copied.failure().text;
+        }
+        outcome.written = readFile(m_dir / "out");
         return outcome;
     }
 
-    fs::path dir_;
+    fs::path m_dir;
 };
 
 // --- Round trips against the independent implementation -------------------------------------
@@ -105,7 +121,7 @@ TEST_P(SampleTest, ExpandsToTheOriginalAndAgreesWithMsexpand)
 
     const Outcome outcome = copyFile(samples / (name + "_"));
     EXPECT_EQ(outcome.result, static_cast<long>(original.size()));
-    EXPECT_EQ(outcome.systemError, 0);
+    EXPECT_EQ(outcome.failure, std::nullopt) << outcome.text;
     EXPECT_TRUE(outcome.written == original) << "expanded " << outcome.written.size() << " bytes";
 }
 
@@ -131,6 +147,7 @@ TEST_F(LZCopyTest, SamplesTruncatedAnywhereFail)
                             compressed.size() - 1}) {
         const Outcome outcome = copy(Bytes(compressed.begin(), compressed.begin() + static_cast<long>(cut)));
         EXPECT_EQ(outcome.result, lzerror::Read) << "cut at " << cut;
+        EXPECT_EQ(outcome.failure, CopyError::Truncated) << "cut at " << cut << ": " << outcome.text;
     }
 }
 
@@ -204,39 +221,43 @@ TEST_F(LZCopyTest, OtherFilesAreCopiedByteForByte)
 
 TEST_F(LZCopyTest, HandlesThatCannotBeUsedAreRefused)
 {
-    writeFile(dir_ / "in", literalSzdd(bytesOf("abc")));
-    Fd in(::open((dir_ / "in").c_str(), O_RDONLY));
-    Fd inWriteOnly(::open((dir_ / "in").c_str(), O_WRONLY));
-    Fd out(::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT, 0644));
-    Fd outReadOnly(::open((dir_ / "out").c_str(), O_RDONLY));
+    writeFile(m_dir / "in", literalSzdd(bytesOf("abc")));
+    Fd in(::open((m_dir / "in").c_str(), O_RDONLY));
+    Fd inWriteOnly(::open((m_dir / "in").c_str(), O_WRONLY));
+    Fd out(::open((m_dir / "out").c_str(), O_WRONLY | O_CREAT, 0644));
+    Fd outReadOnly(::open((m_dir / "out").c_str(), O_RDONLY));
 
     EXPECT_EQ(LZCopy(-1, out.get()), lzerror::BadInHandle);
     EXPECT_EQ(LZCopy(inWriteOnly.get(), out.get()), lzerror::BadInHandle);
     EXPECT_EQ(LZCopy(in.get(), -1), lzerror::BadOutHandle);
     EXPECT_EQ(LZCopy(in.get(), outReadOnly.get()), lzerror::BadOutHandle);
-    EXPECT_EQ(fs::file_size(dir_ / "out"), 0u);
+    EXPECT_EQ(fs::file_size(m_dir / "out"), 0u);
 }
 
 TEST_F(LZCopyTest, FullDiskIsAWriteErrorWithItsCause)
 {
     for (const Bytes &input : {literalSzdd(bytesOf("expanded")), bytesOf("plain")}) {
-        writeFile(dir_ / "in", input);
-        Fd in(::open((dir_ / "in").c_str(), O_RDONLY));
+        writeFile(m_dir / "in", input);
+        Fd in(::open((m_dir / "in").c_str(), O_RDONLY));
         Fd full(::open("/dev/full", O_WRONLY));
         ASSERT_GE(full.get(), 0);
-        int systemError = 0;
-        EXPECT_EQ(LZCopy(in.get(), full.get(), systemError), lzerror::Write);
-        EXPECT_EQ(systemError, ENOSPC);
+        const auto copied = lzexpand::copy(in.get(), full.get());
+        ASSERT_FALSE(copied.ok());
+        EXPECT_EQ(copied.failure().code, CopyError::DiskFull);
+        EXPECT_EQ(lzexpand::lzerrorOf(copied.failure().code), lzerror::Write);
+        EXPECT_EQ(copied.failure().text, "cannot write the destination: " + std::system_category().message(ENOSPC));
     }
 }
 
 TEST_F(LZCopyTest, UnreadableSourceIsAReadError)
 {
-    Fd directory(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
-    Fd out(::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT, 0644));
-    int systemError = 0;
-    EXPECT_EQ(LZCopy(directory.get(), out.get(), systemError), lzerror::Read);
-    EXPECT_EQ(systemError, EISDIR);
+    Fd directory(::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY));
+    Fd out(::open((m_dir / "out").c_str(), O_WRONLY | O_CREAT, 0644));
+    const auto copied = lzexpand::copy(directory.get(), out.get());
+    ASSERT_FALSE(copied.ok());
+    EXPECT_EQ(copied.failure().code, CopyError::ReadFailed);
+    EXPECT_EQ(lzexpand::lzerrorOf(copied.failure().code), lzerror::Read);
+    EXPECT_EQ(copied.failure().text, "cannot read the source: " + std::system_category().message(EISDIR));
 }
 
 // --- Where reading starts ---------------------------------------------------------------------
@@ -246,12 +267,12 @@ TEST_F(LZCopyTest, ReadsFromTheSourceOffset)
     Bytes input = bytesOf("prefix");
     const Bytes compressed = readFile(fs::path(LZ_SAMPLES_DIR) / "len4097.txt_");
     input.insert(input.end(), compressed.begin(), compressed.end());
-    writeFile(dir_ / "in", input);
-    Fd in(::open((dir_ / "in").c_str(), O_RDONLY));
+    writeFile(m_dir / "in", input);
+    Fd in(::open((m_dir / "in").c_str(), O_RDONLY));
     ASSERT_EQ(::lseek(in.get(), 6, SEEK_SET), 6);
-    Fd out(::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT, 0644));
+    Fd out(::open((m_dir / "out").c_str(), O_WRONLY | O_CREAT, 0644));
     EXPECT_EQ(LZCopy(in.get(), out.get()), 4097);
-    EXPECT_TRUE(readFile(dir_ / "out") == readFile(fs::path(LZ_SAMPLES_DIR) / "len4097.txt"));
+    EXPECT_TRUE(readFile(m_dir / "out") == readFile(fs::path(LZ_SAMPLES_DIR) / "len4097.txt"));
 }
 
 TEST_F(LZCopyTest, ExpandsFromAPipe)
@@ -265,9 +286,9 @@ TEST_F(LZCopyTest, ExpandsFromAPipe)
         Fd writer(ends[1]);
         ASSERT_EQ(::write(writer.get(), compressed.data(), compressed.size()), static_cast<ssize_t>(compressed.size()));
     }
-    Fd out(::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT, 0644));
+    Fd out(::open((m_dir / "out").c_str(), O_WRONLY | O_CREAT, 0644));
     EXPECT_EQ(LZCopy(reader.get(), out.get()), 4096);
-    EXPECT_TRUE(readFile(dir_ / "out") == readFile(fs::path(LZ_SAMPLES_DIR) / "len4096.txt"));
+    EXPECT_TRUE(readFile(m_dir / "out") == readFile(fs::path(LZ_SAMPLES_DIR) / "len4096.txt"));
 }
 
 } // namespace

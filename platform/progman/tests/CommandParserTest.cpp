@@ -4,12 +4,14 @@
 
 namespace {
 
+using progman::GroupError;
+
 // "Verb(arg|arg)" per command, joined by blanks: compact enough for a table.
-QString describe(const progman::ParseResult &result)
+QString describe(const QList<progman::Command> &commands)
 {
     static const char *const names[] = {"CreateGroup", "ShowGroup", "AddItem", "DeleteGroup"};
     QStringList out;
-    for (const progman::Command &command : result.commands)
+    for (const progman::Command &command : commands)
         out.append(QLatin1String(names[static_cast<int>(command.verb)]) + u'('
                    + command.arguments.join(u'|') + u')');
     return out.join(u' ');
@@ -59,40 +61,43 @@ void CommandParserTest::understood()
 {
     QFETCH(QString, text);
     QFETCH(QString, commands);
-    const progman::ParseResult result = progman::parseCommands(text);
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(describe(result), commands);
+    const auto result = progman::parseCommands(text);
+    QVERIFY2(result.ok(), qPrintable(result ? QString() : result.failure().text));
+    QCOMPARE(describe(*result), commands);
 }
 
 void CommandParserTest::refused_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<GroupError>("code");
 
-    QTest::newRow("empty") << "";
-    QTest::newRow("blanks only") << " \r\n";
-    QTest::newRow("missing opening bracket") << "CreateGroup(Ledgra)]";
-    QTest::newRow("missing closing bracket") << "[CreateGroup(Ledgra)";
-    QTest::newRow("missing closing parenthesis") << "[CreateGroup(Ledgra]";
-    QTest::newRow("missing parentheses") << "[CreateGroup]";
-    QTest::newRow("unterminated quotation") << "[AddItem(\"C:\\Ledgra\\a.exe,x)]";
-    QTest::newRow("quote inside a bare argument") << "[AddItem(C:\\a\"b,x)]";
-    QTest::newRow("text after the last command") << "[CreateGroup(A)] x";
-    QTest::newRow("unknown verb") << "[ExitProgman(1)]";
-    QTest::newRow("no verb") << "[(x)]";
+    QTest::newRow("empty") << "" << GroupError::BadSyntax;
+    QTest::newRow("blanks only") << " \r\n" << GroupError::BadSyntax;
+    QTest::newRow("missing opening bracket") << "CreateGroup(Ledgra)]" << GroupError::BadSyntax;
+    QTest::newRow("missing closing bracket") << "[CreateGroup(Ledgra)" << GroupError::BadSyntax;
+    QTest::newRow("missing closing parenthesis") << "[CreateGroup(Ledgra]" << GroupError::BadSyntax;
+    QTest::newRow("missing parentheses") << "[CreateGroup]" << GroupError::BadSyntax;
+    QTest::newRow("unterminated quotation") << "[AddItem(\"C:\\Ledgra\\a.exe,x)]" << GroupError::BadSyntax;
+    QTest::newRow("quote inside a bare argument") << "[AddItem(C:\\a\"b,x)]" << GroupError::BadSyntax;
+    QTest::newRow("text after the last command") << "[CreateGroup(A)] x" << GroupError::BadSyntax;
+    QTest::newRow("unknown verb") << "[ExitProgman(1)]" << GroupError::UnknownVerb;
+    QTest::newRow("no verb") << "[(x)]" << GroupError::UnknownVerb;
     QTest::newRow("a good command before a bad one refuses both")
-        << "[CreateGroup(A)][Reload(A)]";
-    QTest::newRow("too few arguments") << "[CreateGroup()]";
-    QTest::newRow("too many arguments") << "[DeleteGroup(A,0,1)]";
-    QTest::newRow("show group without a show command") << "[ShowGroup(A)]";
-    QTest::newRow("bracket in a bare argument") << "[AddItem(a]b)]";
+        << "[CreateGroup(A)][Reload(A)]" << GroupError::UnknownVerb;
+    QTest::newRow("too few arguments") << "[CreateGroup()]" << GroupError::WrongArgumentCount;
+    QTest::newRow("too many arguments") << "[DeleteGroup(A,0,1)]" << GroupError::WrongArgumentCount;
+    QTest::newRow("show group without a show command") << "[ShowGroup(A)]" << GroupError::WrongArgumentCount;
+    QTest::newRow("bracket in a bare argument") << "[AddItem(a]b)]" << GroupError::BadSyntax;
 }
 
 void CommandParserTest::refused()
 {
     QFETCH(QString, text);
-    const progman::ParseResult result = progman::parseCommands(text);
-    QVERIFY2(!result.ok(), qPrintable(describe(result)));
-    QVERIFY(result.commands.isEmpty());
+    QFETCH(GroupError, code);
+    const auto result = progman::parseCommands(text);
+    QVERIFY2(!result.ok(), qPrintable(result ? describe(*result) : QString()));
+    QCOMPARE(result.failure().code, code);
+    QVERIFY(!result.failure().text.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(CommandParserTest)

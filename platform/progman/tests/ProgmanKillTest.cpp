@@ -91,7 +91,7 @@ void ProgmanKillTest::noLauncherIsLooseAfterAKillAtAnyPoint()
         conversation.setLink(QLatin1String(dde::kShellService), QLatin1String(dde::kShellTopic));
         QVERIFY(conversation.open());
         for (const QByteArray &command : commands())
-            conversation.execute(command); // fails once the service is gone
+            static_cast<void>(conversation.execute(command)); // fails once the service is gone
         conversation.close();
         const progman::MenuStore store(progman::MenuDirectories::under(data, config));
         QTRY_VERIFY_WITH_TIMEOUT(service.state() == QProcess::NotRunning

@@ -28,6 +28,8 @@
 
 namespace {
 
+using progman::GroupError;
+
 struct Item
 {
     const char *title;
@@ -275,13 +277,13 @@ class LoggedAppFolders final : public progman::AppFolders
 {
 public:
     explicit LoggedAppFolders(ChangeLog &log) : m_log(log) {}
-    QString write(const QString &id, const QString &, const QStringList &apps,
-                  const QStringList &categories) override
+    progman::Outcome write(const QString &id, const QString &, const QStringList &apps,
+                           const QStringList &categories) override
     {
         m_log.note(QStringLiteral("folder %1 [%2] {%3}").arg(id, apps.join(u' '), categories.join(u' ')));
         return {};
     }
-    QString remove(const QString &id) override
+    progman::Outcome remove(const QString &id) override
     {
         m_log.note(QStringLiteral("folder %1 removed").arg(id));
         return {};
@@ -574,83 +576,116 @@ void ProgramGroupsTest::refusedCommandsChangeNothing_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("freshService"); // no current group yet
+    QTest::addColumn<GroupError>("code");
 
     QTest::newRow("no current group") << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",x)]")
-                                      << true;
-    QTest::newRow("bad syntax") << QByteArray("[CreateGroup(Other)") << false;
-    QTest::newRow("unknown verb") << QByteArray("[Reload(Ledgra)]") << false;
-    QTest::newRow("not UTF-8") << QByteArray("[CreateGroup(\xff\xfe)]") << false;
+                                      << true << GroupError::NoCurrentGroup;
+    QTest::newRow("bad syntax") << QByteArray("[CreateGroup(Other)") << false << GroupError::BadSyntax;
+    QTest::newRow("unknown verb") << QByteArray("[Reload(Ledgra)]") << false << GroupError::UnknownVerb;
+    QTest::newRow("not UTF-8") << QByteArray("[CreateGroup(\xff\xfe)]") << false << GroupError::NotUtf8;
     QTest::newRow("line break in a title")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"x\nExec=/bin/false\")]") << false;
-    QTest::newRow("control character in a group") << QByteArray("[CreateGroup(\"a\tb\")]") << false;
-    QTest::newRow("slash in a group") << QByteArray("[CreateGroup(a/b)]") << false;
-    QTest::newRow("blank group") << QByteArray("[CreateGroup(\"  \")]") << false;
-    QTest::newRow("missing file") << QByteArray("[AddItem(\"C:\\Ledgra\\Gone.txt\",x)]") << false;
-    QTest::newRow("a directory") << QByteArray("[AddItem(\"C:\\Ledgra\",x)]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"x\nExec=/bin/false\")]") << false
+        << GroupError::UnusableName;
+    QTest::newRow("control character in a group") << QByteArray("[CreateGroup(\"a\tb\")]") << false
+        << GroupError::UnusableName;
+    QTest::newRow("slash in a group") << QByteArray("[CreateGroup(a/b)]") << false
+        << GroupError::UnusableName;
+    QTest::newRow("blank group") << QByteArray("[CreateGroup(\"  \")]") << false << GroupError::UnusableName;
+    QTest::newRow("missing file") << QByteArray("[AddItem(\"C:\\Ledgra\\Gone.txt\",x)]") << false
+        << GroupError::NoSuchFile;
+    QTest::newRow("a directory") << QByteArray("[AddItem(\"C:\\Ledgra\",x)]") << false
+        << GroupError::NoSuchFile;
     QTest::newRow("unmapped drive") << QByteArray("[AddItem(\"D:\\Ledgra\\Readme.txt\",x)]")
-                                    << false;
+                                    << false << GroupError::NoSuchFile;
     QTest::newRow("invalid DOS name") << QByteArray("[AddItem(\"C:\\Ledgra\\a|b.txt\",x)]")
-                                      << false;
-    QTest::newRow("show unknown group") << QByteArray("[ShowGroup(Other,1)]") << false;
-    QTest::newRow("delete unknown group") << QByteArray("[DeleteGroup(Other)]") << false;
+                                      << false << GroupError::NotAFullPath;
+    QTest::newRow("show unknown group") << QByteArray("[ShowGroup(Other,1)]") << false
+        << GroupError::NoSuchGroup;
+    QTest::newRow("delete unknown group") << QByteArray("[DeleteGroup(Other)]") << false
+        << GroupError::NoSuchGroup;
 
     // Command lines that are not full DOS paths, each naming an installed file from C:\.
-    QTest::newRow("relative") << QByteArray("[AddItem(\"Ledgra\\Readme.txt\",x)]") << false;
+    QTest::newRow("relative") << QByteArray("[AddItem(\"Ledgra\\Readme.txt\",x)]") << false
+        << GroupError::NotAFullPath;
     // ".." stops at the root of C:, so this names C:\Ledgra\Readme.txt when resolved.
     QTest::newRow("relative, dot dot at the root")
-        << QByteArray("[AddItem(\"..\\Ledgra\\Readme.txt\",x)]") << false;
+        << QByteArray("[AddItem(\"..\\Ledgra\\Readme.txt\",x)]") << false << GroupError::NotAFullPath;
     QTest::newRow("rooted, no drive") << QByteArray("[AddItem(\"\\Ledgra\\Readme.txt\",x)]")
-                                      << false;
+                                      << false << GroupError::NotAFullPath;
     QTest::newRow("drive, not rooted") << QByteArray("[AddItem(\"C:Ledgra\\Readme.txt\",x)]")
-                                       << false;
+                                       << false << GroupError::NotAFullPath;
 
     // Characters that would make the menu file invalid XML or that no desktop entry may hold.
-    QTest::newRow("group U+FFFE") << QByteArray("[CreateGroup(a\xef\xbf\xbe)]") << false;
-    QTest::newRow("group U+FFFF") << QByteArray("[CreateGroup(\"\xef\xbf\xbf\")]") << false;
-    QTest::newRow("group U+FDD0") << QByteArray("[CreateGroup(\xef\xb7\x90)]") << false;
-    QTest::newRow("group U+FDEF") << QByteArray("[CreateGroup(x\xef\xb7\xafy)]") << false;
-    QTest::newRow("group U+1FFFE") << QByteArray("[CreateGroup(\xf0\x9f\xbf\xbe)]") << false;
-    QTest::newRow("group U+10FFFF") << QByteArray("[CreateGroup(\xf4\x8f\xbf\xbf)]") << false;
-    QTest::newRow("group U+0001") << QByteArray("[CreateGroup(a\x01)]") << false;
-    QTest::newRow("group escape") << QByteArray("[CreateGroup(\"\x1b[31m\")]") << false;
-    QTest::newRow("group U+0085") << QByteArray("[CreateGroup(\"a\xc2\x85" "b\")]") << false;
-    QTest::newRow("show group U+FFFE") << QByteArray("[ShowGroup(Ledgra\xef\xbf\xbe,1)]") << false;
+    QTest::newRow("group U+FFFE") << QByteArray("[CreateGroup(a\xef\xbf\xbe)]") << false
+        << GroupError::UnusableCharacter;
+    QTest::newRow("group U+FFFF") << QByteArray("[CreateGroup(\"\xef\xbf\xbf\")]") << false
+        << GroupError::UnusableCharacter;
+    QTest::newRow("group U+FDD0") << QByteArray("[CreateGroup(\xef\xb7\x90)]") << false
+        << GroupError::UnusableCharacter;
+    QTest::newRow("group U+FDEF") << QByteArray("[CreateGroup(x\xef\xb7\xafy)]") << false
+        << GroupError::UnusableCharacter;
+    QTest::newRow("group U+1FFFE") << QByteArray("[CreateGroup(\xf0\x9f\xbf\xbe)]") << false
+        << GroupError::UnusableCharacter;
+    QTest::newRow("group U+10FFFF") << QByteArray("[CreateGroup(\xf4\x8f\xbf\xbf)]") << false
+        << GroupError::UnusableCharacter;
+    QTest::newRow("group U+0001") << QByteArray("[CreateGroup(a\x01)]") << false
+        << GroupError::UnusableCharacter;
+    QTest::newRow("group escape") << QByteArray("[CreateGroup(\"\x1b[31m\")]") << false
+        << GroupError::UnusableCharacter;
+    QTest::newRow("group U+0085") << QByteArray("[CreateGroup(\"a\xc2\x85" "b\")]") << false
+        << GroupError::UnusableName;
+    QTest::newRow("show group U+FFFE") << QByteArray("[ShowGroup(Ledgra\xef\xbf\xbe,1)]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("title U+FFFE")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xef\xbf\xbeme)]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xef\xbf\xbeme)]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("title U+FDD5")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\xef\xb7\x95)]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\xef\xb7\x95)]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("title U+0008")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"a\x08\")]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\"a\x08\")]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("icon argument U+FFFF")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme,\xef\xbf\xbf)]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme,\xef\xbf\xbf)]") << false
+        << GroupError::UnusableCharacter;
     // Bidirectional controls reorder what a menu shows: "Readme<U+202E>txt.exe" reads as one thing
     // and is another.
-    QTest::newRow("group U+202E") << QByteArray("[CreateGroup(Ledgra\xe2\x80\xae)]") << false;
-    QTest::newRow("group U+202A") << QByteArray("[CreateGroup(\xe2\x80\xaaLedgra)]") << false;
+    QTest::newRow("group U+202E") << QByteArray("[CreateGroup(Ledgra\xe2\x80\xae)]") << false
+        << GroupError::UnusableCharacter;
+    QTest::newRow("group U+202A") << QByteArray("[CreateGroup(\xe2\x80\xaaLedgra)]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("title U+202E")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme\xe2\x80\xaetxt.exe)]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme\xe2\x80\xaetxt.exe)]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("title U+2066")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\xe2\x81\xa6Readme)]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",\xe2\x81\xa6Readme)]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("title U+2069")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme\xe2\x81\xa9)]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Readme\xe2\x81\xa9)]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("title U+200E")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xe2\x80\x8eme)]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xe2\x80\x8eme)]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("title U+200F")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xe2\x80\x8fme)]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xe2\x80\x8fme)]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("title U+061C")
-        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xd8\x9cme)]") << false;
+        << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Read\xd8\x9cme)]") << false
+        << GroupError::UnusableCharacter;
     // The whole text is refused: the good command before the bad one is not carried out.
     QTest::newRow("second command U+FFFE")
-        << QByteArray("[CreateGroup(Fine)][CreateGroup(a\xef\xbf\xbe)]") << false;
+        << QByteArray("[CreateGroup(Fine)][CreateGroup(a\xef\xbf\xbe)]") << false
+        << GroupError::UnusableCharacter;
     QTest::newRow("item before a bad group")
         << QByteArray("[AddItem(\"C:\\Ledgra\\Readme.txt\",Again)][CreateGroup(\xef\xbf\xbf)]")
-        << false;
+        << false << GroupError::UnusableCharacter;
 }
 
 void ProgramGroupsTest::refusedCommandsChangeNothing()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, freshService);
+    QFETCH(GroupError, code);
     Fixture f;
     f.makeTarget(QStringLiteral("Ledgra"));
     progman::ProgramGroups service = f.service();
@@ -662,7 +697,9 @@ void ProgramGroupsTest::refusedCommandsChangeNothing()
     progman::ProgramGroups &target = freshService ? fresh : service;
     const std::optional<QString> currentBefore = target.currentGroup(kClient);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^(refused|did not)")));
-    QVERIFY(!target.execute(kClient, text + '\0'));
+    const progman::Outcome done = target.execute(kClient, text + '\0');
+    QVERIFY(!done);
+    QCOMPARE(done.failure().code, code);
     QCOMPARE(f.snapshot(), before);
     QCOMPARE(f.settingsText(), settingsBefore);
     // A text that asked for a group, refused, leaves none to add to.
@@ -965,12 +1002,13 @@ void ProgramGroupsTest::aFailedWriteKeepsTheOldLauncher()
     small.rlim_cur = static_cast<rlim_t>(before.size() + 8);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write .*\\.desktop")));
-    const bool done = service.execute(
+    const progman::Outcome done = service.execute(
         kClient, "[AddItem(\"C:\\Ledgra in a folder of a longer name\\Readme.txt\",Readme)]");
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!done);
+    QCOMPARE(done.failure().code, GroupError::WriteFailed);
     QVERIFY(launcher.open(QIODevice::ReadOnly));
     QCOMPARE(launcher.readAll(), before);
     const QStringList left = QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden);
