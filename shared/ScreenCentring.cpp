@@ -8,21 +8,21 @@
 namespace shared {
 
 ScreenCentring::ScreenCentring(QWidget &window)
-    : QObject(&window), window_(window)
+    : QObject(&window), m_window(window)
 {
-    window_.installEventFilter(this);
+    m_window.installEventFilter(this);
 }
 
 bool ScreenCentring::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &window_ && event->type() == QEvent::Show) {
-        window_.removeEventFilter(this);
-        const QScreen *screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
+    if (watched == &m_window && event->type() == QEvent::Show) {
+        m_window.removeEventFilter(this);
+        const QScreen *screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
         if (screen) {
-            const QRect frame = window_.frameGeometry();
-            const QPoint delta = window_.pos() - frame.topLeft();
+            const QRect frame = m_window.frameGeometry();
+            const QPoint delta = m_window.pos() - frame.topLeft();
             const QRect available = screen->geometry();
-            window_.move(available.center() - QPoint(frame.width() / 2, frame.height() / 2) + delta);
+            m_window.move(available.center() - QPoint(frame.width() / 2, frame.height() / 2) + delta);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -8,7 +8,7 @@
 namespace shared {
 
 TransientOwner::TransientOwner(QWidget &owner)
-    : QObject(&owner), owner_(owner)
+    : QObject(&owner), m_owner(owner)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -21,8 +21,8 @@ bool TransientOwner::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         QWindow *window = widget->windowHandle();
-        QWindow *owner = owner_.windowHandle();
-        if (widget->isWindow() && widget->windowType() == Qt::Dialog && widget != &owner_ && window
+        QWindow *owner = m_owner.windowHandle();
+        if (widget->isWindow() && widget->windowType() == Qt::Dialog && widget != &m_owner && window
             && owner && !window->transientParent())
             window->setTransientParent(owner);
     }

@@ -22,7 +22,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget &owner_;
+    QWidget &m_owner;
 };
 
 } // namespace shared

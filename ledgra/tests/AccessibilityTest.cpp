@@ -60,20 +60,20 @@ class AccessibilityTest final : public QObject
 {
     Q_OBJECT
 private:
-    std::shared_ptr<RecordingPrintService::Log> log_;
-    std::optional<ledgra::Startup> windows_;
+    std::shared_ptr<RecordingPrintService::Log> m_log;
+    std::optional<ledgra::Startup> m_windows;
 
 private slots:
     void init()
     {
-        log_ = std::make_shared<RecordingPrintService::Log>();
-        windows_.emplace(640, std::make_unique<RecordingPrintService>(log_));
+        m_log = std::make_shared<RecordingPrintService::Log>();
+        m_windows.emplace(640, std::make_unique<RecordingPrintService>(m_log));
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
 
     void cleanup()
     {
-        windows_.reset();
+        m_windows.reset();
         LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(Form6->SpinEdit1->text(), afterOk);
 
         Form1->Button1Click();
-        QCOMPARE(log_->penWidths, QList<int>{Form6->SpinEdit1->value()});
+        QCOMPARE(m_log->penWidths, QList<int>{Form6->SpinEdit1->value()});
     }
 
     // The print command reads the width in range even where the box holds a value outside it.
@@ -235,7 +235,7 @@ private slots:
         Form6->SpinEdit1->setText(text);
         QCOMPARE(Form6->SpinEdit1->text(), text);
         Form1->Button1Click();
-        QCOMPARE(log_->penWidths, QList<int>{pen});
+        QCOMPARE(m_log->penWidths, QList<int>{pen});
     }
 
     // After "+" and "-" a screen reader reads the counter's new value as its name.

@@ -143,21 +143,21 @@ class CommandLineFileTest final : public QObject
     Q_OBJECT
 
 private:
-    std::optional<QTemporaryDir> dir_;
-    QString path(const QString &name) const { return dir_->filePath(name); }
+    std::optional<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
 
 private slots:
     void init()
     {
-        dir_.emplace();
-        QVERIFY(dir_->isValid());
+        m_dir.emplace();
+        QVERIFY(m_dir->isValid());
     }
 
     void cleanup()
     {
         // A folder a row made read-only must be emptied all the same.
         QFile::setPermissions(path(QStringLiteral("locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        dir_.reset();
+        m_dir.reset();
     }
 
     void ruledSheetsOnThePaperAskedFor_data()
@@ -177,7 +177,7 @@ private slots:
                                          + arguments({"--sheets", "3", "--short", "--stave-width", "3", "--resolution", "400"}));
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
         QCOMPARE(run.standardError, QString());
-        QCOMPARE(entriesIn(dir_->path()), QStringList{QStringLiteral("sheets.pdf")});
+        QCOMPARE(entriesIn(m_dir->path()), QStringList{QStringLiteral("sheets.pdf")});
         const QString fault = sheetsFault(pdf, 3, paper, 400, ScoreKind::Short, 3);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
@@ -279,7 +279,7 @@ private slots:
         QVERIFY2(run.standardError.startsWith(QStringLiteral("ledgra: ") + message), qPrintable(run.standardError));
         QCOMPARE(run.standardError.contains(QStringLiteral("Usage: ledgra")), usage);
         QCOMPARE(run.standardOutput, QString());
-        QCOMPARE(entriesIn(dir_->path()), QStringList());
+        QCOMPARE(entriesIn(m_dir->path()), QStringList());
     }
 
     // Command lines that once ended in the toolkit's abort (exit 134) with no display, and
@@ -322,7 +322,7 @@ private slots:
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         QProcess process;
         prepareLedgra(process, commandLine, environment);
-        process.setWorkingDirectory(dir_->path());
+        process.setWorkingDirectory(m_dir->path());
         process.start();
         const CommandRun run = finishRun(process);
         QVERIFY(run.finished);
@@ -415,7 +415,7 @@ private slots:
         const QByteArray before("what the file held\n");
         QProcess process;
         prepareLedgra(process, {QStringLiteral("--output"), name, QStringLiteral("--sheets"), QStringLiteral("2")});
-        process.setWorkingDirectory(dir_->path());
+        process.setWorkingDirectory(m_dir->path());
         if (intoAFile) {
             writeFile(appended, before);
             process.setStandardOutputFile(appended, QIODevice::Append);
@@ -433,7 +433,7 @@ private slots:
             written.remove(0, before.size());
         }
         // Nothing else made: no file named "-", no temporary file.
-        QCOMPARE(entriesIn(dir_->path()), intoAFile ? QStringList{QStringLiteral("appended")} : QStringList());
+        QCOMPARE(entriesIn(m_dir->path()), intoAFile ? QStringList{QStringLiteral("appended")} : QStringList());
         const QString pdf = path(QStringLiteral("read.pdf"));
         writeFile(pdf, written);
         const QString fault = sheetsFault(pdf, 2, pageSizeInPoints(pdf), 600, ScoreKind::Full, 2);
@@ -470,7 +470,7 @@ private slots:
         });
         QProcess process;
         prepareLedgra(process, {QStringLiteral("--output"), name});
-        process.setWorkingDirectory(dir_->path());
+        process.setWorkingDirectory(m_dir->path());
         process.setChildProcessModifier([terminal] { dup2(terminal, STDOUT_FILENO); });
         process.start();
         close(terminal);
@@ -482,7 +482,7 @@ private slots:
                      && run.standardError.contains(QStringLiteral("terminal")),
                  qPrintable(run.standardError));
         QVERIFY2(shown.isEmpty(), shown.left(40).constData());
-        QCOMPARE(entriesIn(dir_->path()), QStringList());
+        QCOMPARE(entriesIn(m_dir->path()), QStringList());
     }
 
     // An existing FIFO is written into, for its reader, and stays a FIFO.
@@ -514,7 +514,7 @@ private slots:
         reader.join();
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
         QCOMPARE(fileKind(fifo).first, mode_t(S_IFIFO));
-        QCOMPARE(entriesIn(dir_->path()), QStringList{QStringLiteral("sheets.fifo")});
+        QCOMPARE(entriesIn(m_dir->path()), QStringList{QStringLiteral("sheets.fifo")});
         const QString pdf = path(QStringLiteral("read.pdf"));
         writeFile(pdf, received);
         const QString fault = sheetsFault(pdf, 1, pageSizeInPoints(pdf), 600, ScoreKind::Short, 2);
@@ -550,7 +550,7 @@ private slots:
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 128 + SIGINT);
         QCOMPARE(run.standardError, QStringLiteral("ledgra: stopped: %1 was not written\n").arg(pdf));
-        QCOMPARE(entriesIn(dir_->path()), QStringList());
+        QCOMPARE(entriesIn(m_dir->path()), QStringList());
     }
 
     // A device is written into and stays the device; as root this once replaced /dev/null with a
@@ -603,7 +603,7 @@ private slots:
         QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.standardError));
         QCOMPARE(contentsOf(link), QByteArray("the old sheets"));
         QCOMPARE(fileKind(pdf).first, mode_t(S_IFREG));
-        QCOMPARE(entriesIn(dir_->path()), (QStringList{QStringLiteral("old-sheets.pdf"), QStringLiteral("sheets.pdf")}));
+        QCOMPARE(entriesIn(m_dir->path()), (QStringList{QStringLiteral("old-sheets.pdf"), QStringLiteral("sheets.pdf")}));
         const QString fault = sheetsFault(pdf, 2, pageSizeInPoints(pdf), 600, ScoreKind::Full, 2);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
@@ -628,7 +628,7 @@ private slots:
         const QStringList arguments{QStringLiteral("--output"), pdf, QStringLiteral("--sheets"), QStringLiteral("5")};
         CommandRun run;
         if (folder == QLatin1String("locked")) {
-            QVERIFY(QDir(dir_->path()).mkdir(folder));
+            QVERIFY(QDir(m_dir->path()).mkdir(folder));
             QVERIFY(QFile::setPermissions(path(folder), QFile::ReadOwner | QFile::ExeOwner));
             // Permission bits do not stop root: for root the folder is a read-only mount.
             if (geteuid() == 0) {
@@ -646,7 +646,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.standardError.startsWith(QStringLiteral("ledgra: cannot write %1: ").arg(pdf)),
                  qPrintable(run.standardError));
-        QCOMPARE(entriesIn(dir_->path()), leftInTheTestFolder);
+        QCOMPARE(entriesIn(m_dir->path()), leftInTheTestFolder);
     }
 
     // A write that fails part way (here the file-size limit, which binds root too) or a signal
@@ -687,7 +687,7 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.standardError.startsWith(message.arg(pdf)), qPrintable(run.standardError));
         QCOMPARE(contentsOf(pdf), QByteArray("the old sheets"));
-        QCOMPARE(entriesIn(dir_->path()), QStringList{QStringLiteral("sheets.pdf")});
+        QCOMPARE(entriesIn(m_dir->path()), QStringList{QStringLiteral("sheets.pdf")});
     }
 };
 

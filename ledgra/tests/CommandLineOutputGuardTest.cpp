@@ -89,21 +89,21 @@ class CommandLineOutputGuardTest final : public QObject
     Q_OBJECT
 
 private:
-    std::optional<QTemporaryDir> dir_;
-    QString path(const QString &name) const { return dir_->filePath(name); }
+    std::optional<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
 
 private slots:
     void init()
     {
-        dir_.emplace();
-        QVERIFY(dir_->isValid());
+        m_dir.emplace();
+        QVERIFY(m_dir->isValid());
     }
 
     void cleanup()
     {
         if (privateMounts)
             umount2(QFile::encodeName(path(QStringLiteral("disk"))).constData(), MNT_DETACH);
-        dir_.reset();
+        m_dir.reset();
     }
 
     // The output on a file system with no room left: the sheets' last buffered write (one

@@ -59,17 +59,17 @@ class CommandLineSystemsTest final : public QObject
     Q_OBJECT
 
 private:
-    std::optional<QTemporaryDir> dir_;
-    QString path(const QString &name) const { return dir_->filePath(name); }
+    std::optional<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
 
 private slots:
     void init()
     {
-        dir_.emplace();
-        QVERIFY(dir_->isValid());
+        m_dir.emplace();
+        QVERIFY(m_dir->isValid());
     }
 
-    void cleanup() { dir_.reset(); }
+    void cleanup() { m_dir.reset(); }
 
     // Each row: the options, the page they should give (systems, staves, staff height, bars),
     // how many systems that makes on the paper, and the pen.
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.standardError.startsWith(QStringLiteral("ledgra: ") + message), qPrintable(run.standardError));
         QCOMPARE(run.standardError.contains(QStringLiteral("Usage: ledgra")), usage);
-        QCOMPARE(entriesIn(dir_->path()), QStringList());
+        QCOMPARE(entriesIn(m_dir->path()), QStringList());
     }
 
     // Systems that do not fit are refused before the output is opened: a FIFO that nobody reads
@@ -323,7 +323,7 @@ private slots:
         QFile old(file);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("the old sheets"));
-        QCOMPARE(entriesIn(dir_->path()), (QStringList{QStringLiteral("sheets.fifo"), QStringLiteral("sheets.pdf")}));
+        QCOMPARE(entriesIn(m_dir->path()), (QStringList{QStringLiteral("sheets.fifo"), QStringLiteral("sheets.pdf")}));
     }
 };
 

@@ -31,11 +31,11 @@ class FormsTest final : public QObject
 {
     Q_OBJECT
 private:
-    std::optional<ledgra::Startup> windows_;
+    std::optional<ledgra::Startup> m_windows;
 
     void start(int screenWidth = 640)
     {
-        windows_.emplace(screenWidth,
+        m_windows.emplace(screenWidth,
                          std::make_unique<RecordingPrintService>(
                              std::make_shared<RecordingPrintService::Log>()));
     }
@@ -68,7 +68,7 @@ private:
 private slots:
     void cleanup()
     {
-        windows_.reset();
+        m_windows.reset();
         QVERIFY(Form1 == nullptr && Form6 == nullptr);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();

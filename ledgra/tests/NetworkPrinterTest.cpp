@@ -47,15 +47,15 @@ class NetworkPrinterTest final : public QObject
 
 private:
     // The user's lpoptions are the test's own.
-    QTemporaryDir home_;
+    QTemporaryDir m_home;
 
 private slots:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("LEDGRA_PRINTED"))
             QFAIL("run through ctest: network-peers.sh starts the peers and sets the environment");
-        QVERIFY(home_.isValid());
-        qputenv("HOME", home_.path().toLocal8Bit());
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toLocal8Bit());
     }
 
     void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
@@ -126,8 +126,8 @@ private slots:
     {
         QTemporaryDir printed;
         QVERIFY(printed.isValid());
-        QVERIFY(QDir(home_.path()).mkpath(QStringLiteral(".cups")));
-        QFile options(home_.filePath(QStringLiteral(".cups/lpoptions")));
+        QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral(".cups")));
+        QFile options(m_home.filePath(QStringLiteral(".cups/lpoptions")));
         QVERIFY(options.open(QIODevice::WriteOnly));
         options.write("Dest Ledgra_Late_Printer media=iso_a4_210x297mm\n");
         options.close();

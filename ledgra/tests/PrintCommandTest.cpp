@@ -54,71 +54,71 @@ class SpoolingPrintService final : public print::PrintService
 {
 public:
     explicit SpoolingPrintService(std::shared_ptr<Spool> spool)
-        : spool_(std::move(spool))
+        : m_spool(std::move(spool))
     {
     }
 
     void showPrintDialog(QWidget *) override
     {
-        ++spool_->dialogs;
-        if (commandOpen_ && spool_->confirmDialog) {
+        ++m_spool->dialogs;
+        if (m_commandOpen && m_spool->confirmDialog) {
             emit failed({print::PrintError::InProgress, QStringLiteral("Printing in progress")});
             return;
         }
-        emit dialogFinished(spool_->confirmDialog);
-        if (spool_->confirmDialog) {
-            commandOpen_ = true;
+        emit dialogFinished(m_spool->confirmDialog);
+        if (m_spool->confirmDialog) {
+            m_commandOpen = true;
             readySoon();
         }
     }
     void setPenWidth(int devicePixels) override
     {
-        ++spool_->penWidthsSet;
-        penWidth_ = devicePixels;
+        ++m_spool->penWidthsSet;
+        m_penWidth = devicePixels;
     }
     void beginDocument() override
     {
-        if (open_)
+        if (m_open)
             throw print::PrintFailure(print::PrintError::InProgress, "Printing in progress");
-        if (spool_->documents.size() + 1 == spool_->failAtDocument)
+        if (m_spool->documents.size() + 1 == m_spool->failAtDocument)
             throw print::PrintFailure(print::PrintError::NotReady, "Printer cannot be opened");
-        open_ = true;
-        spool_->documents.append(Document{penWidth_, {}, false});
+        m_open = true;
+        m_spool->documents.append(Document{m_penWidth, {}, false});
     }
-    QSize pageSize() const override { return spool_->page; }
+    QSize pageSize() const override { return m_spool->page; }
     void moveAndDraw(QPoint from, QPoint to) override
     {
-        spool_->documents.last().lines.append(QLine(from, to));
+        m_spool->documents.last().lines.append(QLine(from, to));
     }
     // The spooler takes the document; the next one is asked for once the events that came
     // meanwhile have been handled.
     void endDocument() override
     {
-        spool_->documents.last().ended = true;
-        open_ = false;
-        if (spool_->whileSpooling)
-            spool_->whileSpooling(int(spool_->documents.size()));
+        m_spool->documents.last().ended = true;
+        m_open = false;
+        if (m_spool->whileSpooling)
+            m_spool->whileSpooling(int(m_spool->documents.size()));
         readySoon();
     }
     void endPrintCommand() override
     {
-        commandOpen_ = false;
-        ++spool_->commandsEnded;
+        m_commandOpen = false;
+        ++m_spool->commandsEnded;
     }
 
 private:
     void readySoon()
     {
         QMetaObject::invokeMethod(this, [this] {
-            if (commandOpen_)
+            if (m_commandOpen)
                 emit readyForDocument();
         }, Qt::QueuedConnection);
     }
 
-    std::shared_ptr<Spool> spool_;
-    int penWidth_ = 1;
-    bool open_ = false;
-    bool commandOpen_ = false;
+    std::shared_ptr<Spool> m_spool;
+    int m_penWidth = 1;
+    bool m_open = false;
+    bool m_commandOpen = false;
 };
 
 QList<QLine> ruled(QSize page, ScoreKind kind)
@@ -137,42 +137,42 @@ class PrintCommandTest final : public QObject
     Q_OBJECT
 
 private:
-    std::shared_ptr<Spool> spool_;
-    std::optional<ledgra::Startup> windows_;
-    std::optional<MessageBoxRecorder> boxes_;
+    std::shared_ptr<Spool> m_spool;
+    std::optional<ledgra::Startup> m_windows;
+    std::optional<MessageBoxRecorder> m_boxes;
 
     // Clicks Print and lets the command run until it has handed over its last document.
     void clickPrint()
     {
-        const int commands = spool_->commandsEnded;
+        const int commands = m_spool->commandsEnded;
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        if (spool_->confirmDialog)
-            QTRY_VERIFY(spool_->commandsEnded > commands);
+        if (m_spool->confirmDialog)
+            QTRY_VERIFY(m_spool->commandsEnded > commands);
     }
 
 private slots:
     void init()
     {
-        spool_ = std::make_shared<Spool>();
-        windows_.emplace(640, std::make_unique<SpoolingPrintService>(spool_));
-        boxes_.emplace();
+        m_spool = std::make_shared<Spool>();
+        m_windows.emplace(640, std::make_unique<SpoolingPrintService>(m_spool));
+        m_boxes.emplace();
     }
 
     void cleanup()
     {
-        boxes_.reset();
-        windows_.reset();
+        m_boxes.reset();
+        m_windows.reset();
         LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
     void cancelledDialogPrintsNothing()
     {
-        spool_->confirmDialog = false;
+        m_spool->confirmDialog = false;
         clickPrint();
-        QCOMPARE(spool_->dialogs, 1);
-        QCOMPARE(spool_->penWidthsSet, 0);
-        QVERIFY(spool_->documents.isEmpty());
-        QVERIFY(boxes_->boxes().isEmpty());
+        QCOMPARE(m_spool->dialogs, 1);
+        QCOMPARE(m_spool->penWidthsSet, 0);
+        QVERIFY(m_spool->documents.isEmpty());
+        QVERIFY(m_boxes->boxes().isEmpty());
     }
 
     void printsTheRunAsOnePageDocuments_data()
@@ -198,15 +198,15 @@ private slots:
         Form6->SpinEdit1->setText(staveWidth);
 
         clickPrint();
-        QCOMPARE(spool_->penWidthsSet, 1);
-        QCOMPARE(spool_->documents.size(), run.toInt());
-        const auto expected = ruled(spool_->page, shortScore ? ScoreKind::Short : ScoreKind::Full);
-        for (const Document &document : spool_->documents) {
+        QCOMPARE(m_spool->penWidthsSet, 1);
+        QCOMPARE(m_spool->documents.size(), run.toInt());
+        const auto expected = ruled(m_spool->page, shortScore ? ScoreKind::Short : ScoreKind::Full);
+        for (const Document &document : m_spool->documents) {
             QVERIFY(document.ended);
             QCOMPARE(document.penWidth, pen);
             QCOMPARE(document.lines, expected);
         }
-        QVERIFY(boxes_->boxes().isEmpty());
+        QVERIFY(m_boxes->boxes().isEmpty());
     }
 
     void printRunChangedDuringTheRunDecidesAfterEachSheet_data()
@@ -229,7 +229,7 @@ private slots:
         QFETCH(int, changedTo);
         QFETCH(int, printed);
         Form1->Label2->setText(QString::number(run));
-        spool_->whileSpooling = [=](int sheet) {
+        m_spool->whileSpooling = [=](int sheet) {
             if (sheet != changedAtSheet)
                 return;
             // As the user would: "+" or "-" clicked while the sheet is spooled.
@@ -241,32 +241,32 @@ private slots:
         };
         clickPrint();
         QCOMPARE(Form1->Label2->text(), QString::number(changedTo));
-        QCOMPARE(spool_->documents.size(), printed);
+        QCOMPARE(m_spool->documents.size(), printed);
     }
 
     void scoreChoiceAppliesFromTheNextSheet()
     {
         Form1->Label2->setText(QStringLiteral("3"));
-        spool_->whileSpooling = [](int sheet) {
+        m_spool->whileSpooling = [](int sheet) {
             if (sheet == 1)
                 QTimer::singleShot(0, [] { QTest::mouseClick(Form1->RadioButton2, Qt::LeftButton); });
         };
         clickPrint();
-        QCOMPARE(spool_->documents.size(), 3);
-        QCOMPARE(spool_->documents[0].lines, ruled(spool_->page, ScoreKind::Full));
-        QCOMPARE(spool_->documents[1].lines, ruled(spool_->page, ScoreKind::Short));
-        QCOMPARE(spool_->documents[2].lines, ruled(spool_->page, ScoreKind::Short));
+        QCOMPARE(m_spool->documents.size(), 3);
+        QCOMPARE(m_spool->documents[0].lines, ruled(m_spool->page, ScoreKind::Full));
+        QCOMPARE(m_spool->documents[1].lines, ruled(m_spool->page, ScoreKind::Short));
+        QCOMPARE(m_spool->documents[2].lines, ruled(m_spool->page, ScoreKind::Short));
     }
 
     void staveWidthIsReadOncePerCommand()
     {
         Form1->Label2->setText(QStringLiteral("2"));
-        spool_->whileSpooling = [](int) { Form6->SpinEdit1->setText(QStringLiteral("7")); };
+        m_spool->whileSpooling = [](int) { Form6->SpinEdit1->setText(QStringLiteral("7")); };
         clickPrint();
-        QCOMPARE(spool_->documents[0].penWidth, 2);
-        QCOMPARE(spool_->documents[1].penWidth, 2);
+        QCOMPARE(m_spool->documents[0].penWidth, 2);
+        QCOMPARE(m_spool->documents[1].penWidth, 2);
         clickPrint();
-        QCOMPARE(spool_->documents[2].penWidth, 7);
+        QCOMPARE(m_spool->documents[2].penWidth, 7);
     }
 
     void eachFlagIsTestedOnItsOwn_data()
@@ -291,11 +291,11 @@ private slots:
 
         QList<QLine> expected;
         if (full)
-            expected += ruled(spool_->page, ScoreKind::Full);
+            expected += ruled(m_spool->page, ScoreKind::Full);
         if (brief)
-            expected += ruled(spool_->page, ScoreKind::Short);
-        QCOMPARE(spool_->documents.size(), 2);
-        for (const Document &document : spool_->documents) {
+            expected += ruled(m_spool->page, ScoreKind::Short);
+        QCOMPARE(m_spool->documents.size(), 2);
+        for (const Document &document : m_spool->documents) {
             QVERIFY(document.ended);
             QCOMPARE(document.lines, expected);
         }
@@ -304,37 +304,37 @@ private slots:
     void layoutFollowsThePageSizeOfEachSheet()
     {
         Form1->Label2->setText(QStringLiteral("2"));
-        spool_->page = QSize(0, 0);
-        spool_->whileSpooling = [this](int) { spool_->page = QSize(2400, 3300); };
+        m_spool->page = QSize(0, 0);
+        m_spool->whileSpooling = [this](int) { m_spool->page = QSize(2400, 3300); };
         clickPrint();
-        QCOMPARE(spool_->documents[0].lines, ruled(QSize(0, 0), ScoreKind::Full));
-        QCOMPARE(spool_->documents[1].lines, ruled(QSize(2400, 3300), ScoreKind::Full));
+        QCOMPARE(m_spool->documents[0].lines, ruled(QSize(0, 0), ScoreKind::Full));
+        QCOMPARE(m_spool->documents[1].lines, ruled(QSize(2400, 3300), ScoreKind::Full));
     }
 
     void serviceErrorEndsTheCommandInTheErrorReport()
     {
         Form1->Label2->setText(QStringLiteral("5"));
-        spool_->failAtDocument = 3;
+        m_spool->failAtDocument = 3;
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QTRY_COMPARE(boxes_->boxes().size(), 1);
-        QCOMPARE(spool_->documents.size(), 2);
-        QVERIFY(spool_->documents[0].ended && spool_->documents[1].ended);
-        QCOMPARE(boxes_->boxes()[0].text, QStringLiteral("Printer cannot be opened."));
-        QCOMPARE(boxes_->boxes()[0].icon, QMessageBox::Critical);
+        QTRY_COMPARE(m_boxes->boxes().size(), 1);
+        QCOMPARE(m_spool->documents.size(), 2);
+        QVERIFY(m_spool->documents[0].ended && m_spool->documents[1].ended);
+        QCOMPARE(m_boxes->boxes()[0].text, QStringLiteral("Printer cannot be opened."));
+        QCOMPARE(m_boxes->boxes()[0].icon, QMessageBox::Critical);
     }
 
     void printConfirmedAgainDuringARunIsRefused()
     {
         Form1->Label2->setText(QStringLiteral("3"));
-        spool_->whileSpooling = [](int sheet) {
+        m_spool->whileSpooling = [](int sheet) {
             if (sheet == 1)
                 QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); });
         };
         clickPrint();
-        QCOMPARE(spool_->dialogs, 2);
-        QCOMPARE(spool_->penWidthsSet, 1);
-        QCOMPARE(spool_->documents.size(), 3);
-        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Printing in progress.")});
+        QCOMPARE(m_spool->dialogs, 2);
+        QCOMPARE(m_spool->penWidthsSet, 1);
+        QCOMPARE(m_spool->documents.size(), 3);
+        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Printing in progress.")});
     }
 
     // The quit request is not held back until the run's last sheet: the program's loop ends
@@ -342,7 +342,7 @@ private slots:
     void quitDuringARunEndsTheProgramAfterTheSheetUnderWay()
     {
         Form1->Label2->setText(QStringLiteral("50"));
-        spool_->whileSpooling = [](int sheet) {
+        m_spool->whileSpooling = [](int sheet) {
             if (sheet == 2)
                 QTimer::singleShot(0, [] { QTest::mouseClick(Form1->Button2, Qt::LeftButton); });
         };
@@ -352,7 +352,7 @@ private slots:
         connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
         watchdog.start(10000);
         const int code = QApplication::exec();
-        sheetsWhenTheLoopEnded = int(spool_->documents.size());
+        sheetsWhenTheLoopEnded = int(m_spool->documents.size());
         QCOMPARE(code, 0);
         QVERIFY2(sheetsWhenTheLoopEnded >= 2 && sheetsWhenTheLoopEnded <= 3,
                  qPrintable(QString::number(sheetsWhenTheLoopEnded)));

@@ -96,10 +96,10 @@ class PrintConversationTest final : public QObject
     Q_OBJECT
 
 private:
-    QByteArray scheduler_;
-    QByteArray standInPath_;
-    int printRequests_ = 0;  // a whole 2-sheet print
-    int dialogRequests_ = 0; // printers and the chosen printer's details
+    QByteArray m_scheduler;
+    QByteArray m_standInPath;
+    int m_printRequests = 0;  // a whole 2-sheet print
+    int m_dialogRequests = 0; // printers and the chosen printer's details
 
     // A stand-in answering `answered` requests, the windows with the real service, and the
     // dialog answered with the default printer once its properties are there.
@@ -132,24 +132,24 @@ private slots:
     void initTestCase()
     {
         QApplication::setApplicationName(QStringLiteral("Ledgra"));
-        scheduler_ = qgetenv("CUPS_SERVER");
+        m_scheduler = qgetenv("CUPS_SERVER");
         QVERIFY2(!qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR"), "run through ctest: the private scheduler's fixture sets the environment");
-        standInPath_ = qgetenv("LEDGRA_CUPSD_DIR") + "/stand-in.sock";
+        m_standInPath = qgetenv("LEDGRA_CUPSD_DIR") + "/stand-in.sock";
 
         // The whole conversation, all of it answered.
         {
             const int before = lastJobId();
-            Session session(standInPath_, scheduler_, INT_MAX);
+            Session session(m_standInPath, m_scheduler, INT_MAX);
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
             QCOMPARE(jobsOnceThere(before, 2).size(), std::size_t(2));
             // Counted once the run has ended: its worker has hung up.
             QTRY_VERIFY(session.standIn.requests() > 0 && session.standIn.clientsConnected() == 0);
             QVERIFY2(session.boxes.boxes().isEmpty(), qPrintable(session.boxes.texts().join(u'\n')));
-            printRequests_ = session.standIn.requests();
+            m_printRequests = session.standIn.requests();
         }
         // The dialog's part of it.
         {
-            Session session(standInPath_, scheduler_, INT_MAX);
+            Session session(m_standInPath, m_scheduler, INT_MAX);
             delete session.answer;
             bool answered = false;
             answerNextPrintDialog([&answered](print::PrintDialog &dialog) {
@@ -160,23 +160,23 @@ private slots:
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);
             // Counted once the dialog's worker has gone with it.
             QTRY_VERIFY(answered && session.standIn.clientsConnected() == 0);
-            dialogRequests_ = session.standIn.requests();
+            m_dialogRequests = session.standIn.requests();
         }
         // Two requests for each sheet: its job, and its document.
-        QCOMPARE(printRequests_, dialogRequests_ + 4);
-        qInfo("a 2-sheet print is %d requests, %d of them for the dialog", printRequests_, dialogRequests_);
+        QCOMPARE(m_printRequests, m_dialogRequests + 4);
+        qInfo("a 2-sheet print is %d requests, %d of them for the dialog", m_printRequests, m_dialogRequests);
     }
 
     void cleanup()
     {
-        qputenv("CUPS_SERVER", scheduler_);
+        qputenv("CUPS_SERVER", m_scheduler);
         LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
     void silenceAtAnyRequestEndsInAMessage_data()
     {
         QTest::addColumn<int>("answered");
-        for (int answered = 0; answered < printRequests_; ++answered)
+        for (int answered = 0; answered < m_printRequests; ++answered)
             QTest::addRow("silent from request %d", answered + 1) << answered;
     }
 
@@ -188,7 +188,7 @@ private slots:
     {
         QFETCH(int, answered);
         const int before = lastJobId();
-        Session session(standInPath_, scheduler_, answered);
+        Session session(m_standInPath, m_scheduler, answered);
         const Liveness liveness;
         QElapsedTimer clock;
         clock.start();
@@ -243,10 +243,10 @@ private slots:
         QTest::addColumn<int>("boundMs");
         constexpr int kRunBound = 3000 + 1000 + 300;
         QTest::newRow("dialog open, printer list unanswered") << 0 << false << 1000;
-        QTest::newRow("dialog open, details unanswered") << dialogRequests_ - 1 << false << 1000;
-        QTest::newRow("a sheet's document unanswered in the run") << printRequests_ - 3 << false << kRunBound;
-        QTest::newRow("the last sheet unanswered after the command") << printRequests_ - 2 << false << kRunBound;
-        QTest::newRow("close box, a sheet's document unanswered") << printRequests_ - 3 << true << kRunBound;
+        QTest::newRow("dialog open, details unanswered") << m_dialogRequests - 1 << false << 1000;
+        QTest::newRow("a sheet's document unanswered in the run") << m_printRequests - 3 << false << kRunBound;
+        QTest::newRow("the last sheet unanswered after the command") << m_printRequests - 2 << false << kRunBound;
+        QTest::newRow("close box, a sheet's document unanswered") << m_printRequests - 3 << true << kRunBound;
     }
 
     void quitEndsTheProgramWhateverWaits()
@@ -254,8 +254,8 @@ private slots:
         QFETCH(int, answered);
         QFETCH(bool, closeBox);
         QFETCH(int, boundMs);
-        auto session = std::make_unique<Session>(standInPath_, scheduler_, answered);
-        if (answered < dialogRequests_)
+        auto session = std::make_unique<Session>(m_standInPath, m_scheduler, answered);
+        if (answered < m_dialogRequests)
             delete session->answer; // the dialog stays open
         QElapsedTimer clock;
         QTimer poll;
@@ -285,8 +285,8 @@ private slots:
     // no window left to tell it in, the terminal is told that the sheet may still be waiting.
     void quitWithASheetUnansweredSaysOnTheTerminalThatItMayWait()
     {
-        const int answered = printRequests_ - 3;
-        Session session(standInPath_, scheduler_, answered);
+        const int answered = m_printRequests - 3;
+        Session session(m_standInPath, m_scheduler, answered);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "^Printing was stopped; no sheet was sent; one more sheet may still be waiting in the queue of ledgra-600$")));
         QCOMPARE(printThenQuit([&] { return session.standIn.requests() > answered; },
@@ -299,10 +299,10 @@ private slots:
     void aSecondQuitEndsTheProgramAtOnce()
     {
         constexpr std::chrono::milliseconds patient{60000};
-        Session session(standInPath_, scheduler_, dialogRequests_, {patient, patient, kTiming.recovery});
+        Session session(m_standInPath, m_scheduler, m_dialogRequests, {patient, patient, kTiming.recovery});
         bool firstQuitWaited = false;
         QElapsedTimer clock;
-        const int code = printThenQuit([&] { return session.standIn.requests() > dialogRequests_; }, [&] {
+        const int code = printThenQuit([&] { return session.standIn.requests() > m_dialogRequests; }, [&] {
             QTest::mouseClick(Form1->Button2, Qt::LeftButton);
             // Run only if the first Quit left the event loop going.
             QTimer::singleShot(0, [&] {

@@ -34,8 +34,8 @@ class PrintEndToEndTest final : public QObject
     Q_OBJECT
 
 private:
-    std::optional<ledgra::Startup> windows_;
-    std::optional<MessageBoxRecorder> boxes_;
+    std::optional<ledgra::Startup> m_windows;
+    std::optional<MessageBoxRecorder> m_boxes;
 
 private slots:
     void initTestCase()
@@ -48,14 +48,14 @@ private slots:
     void init()
     {
         LEDGRA_VERIFY_SCHEDULER_RUNS();
-        windows_.emplace(640, print::makeSystemPrintService());
-        boxes_.emplace();
+        m_windows.emplace(640, print::makeSystemPrintService());
+        m_boxes.emplace();
     }
 
     void cleanup()
     {
-        boxes_.reset();
-        windows_.reset();
+        m_boxes.reset();
+        m_windows.reset();
         LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
@@ -67,7 +67,7 @@ private slots:
         confirmNextPrintDialogWith("ledgra-600");
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         const auto jobs = jobsOnceThere(before, 3);
-        QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
+        QVERIFY2(m_boxes->boxes().isEmpty(), qPrintable(m_boxes->texts().join(u'\n')));
         QCOMPARE(jobs.size(), std::size_t(3));
         // US Letter less 18 pt margins at the queue's 600 dpi.
         const QRect printable(150, 150, 4800, 6300);
@@ -106,7 +106,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!resolutionShown.isEmpty(), 30000);
         QCOMPARE(resolutionShown, QStringLiteral("360 \u00d7 720 dpi"));
         const auto jobs = jobsOnceThere(before, 1);
-        QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
+        QVERIFY2(m_boxes->boxes().isEmpty(), qPrintable(m_boxes->texts().join(u'\n')));
         QCOMPARE(jobs.size(), std::size_t(1));
         const CupsJob &job = jobs.front();
         QCOMPARE(job.queue, QStringLiteral("ledgra-odd"));
@@ -125,9 +125,9 @@ private slots:
         Form1->Label2->setText(QStringLiteral("2"));
         confirmNextPrintDialogWith("ledgra-reject");
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QTRY_COMPARE(boxes_->boxes().size(), 1);
+        QTRY_COMPARE(m_boxes->boxes().size(), 1);
         QCOMPARE(jobsAfter(before).size(), std::size_t(0));
-        const auto &box = boxes_->boxes().front();
+        const auto &box = m_boxes->boxes().front();
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.title, QStringLiteral("Ledgra"));
         QCOMPARE(box.text, QStringLiteral("The printer ledgra-reject does not accept jobs: Out of paper; "
@@ -153,7 +153,7 @@ private slots:
         });
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
 
-        QTRY_COMPARE(boxes_->texts(), QStringList{QStringLiteral("Printing in progress.")});
+        QTRY_COMPARE(m_boxes->texts(), QStringList{QStringLiteral("Printing in progress.")});
         const auto jobs = jobsOnceThere(before, 40);
         QCOMPARE(jobs.size(), std::size_t(40));
         for (const CupsJob &job : jobs)
@@ -179,7 +179,7 @@ private slots:
         watchdog.start(120000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY2(sinceQuit.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(sinceQuit.elapsed())));
-        QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join(u'\n')));
+        QVERIFY2(m_boxes->boxes().isEmpty(), qPrintable(m_boxes->texts().join(u'\n')));
         const auto jobs = jobsAfter(before);
         QVERIFY(!jobs.empty() && jobs.size() < 200);
         // A job created as Quit came is cancelled, not left waiting for its sheet.

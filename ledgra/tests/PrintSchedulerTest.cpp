@@ -96,7 +96,7 @@ class PrintSchedulerTest final : public QObject
     Q_OBJECT
 
 private:
-    std::optional<ledgra::Startup> windows_;
+    std::optional<ledgra::Startup> m_windows;
 
 private slots:
     void initTestCase()
@@ -111,11 +111,11 @@ private slots:
     void init()
     {
         LEDGRA_VERIFY_SCHEDULER_RUNS();
-        windows_.emplace(640, print::makeSystemPrintService());
+        m_windows.emplace(640, print::makeSystemPrintService());
     }
     void cleanup()
     {
-        windows_.reset();
+        m_windows.reset();
         LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
@@ -186,7 +186,7 @@ private slots:
     {
         StandInScheduler standIn(standInPath(), qgetenv("CUPS_SERVER"), {});
         const auto restore = useStandIn();
-        windows_.emplace(640, print::makeSystemPrintService({std::chrono::milliseconds(2000)}));
+        m_windows.emplace(640, print::makeSystemPrintService({std::chrono::milliseconds(2000)}));
         MessageBoxRecorder boxes;
 
         QElapsedTimer clock;

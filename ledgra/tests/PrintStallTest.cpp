@@ -44,17 +44,17 @@ class PrintStallTest final : public QObject
     Q_OBJECT
 
 private:
-    std::optional<StandInScheduler> scheduler_;
-    std::optional<ledgra::Startup> windows_;
-    std::optional<MessageBoxRecorder> boxes_;
+    std::optional<StandInScheduler> m_scheduler;
+    std::optional<ledgra::Startup> m_windows;
+    std::optional<MessageBoxRecorder> m_boxes;
 
     // Runs `action` from the event loop once the program has sent the scheduler a request
     // more, whole: it is then waiting for an answer that does not come.
     void whenWaiting(std::function<void()> action)
     {
         auto *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll, asked = scheduler_->wholeRequests(), action = std::move(action)] {
-            if (scheduler_->wholeRequests() <= asked)
+        connect(poll, &QTimer::timeout, this, [this, poll, asked = m_scheduler->wholeRequests(), action = std::move(action)] {
+            if (m_scheduler->wholeRequests() <= asked)
                 return;
             poll->stop();
             poll->deleteLater();
@@ -70,22 +70,22 @@ private slots:
         const QByteArray path = qgetenv("CUPS_SERVER");
         QVERIFY2(path.startsWith('/'), "run through ctest: CUPS_SERVER names the stand-in's socket");
         QDir().mkpath(QFileInfo(QString::fromLocal8Bit(path)).path());
-        scheduler_.emplace(path, QByteArray(), StandInScheduler::Behaviour{0});
-        QVERIFY(scheduler_->listening());
+        m_scheduler.emplace(path, QByteArray(), StandInScheduler::Behaviour{0});
+        QVERIFY(m_scheduler->listening());
     }
 
-    void cleanupTestCase() { scheduler_.reset(); }
+    void cleanupTestCase() { m_scheduler.reset(); }
 
     void init()
     {
-        windows_.emplace(640, print::makeSystemPrintService());
-        boxes_.emplace();
+        m_windows.emplace(640, print::makeSystemPrintService());
+        m_boxes.emplace();
     }
 
     void cleanup()
     {
-        boxes_.reset();
-        windows_.reset();
+        m_boxes.reset();
+        m_windows.reset();
         LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
@@ -110,7 +110,7 @@ private slots:
         qint64 reportedAfter = -1;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
-            if (reportedAfter < 0 && !boxes_->boxes().isEmpty())
+            if (reportedAfter < 0 && !m_boxes->boxes().isEmpty())
                 reportedAfter = clock.elapsed();
         });
         poll.start(5);
@@ -122,8 +122,8 @@ private slots:
         QVERIFY2(ticks >= 500, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
         QVERIFY2(reportedAfter >= 10000 && reportedAfter < 15000,
                  qPrintable(QStringLiteral("reported after %1 ms").arg(reportedAfter)));
-        QCOMPARE(boxes_->texts(), QStringList{QString::fromLatin1(print::kNotAnswering) + u'.'});
-        QCOMPARE(boxes_->boxes().front().icon, QMessageBox::Critical);
+        QCOMPARE(m_boxes->texts(), QStringList{QString::fromLatin1(print::kNotAnswering) + u'.'});
+        QCOMPARE(m_boxes->boxes().front().icon, QMessageBox::Critical);
         QVERIFY(shownPrintDialogs().isEmpty());
     }
 
@@ -142,7 +142,7 @@ private slots:
         QTRY_VERIFY(dialogsAfterTheSecondClick >= 0);
         QCOMPARE(dialogsAfterTheSecondClick, 1);
         QTRY_VERIFY(shownPrintDialogs().isEmpty());
-        QVERIFY(boxes_->boxes().isEmpty());
+        QVERIFY(m_boxes->boxes().isEmpty());
     }
 
     // Nothing is being printed, so the program does not wait for the scheduler: Quit and the
@@ -171,7 +171,7 @@ private slots:
         connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
         watchdog.start(20000);
         QCOMPARE(QApplication::exec(), 0);
-        windows_.reset();
+        m_windows.reset();
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 };

@@ -28,27 +28,27 @@ public:
     };
 
     explicit RecordingPrintService(std::shared_ptr<Log> log)
-        : log_(std::move(log))
+        : m_log(std::move(log))
     {
     }
 
     void showPrintDialog(QWidget *) override
     {
-        ++log_->dialogs;
-        emit dialogFinished(log_->confirmDialog);
-        if (log_->confirmDialog)
+        ++m_log->dialogs;
+        emit dialogFinished(m_log->confirmDialog);
+        if (m_log->confirmDialog)
             readySoon();
     }
-    void setPenWidth(int devicePixels) override { log_->penWidths.append(devicePixels); }
-    void beginDocument() override { ++log_->documentsBegun; }
-    QSize pageSize() const override { return log_->page; }
-    void moveAndDraw(QPoint from, QPoint to) override { log_->lines.append(QLine(from, to)); }
+    void setPenWidth(int devicePixels) override { m_log->penWidths.append(devicePixels); }
+    void beginDocument() override { ++m_log->documentsBegun; }
+    QSize pageSize() const override { return m_log->page; }
+    void moveAndDraw(QPoint from, QPoint to) override { m_log->lines.append(QLine(from, to)); }
     void endDocument() override
     {
-        ++log_->documentsEnded;
+        ++m_log->documentsEnded;
         readySoon();
     }
-    void endPrintCommand() override { ++log_->commandsEnded; }
+    void endPrintCommand() override { ++m_log->commandsEnded; }
 
 private:
     void readySoon()
@@ -56,5 +56,5 @@ private:
         QMetaObject::invokeMethod(this, [this] { emit readyForDocument(); }, Qt::QueuedConnection);
     }
 
-    std::shared_ptr<Log> log_;
+    std::shared_ptr<Log> m_log;
 };

@@ -27,7 +27,7 @@ bool MessageBoxAnnouncements::eventFilter(QObject *watched, QEvent *event)
                                     iface->text(QAccessible::Value)}
                             .join(u'\n');
         }
-        boxes_.append(box);
+        m_boxes.append(box);
     }
     return QObject::eventFilter(watched, event);
 }

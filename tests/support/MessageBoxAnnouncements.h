@@ -22,11 +22,11 @@ public:
     explicit MessageBoxAnnouncements(QObject *parent = nullptr);
     ~MessageBoxAnnouncements() override;
 
-    const QList<Box> &boxes() const { return boxes_; }
+    const QList<Box> &boxes() const { return m_boxes; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QList<Box> boxes_;
+    QList<Box> m_boxes;
 };

@@ -8,20 +8,20 @@
 MessageBoxRecorder::MessageBoxRecorder(QObject *parent)
     : QObject(parent)
 {
-    timer_.setInterval(5);
-    connect(&timer_, &QTimer::timeout, this, &MessageBoxRecorder::poll);
-    timer_.start();
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, &MessageBoxRecorder::poll);
+    m_timer.start();
 }
 
 void MessageBoxRecorder::queueAnswer(QMessageBox::StandardButton button)
 {
-    answers_.append(button);
+    m_answers.append(button);
 }
 
 QStringList MessageBoxRecorder::texts() const
 {
     QStringList result;
-    for (const Box &box : boxes_)
+    for (const Box &box : m_boxes)
         result.append(box.text);
     return result;
 }
@@ -32,12 +32,12 @@ void MessageBoxRecorder::poll()
     if (!box || !box->isVisible() || box->property("recorded").toBool())
         return;
     box->setProperty("recorded", true);
-    boxes_.append({box->windowTitle(), box->text(), box->icon(),
+    m_boxes.append({box->windowTitle(), box->text(), box->icon(),
                    box->windowHandle() ? box->windowHandle()->transientParent() : nullptr});
 
     QAbstractButton *button = nullptr;
-    if (!answers_.isEmpty())
-        button = box->button(answers_.takeFirst());
+    if (!m_answers.isEmpty())
+        button = box->button(m_answers.takeFirst());
     if (!button)
         button = box->defaultButton();
     if (!button)

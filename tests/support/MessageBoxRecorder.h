@@ -30,14 +30,14 @@ public:
     // is queued here; queued answers are used in order.
     void queueAnswer(QMessageBox::StandardButton button);
 
-    const QList<Box> &boxes() const { return boxes_; }
+    const QList<Box> &boxes() const { return m_boxes; }
     QStringList texts() const;
-    void clear() { boxes_.clear(); }
+    void clear() { m_boxes.clear(); }
 
 private:
     void poll();
 
-    QTimer timer_;
-    QList<Box> boxes_;
-    QList<QMessageBox::StandardButton> answers_;
+    QTimer m_timer;
+    QList<Box> m_boxes;
+    QList<QMessageBox::StandardButton> m_answers;
 };

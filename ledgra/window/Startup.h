@@ -27,8 +27,8 @@ public:
     Startup &operator=(const Startup &) = delete;
 
 private:
-    std::unique_ptr<TForm1> form1_;
-    std::unique_ptr<TForm6> form6_;
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm6> m_form6;
 };
 
 } // namespace ledgra

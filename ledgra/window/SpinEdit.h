@@ -26,8 +26,8 @@ public:
     // Writes the text as it stands, unchecked, as pasting does.
     void setText(const QString &text);
 
-    int minimum() const { return minimum_; }
-    int maximum() const { return maximum_; }
+    int minimum() const { return m_minimum; }
+    int maximum() const { return m_maximum; }
 
     // The value the text stands for; not clamped, so a typed "0" reads 0 until corrected.
     int value() const;
@@ -41,9 +41,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    QLineEdit *lineEdit() const { return edit_; }
-    QToolButton *upButton() const { return up_; }
-    QToolButton *downButton() const { return down_; }
+    QLineEdit *lineEdit() const { return m_edit; }
+    QToolButton *upButton() const { return m_up; }
+    QToolButton *downButton() const { return m_down; }
 
 signals:
     // Every change of the text, typed or written; writing the present text again is no change.
@@ -63,11 +63,11 @@ private:
     bool filterInputMethod(QInputMethodEvent *event);
     void placeButtons();
 
-    int minimum_;
-    int maximum_;
-    QLineEdit *edit_;
-    QToolButton *up_;
-    QToolButton *down_;
+    int m_minimum;
+    int m_maximum;
+    QLineEdit *m_edit;
+    QToolButton *m_up;
+    QToolButton *m_down;
 };
 
 } // namespace ledgra

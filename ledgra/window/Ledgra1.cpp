@@ -64,7 +64,7 @@ QLabel *makeAutoSizeLabel(const QString &text, QPoint at, const QFont &font, QWi
 } // namespace
 
 TForm1::TForm1(int screenWidth, std::unique_ptr<print::PrintService> printer)
-    : printer_(std::move(printer))
+    : m_printer(std::move(printer))
 {
     setWindowTitle(QStringLiteral("Ledgra"));
     QFont windowFont(QStringLiteral("System"));
@@ -137,17 +137,17 @@ TForm1::TForm1(int screenWidth, std::unique_ptr<print::PrintService> printer)
     connect(Button3, &QPushButton::clicked, this, shared::guarded([this] { Button3Click(); }));
     connect(Button4, &QPushButton::clicked, this, shared::guarded([this] { Button4Click(); }));
     connect(Exit1, &QAction::triggered, this, shared::guarded([this] { Exit1Click(); }));
-    connect(printer_.get(), &print::PrintService::dialogFinished, this,
+    connect(m_printer.get(), &print::PrintService::dialogFinished, this,
             shared::guarded([this](bool confirmed) {
                 if (confirmed)
                     printConfirmed();
             }));
-    connect(printer_.get(), &print::PrintService::readyForDocument, this,
+    connect(m_printer.get(), &print::PrintService::readyForDocument, this,
             shared::guarded([this] { printNextSheet(); }));
     // A failure of the print service reaches the default error report, which shows its text.
-    connect(printer_.get(), &print::PrintService::failed, this,
+    connect(m_printer.get(), &print::PrintService::failed, this,
             shared::guarded([](const print::Failure &failure) { throw print::PrintFailure(failure); }));
-    connect(printer_.get(), &print::PrintService::notice, this,
+    connect(m_printer.get(), &print::PrintService::notice, this,
             [](const QString &message) { shared::showInformation(message); });
 
     Timer1 = new QTimer(this);
@@ -180,42 +180,42 @@ int TForm1::printRun() const
 
 void TForm1::Button1Click()
 {
-    printer_->showPrintDialog(this);
+    m_printer->showPrintDialog(this);
 }
 
 void TForm1::printConfirmed()
 {
-    printer_->setPenWidth(Form6->staveWidth());
-    sheetsPrinted_ = 0;
-    printing_ = true;
+    m_printer->setPenWidth(Form6->staveWidth());
+    m_sheetsPrinted = 0;
+    m_printing = true;
 }
 
 void TForm1::printNextSheet()
 {
-    if (!printing_)
+    if (!m_printing)
         return;
     // The end-of-sheet test, made once the sheet before has been spooled: "+" and "-" clicked
     // meanwhile decide. The first sheet is printed before the run is first read.
-    if (sheetsPrinted_ > 0 && sheetsPrinted_ >= printRun()) {
-        printing_ = false;
-        printer_->endPrintCommand();
+    if (m_sheetsPrinted > 0 && m_sheetsPrinted >= printRun()) {
+        m_printing = false;
+        m_printer->endPrintCommand();
         return;
     }
     // Every sheet is a document of its own. The score choice is looked at for every sheet,
     // since it may change while a sheet is spooled.
     const auto drawOnPage = [this](ScoreKind kind) {
-        const QSize page = printer_->pageSize();
+        const QSize page = m_printer->pageSize();
         drawSheet(page.width(), page.height(), kind, [this](int x1, int y1, int x2, int y2) {
-            printer_->moveAndDraw(QPoint(x1, y1), QPoint(x2, y2));
+            m_printer->moveAndDraw(QPoint(x1, y1), QPoint(x2, y2));
         });
     };
-    ++sheetsPrinted_;
-    printer_->beginDocument();
+    ++m_sheetsPrinted;
+    m_printer->beginDocument();
     if (RadioButton1->isChecked())
         drawOnPage(ScoreKind::Full);
     if (RadioButton2->isChecked())
         drawOnPage(ScoreKind::Short);
-    printer_->endDocument();
+    m_printer->endDocument();
 }
 
 void TForm1::Button2Click()

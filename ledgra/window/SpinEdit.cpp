@@ -36,69 +36,69 @@ QToolButton *makeStepButton(Qt::ArrowType arrow, const QString &name, QWidget *p
 
 SpinEdit::SpinEdit(int minimum, int maximum, QWidget *parent)
     : QWidget(parent),
-      minimum_(minimum),
-      maximum_(maximum),
-      edit_(new QLineEdit(this)),
-      up_(makeStepButton(Qt::UpArrow, QStringLiteral("Up"), this)),
-      down_(makeStepButton(Qt::DownArrow, QStringLiteral("Down"), this))
+      m_minimum(minimum),
+      m_maximum(maximum),
+      m_edit(new QLineEdit(this)),
+      m_up(makeStepButton(Qt::UpArrow, QStringLiteral("Up"), this)),
+      m_down(makeStepButton(Qt::DownArrow, QStringLiteral("Down"), this))
 {
-    edit_->setMaxLength(kMaxLength);
+    m_edit->setMaxLength(kMaxLength);
     // Input methods that honour it offer digits and signs only.
-    edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    edit_->setFocusPolicy(Qt::ClickFocus);
-    edit_->installEventFilter(this);
+    m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_edit->setFocusPolicy(Qt::ClickFocus);
+    m_edit->installEventFilter(this);
     // The box itself keeps the default NoFocus (setting a policy here would pass it on to the
     // proxy), so a click on a step button finds no control to focus.
-    setFocusProxy(edit_);
+    setFocusProxy(m_edit);
 
-    connect(edit_, &QLineEdit::textChanged, this, &SpinEdit::textChanged);
-    connect(up_, &QToolButton::clicked, this, shared::guarded([this] { stepBy(1); }));
-    connect(down_, &QToolButton::clicked, this, shared::guarded([this] { stepBy(-1); }));
+    connect(m_edit, &QLineEdit::textChanged, this, &SpinEdit::textChanged);
+    connect(m_up, &QToolButton::clicked, this, shared::guarded([this] { stepBy(1); }));
+    connect(m_down, &QToolButton::clicked, this, shared::guarded([this] { stepBy(-1); }));
     placeButtons();
 }
 
 QSize SpinEdit::sizeHint() const
 {
-    return edit_->sizeHint();
+    return m_edit->sizeHint();
 }
 
 QSize SpinEdit::minimumSizeHint() const
 {
-    return edit_->minimumSizeHint();
+    return m_edit->minimumSizeHint();
 }
 
 QString SpinEdit::text() const
 {
-    return edit_->text();
+    return m_edit->text();
 }
 
 void SpinEdit::setText(const QString &text)
 {
-    edit_->setText(text);
+    m_edit->setText(text);
 }
 
 int SpinEdit::value() const
 {
-    return parseInteger(edit_->text()).value_or(minimum_);
+    return parseInteger(m_edit->text()).value_or(m_minimum);
 }
 
 void SpinEdit::setValue(int value)
 {
-    const QString written = QString::number(std::clamp(value, minimum_, maximum_));
-    if (written != edit_->text())
-        edit_->setText(written);
+    const QString written = QString::number(std::clamp(value, m_minimum, m_maximum));
+    if (written != m_edit->text())
+        m_edit->setText(written);
 }
 
 void SpinEdit::stepBy(int steps)
 {
     const std::int64_t next = std::int64_t{value()} + steps;
-    setValue(static_cast<int>(std::clamp<std::int64_t>(next, minimum_, maximum_)));
+    setValue(static_cast<int>(std::clamp<std::int64_t>(next, m_minimum, m_maximum)));
 }
 
 void SpinEdit::correct()
 {
     const int v = value();
-    if (v < minimum_ || v > maximum_)
+    if (v < m_minimum || v > m_maximum)
         setValue(v);
 }
 
@@ -160,13 +160,13 @@ bool SpinEdit::filterInputMethod(QInputMethodEvent *event)
         filtered.setCommitString(QString());
     else
         filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
-    QCoreApplication::sendEvent(edit_, &filtered);
+    QCoreApplication::sendEvent(m_edit, &filtered);
     return true;
 }
 
 bool SpinEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == edit_) {
+    if (watched == m_edit) {
         if (event->type() == QEvent::KeyPress)
             return filterKey(static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::InputMethod)
@@ -192,15 +192,15 @@ void SpinEdit::placeButtons()
 {
     // The entry fills the box; both buttons share its right edge inside the frame, one above the
     // other, and the text stops short of them.
-    edit_->setGeometry(rect());
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit_);
+    m_edit->setGeometry(rect());
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_edit);
     const int inner = std::max(2, height() - 2 * frame);
     const int buttonWidth = std::max(9, inner * 2 / 3);
     const int x = width() - frame - buttonWidth;
     const int upHeight = inner / 2;
-    up_->setGeometry(x, frame, buttonWidth, upHeight);
-    down_->setGeometry(x, frame + upHeight, buttonWidth, inner - upHeight);
-    edit_->setTextMargins(0, 0, buttonWidth, 0);
+    m_up->setGeometry(x, frame, buttonWidth, upHeight);
+    m_down->setGeometry(x, frame + upHeight, buttonWidth, inner - upHeight);
+    m_edit->setTextMargins(0, 0, buttonWidth, 0);
 }
 
 } // namespace ledgra

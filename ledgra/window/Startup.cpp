@@ -21,10 +21,10 @@ Startup::Startup(int screenWidth, std::unique_ptr<print::PrintService> printer)
     // Only the main window's close or "Quit" ends the program; hiding windows never does.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     shared::substituteDesignFonts();
-    form1_ = std::make_unique<TForm1>(screenWidth, std::move(printer));
-    Form1 = form1_.get();
-    form6_ = std::make_unique<TForm6>(screenWidth);
-    Form6 = form6_.get();
+    m_form1 = std::make_unique<TForm1>(screenWidth, std::move(printer));
+    Form1 = m_form1.get();
+    m_form6 = std::make_unique<TForm6>(screenWidth);
+    Form6 = m_form6.get();
 }
 
 Startup::~Startup()

@@ -67,9 +67,9 @@ private:
     void printConfirmed();
     void printNextSheet();
 
-    std::unique_ptr<print::PrintService> printer_;
-    bool printing_ = false;
-    int sheetsPrinted_ = 0;
+    std::unique_ptr<print::PrintService> m_printer;
+    bool m_printing = false;
+    int m_sheetsPrinted = 0;
 };
 
 // The single instance, set by the start-up block.
