@@ -1,12 +1,15 @@
 #include "print/core/CupsScheduler.h"
 
 #include "print/core/CupsLibrary.h"
+#include "print/core/Destinations.h"
 #include "print/core/LoginPrompt.h"
 #include "print/core/LpOptions.h"
-#include "print/core/PrintChoices.h"
+#include "print/core/Papers.h"
 #include "print/core/PrintError.h"
+#include "print/core/Resolution.h"
 #include "print/core/SchedulerConnection.h"
 #include "print/core/SchedulerLogin.h"
+#include "print/core/ShownText.h"
 
 #include <QUrl>
 

@@ -1,9 +1,13 @@
 #include "print/core/PrintRun.h"
 
+#include "print/core/Destinations.h"
 #include "print/core/LocalePaper.h"
 #include "print/core/LoginPrompt.h"
+#include "print/core/Papers.h"
 #include "print/core/PrintError.h"
+#include "print/core/RunMessage.h"
 #include "print/core/SheetPdf.h"
+#include "print/core/ShownText.h"
 
 #include <QBuffer>
 #include <QMetaObject>

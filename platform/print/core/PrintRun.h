@@ -2,9 +2,10 @@
 
 #include "print/core/CupsScheduler.h"
 #include "print/core/NetworkPrinterBrowser.h"
-#include "print/core/PrintChoices.h"
 #include "print/core/PrintError.h"
+#include "print/core/PrintOptions.h"
 #include "print/core/PrinterDetails.h"
+#include "print/core/Resolution.h"
 #include "print/core/StopSignal.h"
 
 #include <QByteArray>

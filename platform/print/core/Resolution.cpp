@@ -1,5 +1,7 @@
 #include "print/core/Resolution.h"
 
+#include <QRegularExpression>
+
 #include <charconv>
 #include <cstdint>
 
@@ -44,6 +46,47 @@ std::optional<int> parseResolution(std::string_view text)
     if (dpi < 1 || dpi > kMaxDpi)
         return std::nullopt;
     return static_cast<int>(dpi);
+}
+
+std::optional<Dots> dotsOfName(const QByteArray &text)
+{
+    // "600dpi" or "360x720dpi"; the across value is the first number.
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)(?:x(\\d+))?(dpi|dpcm)$"));
+    const auto match = pattern.match(QString::fromLatin1(text));
+    const auto down = parseResolution(text.toStdString());
+    if (!match.hasMatch() || !down)
+        return std::nullopt;
+    if (match.captured(2).isEmpty())
+        return Dots{*down, *down};
+    const auto across = parseResolution(match.captured(1).toStdString() + match.captured(3).toStdString());
+    if (!across)
+        return std::nullopt;
+    return Dots{*across, *down};
+}
+
+bool isUsableResolution(Dots dots)
+{
+    const auto usable = [](int value) { return value >= kMinDotsPerInch && value <= kMaxDotsPerInch; };
+    return usable(dots.x) && usable(dots.y);
+}
+
+int dotsPerInchOf(const std::optional<Dots> &resolution)
+{
+    return resolution && resolution->y > 0 ? resolution->y : kFallbackDotsPerInch;
+}
+
+QByteArray resolutionName(Dots dots)
+{
+    if (dots.x == dots.y)
+        return QByteArray::number(dots.y) + "dpi";
+    return QByteArray::number(dots.x) + 'x' + QByteArray::number(dots.y) + "dpi";
+}
+
+QString resolutionLabel(Dots dots)
+{
+    if (dots.x == dots.y)
+        return QStringLiteral("%1 dpi").arg(dots.y);
+    return QStringLiteral("%1 \u00d7 %2 dpi").arg(dots.x).arg(dots.y);
 }
 
 } // namespace print

@@ -1,5 +1,11 @@
+#include "print/core/Destinations.h"
 #include "print/core/LpOptions.h"
-#include "print/core/PrintChoices.h"
+#include "print/core/Papers.h"
+#include "print/core/PrintOptions.h"
+#include "print/core/PrinterStateText.h"
+#include "print/core/Resolution.h"
+#include "print/core/RunMessage.h"
+#include "print/core/ShownText.h"
 
 #include <QLocale>
 #include <QPageSize>

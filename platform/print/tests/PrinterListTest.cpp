@@ -3,8 +3,8 @@
 // schedulers of the test's own that send what no real one does. The list is bounded and right
 // about the default (as `lp` and `lpstat -d` are), a named printer is asked for alone, and what
 // comes from the server is shown without control characters and checked before it is used.
+#include "print/core/Destinations.h"
 #include "print/core/LpOptions.h"
-#include "print/core/PrintChoices.h"
 #include "print/core/PrintError.h"
 #include "print/core/PrintRun.h"
 #include "print/tests/CraftedScheduler.h"

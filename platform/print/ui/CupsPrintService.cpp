@@ -1,5 +1,6 @@
 #include "print/ui/CupsPrintService.h"
 
+#include "print/core/Destinations.h"
 #include "print/core/PrintError.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/SystemPrintService.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/core/PrintChoices.h"
+#include "print/core/PrintOptions.h"
 #include "print/core/PrintRun.h"
 #include "print/core/PrinterDetails.h"
 #include "print/ui/PrintService.h"

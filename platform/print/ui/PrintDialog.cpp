@@ -1,6 +1,10 @@
 #include "print/ui/PrintDialog.h"
 
+#include "print/core/Destinations.h"
+#include "print/core/Papers.h"
 #include "print/core/PrintLimits.h"
+#include "print/core/PrinterStateText.h"
+#include "print/core/Resolution.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

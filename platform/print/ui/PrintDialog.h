@@ -1,7 +1,7 @@
 #pragma once
 
-#include "print/core/PrintChoices.h"
 #include "print/core/PrintError.h"
+#include "print/core/PrintOptions.h"
 #include "print/core/PrinterDetails.h"
 
 #include <QDialog>
