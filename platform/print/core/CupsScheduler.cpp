@@ -2,6 +2,7 @@
 
 #include "print/core/CupsLibrary.h"
 #include "print/core/Destinations.h"
+#include "print/core/IppRequest.h"
 #include "print/core/LoginPrompt.h"
 #include "print/core/LpOptions.h"
 #include "print/core/Papers.h"
@@ -68,46 +69,12 @@ const char *const kDetailAttributes[] = {"media-supported", "media-default", "me
                                          "printer-state", "printer-state-message", "printer-state-reasons",
                                          "printer-is-accepting-jobs"};
 
-struct IppDelete
-{
-    const CupsLibrary &cups;
-    void operator()(ipp_t *ipp) const { cups.ippDelete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDelete>;
-
 constexpr auto kMayHaveActed = PrintFailure::Effect::Unknown;
-
-// The printer's URI as the scheduler knows it, on the server's host (localhost for its local
-// socket); the queue's name is escaped.
-QByteArray printerUri(const CupsLibrary &cups, const QByteArray &queue)
-{
-    const char *server = cups.cupsServer();
-    char uri[1024];
-    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr,
-                          server[0] == '/' ? "localhost" : server, cups.ippPort(), "/printers/%s",
-                          queue.constData());
-    return uri;
-}
 
 // The HTTP resource of a queue, its name escaped as in its URI.
 QByteArray queueResource(const QByteArray &queue)
 {
     return "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(queue));
-}
-
-ipp_t *printerRequest(const CupsLibrary &cups, ipp_op_t operation, const QByteArray &queue)
-{
-    ipp_t *ask = cups.ippNewRequest(operation);
-    if (!queue.isEmpty())
-        cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(cups, queue).constData());
-    cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups.cupsUser());
-    return ask;
-}
-
-void askFor(const CupsLibrary &cups, ipp_t *ask, std::vector<const char *> attributes)
-{
-    cups.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(attributes.size()),
-                       nullptr, attributes.data());
 }
 
 std::vector<const char *> listAndDetailAttributes()
@@ -393,10 +360,10 @@ CupsScheduler::Reply CupsScheduler::withLogin(http_t *http, const char *resource
     }
 }
 
-ipp_t *CupsScheduler::exchange(SchedulerConnection &connection, ipp_t *ask, const char *resource)
+ipp_t *CupsScheduler::exchange(SchedulerConnection &connection, const IppRequest &request, const char *resource)
 {
     const CupsLibrary &lib = *m_cups;
-    const Ipp request(ask, IppDelete{lib});
+    ipp_t *ask = request.get();
     QByteArray path = resource;
     const QByteArray server = connection.peer().name();
     for (bool followed = false;; followed = true) {
@@ -554,8 +521,8 @@ QByteArray CupsScheduler::rejectionReason(const QByteArray &queue)
     try {
         return request(Resend::Allowed, [this, &queue](SchedulerConnection &connection) {
             const CupsLibrary &lib = *m_cups;
-            ipp_t *ask = printerRequest(lib, IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-            askFor(lib, ask, {"printer-state-message"});
+            IppRequest ask(lib, IPP_OP_GET_PRINTER_ATTRIBUTES);
+            ask.queue(queue).user().requestedAttributes({"printer-state-message"});
             const Ipp answer(exchange(connection, ask, "/"), IppDelete{lib});
             ipp_attribute_t *message = lib.ippFindAttribute(answer.get(), "printer-state-message", IPP_TAG_TEXT);
             const char *text = message ? lib.ippGetString(message, 0, nullptr) : nullptr;
@@ -664,7 +631,7 @@ PrinterDetails CupsScheduler::detailsIn(ipp_t *answer, const QByteArray &destina
     return details;
 }
 
-std::optional<CupsScheduler::Printer> CupsScheduler::printerAsked(const std::function<ipp_t *()> &makeRequest,
+std::optional<CupsScheduler::Printer> CupsScheduler::printerAsked(const std::function<IppRequest()> &makeRequest,
                                                                   const QByteArray &instance, const QByteArray &what)
 {
     // An answer that names no printer: the connection is fine, the answer is not.
@@ -700,8 +667,8 @@ std::vector<Destination> CupsScheduler::destinations()
     const std::optional<LocalDefault> local = localDefault(qgetenv("LPDEST"), qgetenv("PRINTER"), options);
     return request(Resend::Allowed, [&](SchedulerConnection &connection) {
         const CupsLibrary &lib = *m_cups;
-        ipp_t *ask = printerRequest(lib, IPP_OP_CUPS_GET_PRINTERS, {});
-        askFor(lib, ask, std::vector<const char *>(std::begin(kListAttributes), std::end(kListAttributes)));
+        IppRequest ask(lib, IPP_OP_CUPS_GET_PRINTERS);
+        ask.user().requestedAttributes(kListAttributes);
         const Ipp answer(exchange(connection, ask, "/"), IppDelete{lib});
         const ipp_status_t status = lib.ippGetStatusCode(answer.get());
         // A scheduler with no printer says that none was found.
@@ -728,8 +695,8 @@ std::optional<CupsScheduler::Printer> CupsScheduler::printer(const QByteArray &d
     const CupsLibrary &lib = cups();
     return printerAsked(
         [&] {
-            ipp_t *ask = printerRequest(lib, IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-            askFor(lib, ask, listAndDetailAttributes());
+            IppRequest ask(lib, IPP_OP_GET_PRINTER_ATTRIBUTES);
+            ask.queue(queue).user().requestedAttributes(listAndDetailAttributes());
             return ask;
         },
         destination.mid(queue.size() + 1), "The printer " + shownText(destination) + " cannot be asked for its details");
@@ -749,8 +716,8 @@ CupsScheduler::Printer CupsScheduler::defaultPrinter()
         const CupsLibrary &lib = cups();
         printer = printerAsked(
             [&] {
-                ipp_t *ask = printerRequest(lib, IPP_OP_CUPS_GET_DEFAULT, {});
-                askFor(lib, ask, listAndDetailAttributes());
+                IppRequest ask(lib, IPP_OP_CUPS_GET_DEFAULT);
+                ask.user().requestedAttributes(listAndDetailAttributes());
                 return ask;
             },
             {}, "The print spooler cannot tell its default printer");
@@ -789,12 +756,11 @@ void CupsScheduler::probe(const NetworkPrinter &printer)
         char uri[1024];
         lib.httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, secure ? "ipps" : "ipp", nullptr,
                             printer.address.constData(), printer.port, printer.resource.constData());
-        ipp_t *ask = lib.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-        askFor(lib, ask, {"printer-state"});
-        const Ipp request(ask, IppDelete{lib});
+        IppRequest ask(lib, IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ask.printerUri(uri).requestedAttributes({"printer-state"});
         try {
-            const http_status_t status = lib.cupsSendRequest(connection.http(), ask, printer.resource.constData(), lib.ippLength(ask));
+            const http_status_t status = lib.cupsSendRequest(connection.http(), ask.get(), printer.resource.constData(),
+                                                             lib.ippLength(ask.get()));
             if (status != HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK)
                 notTaken(connection, status);
             // Any reply at all, a call for a login or a redirection too, is an answer.
@@ -874,8 +840,8 @@ PrinterDetails CupsScheduler::details(const QByteArray &destination)
     const QByteArray queue = queueOf(destination);
     return request(Resend::Allowed, [this, &queue, &destination](SchedulerConnection &connection) {
         const CupsLibrary &lib = *m_cups;
-        ipp_t *ask = printerRequest(lib, IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-        askFor(lib, ask, std::vector<const char *>(std::begin(kDetailAttributes), std::end(kDetailAttributes)));
+        IppRequest ask(lib, IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ask.queue(queue).user().requestedAttributes(kDetailAttributes);
         const Ipp answer(exchange(connection, ask, "/"), IppDelete{lib});
         if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
             refusedIn(answer.get(), "The printer " + shownText(destination) + " cannot be asked for its details");
@@ -887,21 +853,13 @@ int CupsScheduler::createJob(const QByteArray &destination, const JobOptions &op
 {
     setUpNetworkPrinter(destination);
     const QByteArray queue = queueOf(destination);
-    std::vector<cups_option_t> cupsOptions;
-    cupsOptions.reserve(options.size());
-    for (const auto &[name, value] : options)
-        cupsOptions.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
     bool notAccepting = false;
     const int job = request(Resend::Never, [&](SchedulerConnection &connection) {
         // Made here rather than with cupsCreateJob, which asks for the printer's attributes
         // twice before every job.
         const CupsLibrary &lib = *m_cups;
-        ipp_t *ask = printerRequest(lib, IPP_OP_CREATE_JOB, queue);
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "");
-        lib.cupsEncodeOptions2(ask, int(cupsOptions.size()), cupsOptions.empty() ? nullptr : cupsOptions.data(),
-                               IPP_TAG_OPERATION);
-        lib.cupsEncodeOptions2(ask, int(cupsOptions.size()), cupsOptions.empty() ? nullptr : cupsOptions.data(),
-                               IPP_TAG_JOB);
+        IppRequest ask(lib, IPP_OP_CREATE_JOB);
+        ask.queue(queue).user().name("job-name", "").jobOptions(options);
         const Ipp answer(exchange(connection, ask, queueResource(queue).constData()), IppDelete{lib});
         const ipp_status_t status = lib.ippGetStatusCode(answer.get());
         if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
@@ -970,9 +928,8 @@ CupsScheduler::JobState CupsScheduler::jobState(const QByteArray &destination, i
     const QByteArray queue = queueOf(destination);
     return request(Resend::Allowed, [&](SchedulerConnection &connection) {
         const CupsLibrary &lib = *m_cups;
-        ipp_t *ask = printerRequest(lib, IPP_OP_GET_JOB_ATTRIBUTES, queue);
-        lib.ippAddInteger(ask, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-        askFor(lib, ask, {"job-state", "number-of-documents"});
+        IppRequest ask(lib, IPP_OP_GET_JOB_ATTRIBUTES);
+        ask.queue(queue).user().jobId(job).requestedAttributes({"job-state", "number-of-documents"});
         const Ipp answer(exchange(connection, ask, "/"), IppDelete{lib});
         const ipp_status_t status = lib.ippGetStatusCode(answer.get());
         if (status == IPP_STATUS_ERROR_NOT_FOUND)
@@ -995,10 +952,12 @@ std::vector<int> CupsScheduler::unheardJobs(const QByteArray &destination, int a
     const QByteArray queue = queueOf(destination);
     return request(Resend::Allowed, [&](SchedulerConnection &connection) {
         const CupsLibrary &lib = *m_cups;
-        ipp_t *ask = printerRequest(lib, IPP_OP_GET_JOBS, queue);
-        lib.ippAddBoolean(ask, IPP_TAG_OPERATION, "my-jobs", 1);
-        lib.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-        askFor(lib, ask, {"job-id", "job-name", "time-at-creation"});
+        IppRequest ask(lib, IPP_OP_GET_JOBS);
+        ask.queue(queue)
+            .user()
+            .boolean("my-jobs", true)
+            .keyword("which-jobs", "not-completed")
+            .requestedAttributes({"job-id", "job-name", "time-at-creation"});
         const Ipp answer(exchange(connection, ask, "/"), IppDelete{lib});
         if (lib.ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
             refusedIn(answer.get(), "The print spooler cannot list the jobs on " + shownText(destination));

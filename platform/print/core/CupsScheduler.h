@@ -19,6 +19,7 @@ struct _ipp_s;
 namespace print {
 
 class CupsLibrary;
+class IppRequest;
 class LoginPrompt;
 class SchedulerConnection;
 class SchedulerLogin;
@@ -118,8 +119,8 @@ private:
     auto request(Resend resend, Request request);
     // How a request's body ends: with its length given up front, or with an empty chunk.
     enum class Body { Sized, Chunked };
-    // Sends `ask` (and frees it) and returns the answer, to be freed by the caller.
-    _ipp_s *exchange(SchedulerConnection &connection, _ipp_s *ask, const char *resource);
+    // Sends `request` and returns the answer, to be freed by the caller.
+    _ipp_s *exchange(SchedulerConnection &connection, const IppRequest &request, const char *resource);
     Reply answer(SchedulerConnection &connection, Body body);
     // What `send` gets back, sent again with a login for as long as the scheduler asks for one.
     template <typename Send>
@@ -131,7 +132,7 @@ private:
     // A queue with its details, asked with the request `makeRequest` makes (Get-Printer-Attributes
     // or CUPS-Get-Default), as `instance` of it if one is given; nothing when the scheduler has none.
     // `what` says what was refused, when it is.
-    std::optional<Printer> printerAsked(const std::function<_ipp_s *()> &makeRequest, const QByteArray &instance,
+    std::optional<Printer> printerAsked(const std::function<IppRequest()> &makeRequest, const QByteArray &instance,
                                         const QByteArray &what);
     const LpOptions &lpOptions();
     void setUpNetworkPrinter(const QByteArray &destination);

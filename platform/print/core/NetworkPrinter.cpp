@@ -1,6 +1,7 @@
 #include "print/core/NetworkPrinter.h"
 
 #include "print/core/CupsLibrary.h"
+#include "print/core/IppRequest.h"
 #include "print/core/PrinterDetails.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ void readTxtRecord(const QByteArrayList &entries, NetworkPrinter &printer, QByte
         printer.resource = "/";
 }
 
-ipp_t *temporaryQueueRequest(const CupsLibrary &cups, const NetworkPrinter &printer)
+IppRequest temporaryQueueRequest(const CupsLibrary &cups, const NetworkPrinter &printer)
 {
     // The name the scheduler resolves itself, as libcups gives it: where the printer is found
     // now, whatever its address was when it was seen.
@@ -97,23 +98,19 @@ ipp_t *temporaryQueueRequest(const CupsLibrary &cups, const NetworkPrinter &prin
     char deviceUri[1024];
     cups.httpAssembleURI(HTTP_URI_CODING_ALL, deviceUri, sizeof deviceUri, printer.ipps ? "ipps" : "ipp", nullptr,
                          host.constData(), 0, printer.sharedQueue ? "/cups" : "/");
-    ipp_t *ask = cups.ippNewRequest(IPP_OP_CUPS_CREATE_LOCAL_PRINTER);
-    cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
-    cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups.cupsUser());
-    cups.ippAddString(ask, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, deviceUri);
-    cups.ippAddString(ask, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, printer.name.constData());
-    cups.ippAddString(ask, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, printer.service.constData());
+    IppRequest ask(cups, IPP_OP_CUPS_CREATE_LOCAL_PRINTER);
+    ask.printerUri("ipp://localhost/")
+        .user()
+        .printerAttribute(IPP_TAG_URI, "device-uri", deviceUri)
+        .printerAttribute(IPP_TAG_NAME, "printer-name", printer.name.constData())
+        .printerAttribute(IPP_TAG_TEXT, "printer-info", printer.service.constData());
     return ask;
 }
 
-ipp_t *queueStateRequest(const CupsLibrary &cups, const QByteArray &printerUri)
+IppRequest queueStateRequest(const CupsLibrary &cups, const QByteArray &printerUri)
 {
-    ipp_t *ask = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.constData());
-    cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups.cupsUser());
-    static const char *const wanted[] = {"printer-state", "printer-state-message"};
-    cups.ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                       int(std::size(wanted)), nullptr, wanted);
+    IppRequest ask(cups, IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ask.printerUri(printerUri.constData()).user().requestedAttributes({"printer-state", "printer-state-message"});
     return ask;
 }
 

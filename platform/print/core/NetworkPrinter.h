@@ -9,6 +9,7 @@ struct _ipp_s;
 namespace print {
 
 class CupsLibrary;
+class IppRequest;
 struct Destination;
 
 // A printer advertised over DNS-SD (IPP or IPPS) that the scheduler has no queue for, as found
@@ -58,10 +59,10 @@ void readTxtRecord(const QByteArrayList &entries, NetworkPrinter &printer, QByte
 // The request that has the scheduler set up the temporary queue of `printer`, printing to its
 // DNS-SD name ("ipps://Ledgra%20Net%20Printer._ipps._tcp.local/"); its answer carries the
 // queue's printer-uri-supported and printer-state.
-_ipp_s *temporaryQueueRequest(const CupsLibrary &cups, const NetworkPrinter &printer);
+IppRequest temporaryQueueRequest(const CupsLibrary &cups, const NetworkPrinter &printer);
 
 // The request of the state of the queue at `printerUri`.
-_ipp_s *queueStateRequest(const CupsLibrary &cups, const QByteArray &printerUri);
+IppRequest queueStateRequest(const CupsLibrary &cups, const QByteArray &printerUri);
 
 // The printer-state in `answer` (IPP_PSTATE_STOPPED when it has none): a temporary queue is
 // stopped until the scheduler has asked the printer what it can do.
