@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 namespace print {
 namespace {
@@ -849,11 +848,8 @@ void CupsScheduler::setUpNetworkPrinter(const QByteArray &destination)
             if (StopSignal::Clock::now() - start >= kQueueSetUpTime)
                 throw PrintFailure(PrintError::NotAvailable,
                                    "it did not become ready within " + std::to_string(kQueueSetUpTime.count()) + " s");
-            for (const auto until = StopSignal::Clock::now() + kQueueSetUpPoll; StopSignal::Clock::now() < until;) {
-                if (m_stop.stopRequested())
-                    throw PrintFailure(PrintError::Stopped, kPrintingStopped);
-                std::this_thread::sleep_for(kQueueSetUpPoll / 5);
-            }
+            if (m_stop.waitUntil(StopSignal::Clock::now() + kQueueSetUpPoll, StopSignal::Wake::OnStop))
+                throw PrintFailure(PrintError::Stopped, kPrintingStopped);
             state = ask([this, &uri] { return queueStateRequest(*m_cups, uri); });
         }
     } catch (const PrintFailure &failure) {

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <thread>
 
 namespace print {
 namespace {
@@ -37,9 +36,7 @@ constexpr std::chrono::milliseconds kStopMargin{500};
 // abandoned.
 void pause(std::chrono::milliseconds length, const StopSignal &stop, Clock::time_point limit = Clock::time_point::max())
 {
-    const auto until = std::min(limit, Clock::now() + length);
-    while (Clock::now() < until && !stop.abandoned())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop.waitUntil(std::min(limit, Clock::now() + length), StopSignal::Wake::OnAbandon);
 }
 
 } // namespace
