@@ -326,8 +326,9 @@ CupsScheduler::Reply CupsScheduler::answer(SchedulerConnection &connection, Body
         lost(connection);
     http_status_t status = HTTP_STATUS_CONTINUE;
     while (status == HTTP_STATUS_CONTINUE) {
-        // A scheduler that trickles its answer never lets libcups' wait run out.
-        if (connection.cut() != SchedulerConnection::Cut::None)
+        // The connection's own wait, which a stop cuts short at once; a scheduler that trickles
+        // its answer never lets libcups' wait run out.
+        if (connection.awaitAnswer() != SchedulerConnection::Cut::None)
             lost(connection);
         status = lib.httpUpdate(http);
     }
