@@ -510,6 +510,55 @@ PrintThread::~PrintThread()
     release(std::chrono::milliseconds(0));
 }
 
+template <typename Call>
+void PrintThread::post(Call call)
+{
+    if (m_run)
+        QMetaObject::invokeMethod(m_run, [run = m_run, call = std::move(call)] { call(*run); }, Qt::QueuedConnection);
+}
+
+void PrintThread::listPrinters()
+{
+    post([](PrintRun &run) { run.listPrinters(); });
+}
+
+void PrintThread::askDetails(const QByteArray &printer)
+{
+    post([printer](PrintRun &run) { run.askDetails(printer); });
+}
+
+void PrintThread::start(const RunSettings &settings)
+{
+    post([settings](PrintRun &run) { run.start(settings); });
+}
+
+void PrintThread::addSheet(Sheet sheet)
+{
+    post([sheet = std::move(sheet)](PrintRun &run) { run.addSheet(sheet); });
+}
+
+void PrintThread::endSheets()
+{
+    post([](PrintRun &run) { run.endSheets(); });
+}
+
+void PrintThread::keepLookingAfterTheJob()
+{
+    post([](PrintRun &run) { run.keepLookingAfterTheJob(); });
+}
+
+void PrintThread::stop()
+{
+    if (m_run)
+        m_run->stop();
+}
+
+void PrintThread::abandon()
+{
+    if (m_run)
+        m_run->abandon();
+}
+
 void PrintThread::release(std::chrono::milliseconds wait)
 {
     if (!m_run)
