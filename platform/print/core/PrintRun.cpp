@@ -76,8 +76,14 @@ PrintRun::PrintRun(Timing timing, std::shared_ptr<LoginPrompt> login, SystemBus 
 
 PrintRun::~PrintRun() = default;
 
+void PrintRun::assertOwnThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "PrintRun", "called off the run's own thread");
+}
+
 CupsScheduler &PrintRun::scheduler()
 {
+    assertOwnThread();
     if (!m_scheduler) {
         m_scheduler = std::make_unique<CupsScheduler>(m_timing.deadline, m_stop);
         m_scheduler->setLoginPrompt(m_login.get());
@@ -105,6 +111,7 @@ void PrintRun::abandon()
 
 void PrintRun::stopRequested()
 {
+    assertOwnThread();
     // A run waiting for its next sheet, or for a printer on the network, ends now; one sending
     // ends when the send comes back.
     if ((m_phase == Phase::Printing && !m_sending) || m_phase == Phase::Seeking)
@@ -132,6 +139,7 @@ void PrintRun::endBrowse()
 
 void PrintRun::networkPrinterFound(const NetworkPrinter &printer)
 {
+    assertOwnThread();
     if (m_phase == Phase::Seeking) {
         if (printer.name.compare(m_settings.printer, Qt::CaseInsensitive) != 0)
             return;
@@ -159,6 +167,7 @@ void PrintRun::networkPrinterFound(const NetworkPrinter &printer)
 
 void PrintRun::browseSettled()
 {
+    assertOwnThread();
     if (m_listWaits) {
         m_listWaits = false;
         emit printersListed(*m_destinations);
@@ -182,6 +191,7 @@ const PrinterDetails &PrintRun::detailsOf(const QByteArray &printer)
 
 void PrintRun::listPrinters()
 {
+    assertOwnThread();
     if (m_destinations)
         return;
     // Looked for in parallel: what the browse finds is taken once the queues are in.
@@ -203,6 +213,7 @@ void PrintRun::listPrinters()
 
 void PrintRun::askDetails(const QByteArray &printer)
 {
+    assertOwnThread();
     try {
         emit detailsAnswered(printer, detailsOf(printer));
     } catch (const PrintFailure &failure) {
@@ -272,6 +283,7 @@ bool PrintRun::prepare(const RunSettings &settings)
 
 void PrintRun::start(const RunSettings &settings)
 {
+    assertOwnThread();
     if (m_phase != Phase::Choosing)
         return;
     m_phase = Phase::Printing;
@@ -313,6 +325,7 @@ void PrintRun::begin()
 
 void PrintRun::addSheet(const Sheet &sheet)
 {
+    assertOwnThread();
     if (m_phase != Phase::Printing || m_noMoreSheets)
         return;
     m_queue.push_back(sheet);
@@ -321,6 +334,7 @@ void PrintRun::addSheet(const Sheet &sheet)
 
 void PrintRun::endSheets()
 {
+    assertOwnThread();
     if (m_phase != Phase::Printing)
         return;
     m_noMoreSheets = true;
@@ -361,6 +375,7 @@ QByteArray PrintRun::pdfOf(const Sheet &sheet)
 
 void PrintRun::sendNext()
 {
+    assertOwnThread();
     m_sending = false;
     if (m_phase != Phase::Printing)
         return;
@@ -463,6 +478,7 @@ bool PrintRun::settle(Clock::time_point limit)
 
 void PrintRun::keepLookingAfterTheJob()
 {
+    assertOwnThread();
     if (m_phase != Phase::Finished)
         return;
     // Each try has its request's deadline; between tries the run pauses. Only abandoning the
@@ -473,6 +489,7 @@ void PrintRun::keepLookingAfterTheJob()
 
 void PrintRun::finish()
 {
+    assertOwnThread();
     if (m_phase == Phase::Finished)
         return;
     m_phase = Phase::Finished;

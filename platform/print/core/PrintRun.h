@@ -78,7 +78,8 @@ struct RunResult
 // A print run, in the Qt worker idiom: a QObject that lives on a thread of its own (see
 // PrintThread, whose calls of the same names queue onto that thread), answering with signals.
 // Every request to the scheduler is made here, so whoever drives the run never waits for the
-// scheduler. Its methods run on its own thread, but for stop() and abandon().
+// scheduler. Its methods run on its own thread (asserted in debug builds), but for stop() and
+// abandon().
 //
 // It lists the printers and asks for a printer's details (for the print dialog), the queues as
 // soon as the scheduler answers and printers found on the network (NetworkPrinterBrowser, in
@@ -165,6 +166,8 @@ private:
         bool jobMayExist = false;     // a job creation went unanswered
     };
 
+    // The calls above but stop() and abandon() come on the run's own thread only.
+    void assertOwnThread() const;
     CupsScheduler &scheduler();
     const PrinterDetails &detailsOf(const QByteArray &printer);
     // The destination the run prints on, with its details cached; nothing when it is to be
