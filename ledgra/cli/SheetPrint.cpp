@@ -41,9 +41,7 @@ public:
 
     QString run()
     {
-        print::PrintRun *run = &m_thread.run();
-        const print::RunSettings settings{m_options.printer.toUtf8(), m_options.copies, std::nullopt};
-        QMetaObject::invokeMethod(run, [run, settings] { run->start(settings); }, Qt::QueuedConnection);
+        m_thread.start({m_options.printer.toUtf8(), m_options.copies, std::nullopt});
         QCoreApplication::exec();
         // An idle thread ends at once; one still held in libcups after a second signal does not
         // hold up the exit.
@@ -80,7 +78,7 @@ private:
         } catch (const CommandFailure &refusal) {
             // Before the first sheet, so before any job: the run ends with nothing sent.
             m_refusal = refusal;
-            QMetaObject::invokeMethod(&m_thread.run(), &print::PrintRun::endSheets, Qt::QueuedConnection);
+            m_thread.endSheets();
         }
     }
 
@@ -88,10 +86,9 @@ private:
     {
         if (m_refusal || m_handedOver >= m_options.sheets || m_interrupts.received())
             return;
-        print::PrintRun *run = &m_thread.run();
-        QMetaObject::invokeMethod(run, [run, sheet = m_sheet] { run->addSheet(sheet); }, Qt::QueuedConnection);
+        m_thread.addSheet(m_sheet);
         if (++m_handedOver == m_options.sheets)
-            QMetaObject::invokeMethod(run, &print::PrintRun::endSheets, Qt::QueuedConnection);
+            m_thread.endSheets();
     }
 
     // A first Ctrl+C or SIGTERM stops the run after the request under way (for a few seconds
@@ -104,7 +101,7 @@ private:
             return;
         if (!m_stopping) {
             m_stopping = true;
-            m_thread.run().stop();
+            m_thread.stop();
             // The stop's wait is the most it takes, whatever libcups still waits for.
             QTimer::singleShot(print::PrintRun::Timing{}.stopWait, &m_context, [this] {
                 if (!m_result)
@@ -120,7 +117,7 @@ private:
         if (m_abandoned)
             return;
         m_abandoned = true;
-        m_thread.run().abandon();
+        m_thread.abandon();
         QCoreApplication::exit(0);
     }
 

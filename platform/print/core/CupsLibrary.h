@@ -40,6 +40,7 @@ public:
     LEDGRA_CUPS_FUNCTION(httpError);
     LEDGRA_CUPS_FUNCTION(httpGetActivity);
     LEDGRA_CUPS_FUNCTION(httpGetFd);
+    LEDGRA_CUPS_FUNCTION(httpGetReady);
     LEDGRA_CUPS_FUNCTION(httpClose);
     LEDGRA_CUPS_FUNCTION(httpAssembleURI);
     LEDGRA_CUPS_FUNCTION(httpAssembleURIf);

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 namespace print {
 namespace {
@@ -297,8 +296,9 @@ CupsScheduler::Reply CupsScheduler::answer(SchedulerConnection &connection, Body
         lost(connection);
     http_status_t status = HTTP_STATUS_CONTINUE;
     while (status == HTTP_STATUS_CONTINUE) {
-        // A scheduler that trickles its answer never lets libcups' wait run out.
-        if (connection.cut() != SchedulerConnection::Cut::None)
+        // The connection's own wait, which a stop cuts short at once; a scheduler that trickles
+        // its answer never lets libcups' wait run out.
+        if (connection.awaitAnswer() != SchedulerConnection::Cut::None)
             lost(connection);
         status = lib.httpUpdate(http);
     }
@@ -818,11 +818,8 @@ void CupsScheduler::setUpNetworkPrinter(const QByteArray &destination)
             if (StopSignal::Clock::now() - start >= kQueueSetUpTime)
                 throw PrintFailure(PrintError::NotAvailable,
                                    "it did not become ready within " + std::to_string(kQueueSetUpTime.count()) + " s");
-            for (const auto until = StopSignal::Clock::now() + kQueueSetUpPoll; StopSignal::Clock::now() < until;) {
-                if (m_stop.stopRequested())
-                    throw PrintFailure(PrintError::Stopped, kPrintingStopped);
-                std::this_thread::sleep_for(kQueueSetUpPoll / 5);
-            }
+            if (m_stop.waitUntil(StopSignal::Clock::now() + kQueueSetUpPoll, StopSignal::Wake::OnStop))
+                throw PrintFailure(PrintError::Stopped, kPrintingStopped);
             state = ask([this, &uri] { return queueStateRequest(*m_cups, uri); });
         }
     } catch (const PrintFailure &failure) {

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <thread>
 
 namespace print {
 namespace {
@@ -41,9 +40,7 @@ constexpr std::chrono::milliseconds kStopMargin{500};
 // abandoned.
 void pause(std::chrono::milliseconds length, const StopSignal &stop, Clock::time_point limit = Clock::time_point::max())
 {
-    const auto until = std::min(limit, Clock::now() + length);
-    while (Clock::now() < until && !stop.abandoned())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop.waitUntil(std::min(limit, Clock::now() + length), StopSignal::Wake::OnAbandon);
 }
 
 } // namespace
@@ -83,8 +80,14 @@ PrintRun::PrintRun(Timing timing, std::shared_ptr<LoginPrompt> login, SystemBus 
 
 PrintRun::~PrintRun() = default;
 
+void PrintRun::assertOwnThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "PrintRun", "called off the run's own thread");
+}
+
 CupsScheduler &PrintRun::scheduler()
 {
+    assertOwnThread();
     if (!m_scheduler) {
         m_scheduler = std::make_unique<CupsScheduler>(m_timing.deadline, m_stop);
         m_scheduler->setLoginPrompt(m_login.get());
@@ -112,6 +115,7 @@ void PrintRun::abandon()
 
 void PrintRun::stopRequested()
 {
+    assertOwnThread();
     // A run waiting for its next sheet, or for a printer on the network, ends now; one sending
     // ends when the send comes back.
     if ((m_phase == Phase::Printing && !m_sending) || m_phase == Phase::Seeking)
@@ -139,6 +143,7 @@ void PrintRun::endBrowse()
 
 void PrintRun::networkPrinterFound(const NetworkPrinter &printer)
 {
+    assertOwnThread();
     if (m_phase == Phase::Seeking) {
         if (printer.name.compare(m_settings.printer, Qt::CaseInsensitive) != 0)
             return;
@@ -166,6 +171,7 @@ void PrintRun::networkPrinterFound(const NetworkPrinter &printer)
 
 void PrintRun::browseSettled()
 {
+    assertOwnThread();
     if (m_listWaits) {
         m_listWaits = false;
         emit printersListed(*m_destinations);
@@ -189,6 +195,7 @@ const PrinterDetails &PrintRun::detailsOf(const QByteArray &printer)
 
 void PrintRun::listPrinters()
 {
+    assertOwnThread();
     if (m_destinations)
         return;
     // Looked for in parallel: what the browse finds is taken once the queues are in.
@@ -210,6 +217,7 @@ void PrintRun::listPrinters()
 
 void PrintRun::askDetails(const QByteArray &printer)
 {
+    assertOwnThread();
     try {
         emit detailsAnswered(printer, detailsOf(printer));
     } catch (const PrintFailure &failure) {
@@ -279,6 +287,7 @@ bool PrintRun::prepare(const RunSettings &settings)
 
 void PrintRun::start(const RunSettings &settings)
 {
+    assertOwnThread();
     if (m_phase != Phase::Choosing)
         return;
     m_phase = Phase::Printing;
@@ -320,6 +329,7 @@ void PrintRun::begin()
 
 void PrintRun::addSheet(const Sheet &sheet)
 {
+    assertOwnThread();
     if (m_phase != Phase::Printing || m_noMoreSheets)
         return;
     m_queue.push_back(sheet);
@@ -328,6 +338,7 @@ void PrintRun::addSheet(const Sheet &sheet)
 
 void PrintRun::endSheets()
 {
+    assertOwnThread();
     if (m_phase != Phase::Printing)
         return;
     m_noMoreSheets = true;
@@ -368,6 +379,7 @@ QByteArray PrintRun::pdfOf(const Sheet &sheet)
 
 void PrintRun::sendNext()
 {
+    assertOwnThread();
     m_sending = false;
     if (m_phase != Phase::Printing)
         return;
@@ -470,6 +482,7 @@ bool PrintRun::settle(Clock::time_point limit)
 
 void PrintRun::keepLookingAfterTheJob()
 {
+    assertOwnThread();
     if (m_phase != Phase::Finished)
         return;
     // Each try has its request's deadline; between tries the run pauses. Only abandoning the
@@ -480,6 +493,7 @@ void PrintRun::keepLookingAfterTheJob()
 
 void PrintRun::finish()
 {
+    assertOwnThread();
     if (m_phase == Phase::Finished)
         return;
     m_phase = Phase::Finished;
@@ -515,6 +529,55 @@ PrintThread::PrintThread(PrintRun::Timing timing, std::shared_ptr<LoginPrompt> l
 PrintThread::~PrintThread()
 {
     release(std::chrono::milliseconds(0));
+}
+
+template <typename Call>
+void PrintThread::post(Call call)
+{
+    if (m_run)
+        QMetaObject::invokeMethod(m_run, [run = m_run, call = std::move(call)] { call(*run); }, Qt::QueuedConnection);
+}
+
+void PrintThread::listPrinters()
+{
+    post([](PrintRun &run) { run.listPrinters(); });
+}
+
+void PrintThread::askDetails(const QByteArray &printer)
+{
+    post([printer](PrintRun &run) { run.askDetails(printer); });
+}
+
+void PrintThread::start(const RunSettings &settings)
+{
+    post([settings](PrintRun &run) { run.start(settings); });
+}
+
+void PrintThread::addSheet(Sheet sheet)
+{
+    post([sheet = std::move(sheet)](PrintRun &run) { run.addSheet(sheet); });
+}
+
+void PrintThread::endSheets()
+{
+    post([](PrintRun &run) { run.endSheets(); });
+}
+
+void PrintThread::keepLookingAfterTheJob()
+{
+    post([](PrintRun &run) { run.keepLookingAfterTheJob(); });
+}
+
+void PrintThread::stop()
+{
+    if (m_run)
+        m_run->stop();
+}
+
+void PrintThread::abandon()
+{
+    if (m_run)
+        m_run->abandon();
 }
 
 void PrintThread::release(std::chrono::milliseconds wait)

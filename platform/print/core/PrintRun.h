@@ -77,8 +77,10 @@ struct RunResult
 };
 
 // A print run, in the Qt worker idiom: a QObject that lives on a thread of its own (see
-// PrintThread), asked through queued calls of its slots and answering with signals. Every request
-// to the scheduler is made here, so whoever drives the run never waits for the scheduler.
+// PrintThread, whose calls of the same names queue onto that thread), answering with signals.
+// Every request to the scheduler is made here, so whoever drives the run never waits for the
+// scheduler. Its methods run on its own thread (asserted in debug builds), but for stop() and
+// abandon().
 //
 // It lists the printers and asks for a printer's details (for the print dialog), the queues as
 // soon as the scheduler answers and printers found on the network (NetworkPrinterBrowser, in
@@ -118,13 +120,15 @@ public:
     PrintRun(const PrintRun &) = delete;
     PrintRun &operator=(const PrintRun &) = delete;
 
-    // From any thread. stop(): no further sheet is taken, the request under way may go on for
-    // a while, then whatever it left unfinished is cancelled (Quit, a first Ctrl+C).
-    // abandon(): everything is given up at once (a second one); nothing waits for finished().
+    // From any thread: they only raise the stop signal (atomic, and waking whoever waits on
+    // it) and queue the run's look at it. stop(): no further sheet is taken, the request under
+    // way may go on for a while, then whatever it left unfinished is cancelled (Quit, a first
+    // Ctrl+C). abandon(): everything is given up at once (a second one); nothing waits for
+    // finished().
     void stop();
     void abandon();
 
-    // On the run's own thread, through queued calls.
+    // On the run's own thread: through PrintThread's calls, or a connection from a signal.
     void listPrinters();
     void askDetails(const QByteArray &printer);
     // Chooses the printer and its paper and resolution; then ready() or finished().
@@ -163,6 +167,8 @@ private:
         bool jobMayExist = false;     // a job creation went unanswered
     };
 
+    // The calls above but stop() and abandon() come on the run's own thread only.
+    void assertOwnThread() const;
     CupsScheduler &scheduler();
     const PrinterDetails &detailsOf(const QByteArray &printer);
     // The destination the run prints on, with its details cached; nothing when it is to be
@@ -219,11 +225,15 @@ private:
     bool m_started = false;
 };
 
-// Owns a PrintRun and the thread it lives on. Going away, it abandons the run and lets the
-// thread end on its own, waiting for it no longer than `wait` (nothing, by default: the
-// window's thread never waits). A thread still held in libcups (a connection being made, a
-// "100 Continue" that libcups waits for on its own) deletes its run when it comes back, and
-// ends, at the latest, with the process.
+// Owns a PrintRun and the thread it lives on, and is the run's front: its calls may be made
+// from any thread, and each is queued onto the run's thread, in the order made (so a sheet
+// handed over before endSheets() is taken first). Once released they do nothing. run() is
+// there for connecting to the run's signals.
+//
+// Going away, it abandons the run and lets the thread end on its own, waiting for it no longer
+// than `wait` (nothing, by default: the window's thread never waits). A thread still held in
+// libcups (a connection being made, a "100 Continue" that libcups waits for on its own) deletes
+// its run when it comes back, and ends, at the latest, with the process.
 class PrintThread final
 {
 public:
@@ -237,7 +247,21 @@ public:
     // Ends the run and its thread now, waiting up to `wait`; the object is then spent.
     void release(std::chrono::milliseconds wait);
 
+    // PrintRun's calls of the same names, queued onto its thread.
+    void listPrinters();
+    void askDetails(const QByteArray &printer);
+    void start(const RunSettings &settings);
+    void addSheet(Sheet sheet);
+    void endSheets();
+    void keepLookingAfterTheJob();
+    // At once, on the calling thread, as PrintRun's own are made.
+    void stop();
+    void abandon();
+
 private:
+    template <typename Call>
+    void post(Call call);
+
     QThread *m_thread;
     PrintRun *m_run;
 };

@@ -3,6 +3,7 @@
 #include "print/core/CupsLibrary.h"
 #include "print/core/PrintError.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -12,8 +13,9 @@
 namespace print {
 namespace {
 
-// How often libcups asks whether to go on while the peer is silent: often enough that a stop is
-// seen at once, rarely enough to cost nothing.
+// How often libcups asks whether to go on while it waits on its own (a body going out, the rest
+// of an answer under way): often enough that a stop is seen at once, rarely enough to cost
+// nothing.
 constexpr double kPollSeconds = 0.05;
 
 } // namespace
@@ -83,6 +85,31 @@ void SchedulerConnection::restartDeadline()
 SchedulerConnection::Cut SchedulerConnection::cut()
 {
     return check(Clock::now());
+}
+
+SchedulerConnection::Cut SchedulerConnection::awaitAnswer()
+{
+    while (check(Clock::now()) == Cut::None) {
+        // What libcups has read already (or its TLS layer holds) is there without a wait.
+        if (m_cups.httpGetReady(m_http) > 0)
+            return Cut::None;
+        pollfd watched[] = {{m_cups.httpGetFd(m_http), POLLIN, 0}, {-1, POLLIN, 0}};
+        // Woken by what would cut the request: any stop, or (once a stop waits for its limit,
+        // or in a cleanup) only abandoning; the limit itself bounds the wait.
+        Clock::time_point until = m_sending ? Clock::now() + m_deadline : m_due;
+        if (m_stopRule == Stop::AtOnce || (m_stopRule == Stop::AtLimit && !m_stop.stopRequested())) {
+            watched[1].fd = m_stop.stopDescriptor();
+        } else {
+            watched[1].fd = m_stop.abandonDescriptor();
+            if (m_stopRule == Stop::AtLimit)
+                until = std::min(until, m_stop.limit());
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        const int got = ::poll(watched, 2, int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60000)));
+        if (watched[0].fd < 0 || (got > 0 && watched[0].revents != 0))
+            return check(Clock::now());
+    }
+    return m_cut;
 }
 
 std::chrono::milliseconds SchedulerConnection::remaining() const

@@ -27,10 +27,12 @@ struct Peer
 };
 
 // A connection of the program's own to a peer, opened with httpConnect2 and used from one thread
-// only. Every request made on it has a deadline: while libcups waits for the peer it asks this
-// connection, many times a second, whether to go on, and the answer is no once the request is
-// due or the stop signal cuts it short. The cut goes through libcups' own connection object,
-// whatever socket it has reconnected on meanwhile.
+// only. Every request made on it has a deadline, and the answer is given up once the request is
+// due or the stop signal cuts it short. The wait for an answer is the connection's own
+// (awaitAnswer(): the socket polled beside the stop signal's descriptors, so a stop is heard at
+// once); while libcups waits on its own (a body going out, the rest of an answer under way) it
+// asks this connection, many times a second, whether to go on. The cut goes through libcups' own
+// connection object, whatever socket it has reconnected on meanwhile.
 //
 // A request's answer is due its deadline after the request began, however the peer trickles
 // it. A body sent with the request (a sheet) counts as sending, not waiting: while it goes out
@@ -68,6 +70,9 @@ public:
     // Whether, and why, the request under way was given up. Also gives it up when it is due,
     // for read loops of our own whose bytes keep coming.
     Cut cut();
+    // Waits until the peer has something to read, or the request under way is given up (then
+    // returned as cut() would).
+    Cut awaitAnswer();
     Cut lastCut() const { return m_cut; }
     // Time left until the request under way is due (none once it is).
     std::chrono::milliseconds remaining() const;

@@ -48,13 +48,13 @@ public:
         if (m_drawn.empty())
             m_drawn.push_back({{QPoint(10, 100), QPoint(500, 100), 2}});
         PrintRun *run = &m_thread.run();
-        QObject::connect(run, &PrintRun::wantsSheet, &m_context, [this, run] {
+        QObject::connect(run, &PrintRun::wantsSheet, &m_context, [this] {
             if (m_handedOver >= m_sheets)
                 return;
             const print::Sheet sheet = m_drawn[std::size_t(m_handedOver) % m_drawn.size()];
-            QMetaObject::invokeMethod(run, [run, sheet] { run->addSheet(sheet); }, Qt::QueuedConnection);
+            m_thread.addSheet(sheet);
             if (++m_handedOver == m_sheets)
-                QMetaObject::invokeMethod(run, &PrintRun::endSheets, Qt::QueuedConnection);
+                m_thread.endSheets();
         });
         QObject::connect(run, &PrintRun::sheetSent, &m_context, [this](int sent) { m_sent = sent; });
         // Before the run is handed its first sheet (the sheets go out from a later call on
@@ -66,9 +66,8 @@ public:
         });
         QObject::connect(run, &PrintRun::finished, &m_context, [this](const RunResult &result) { m_result = result; });
         if (listed == Listed::First)
-            QMetaObject::invokeMethod(run, &PrintRun::listPrinters, Qt::QueuedConnection);
-        const print::RunSettings settings{printer, 1, std::nullopt};
-        QMetaObject::invokeMethod(run, [run, settings] { run->start(settings); }, Qt::QueuedConnection);
+            m_thread.listPrinters();
+        m_thread.start({printer, 1, std::nullopt});
     }
 
     PrintRun &run() { return m_thread.run(); }

@@ -58,7 +58,7 @@ Listing listThrough(const QByteArray &server, PrintRun::Timing timing = {})
                              listing = printers ? Listing{*printers, QString(), clock.elapsed()}
                                                 : Listing{{}, printers.failure().text, clock.elapsed()};
                          });
-        QMetaObject::invokeMethod(&thread.run(), &PrintRun::listPrinters, Qt::QueuedConnection);
+        thread.listPrinters();
         QTest::qWaitFor([&] { return listing.has_value(); }, 60000);
     }
     qputenv("CUPS_SERVER", before);
@@ -80,14 +80,11 @@ RunResult runThrough(const QByteArray &server, const QByteArray &printer)
             if (std::exchange(handedOver, true))
                 return;
             const print::Sheet sheet{{QPoint(10, 100), QPoint(500, 100), 2}};
-            QMetaObject::invokeMethod(run, [run, sheet] {
-                run->addSheet(sheet);
-                run->endSheets();
-            }, Qt::QueuedConnection);
+            thread.addSheet(sheet);
+            thread.endSheets();
         });
         QObject::connect(run, &PrintRun::finished, &context, [&](const RunResult &r) { result = r; });
-        const print::RunSettings settings{printer, 1, std::nullopt};
-        QMetaObject::invokeMethod(run, [run, settings] { run->start(settings); }, Qt::QueuedConnection);
+        thread.start({printer, 1, std::nullopt});
         QTest::qWaitFor([&] { return result.has_value(); }, 60000);
     }
     qputenv("CUPS_SERVER", before);

@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <future>
 
 using namespace print::testing;
@@ -19,25 +22,41 @@ namespace {
 
 enum class Request { Details, Job };
 
-// What `request` of a scheduler with `deadline` came to: empty when it was answered, else its
-// failure. Made on a thread of its own, as the print run makes it: libcups reads CUPS_SERVER
-// once a thread.
+// What `request` came to: empty when it was answered, else its failure.
+QString outcomeOf(Request request, CupsScheduler &scheduler)
+{
+    try {
+        if (request == Request::Details)
+            scheduler.details("ledgra-600");
+        else
+            scheduler.cancelJob("ledgra-600", scheduler.createJob("ledgra-600", {}));
+    } catch (const print::PrintFailure &failure) {
+        return failure.failure().text;
+    }
+    return QString();
+}
+
+// What `request` of a scheduler with `deadline` came to, made on a thread of its own, as the
+// print run makes it: libcups reads CUPS_SERVER once a thread.
 QString failureOf(Request request, std::chrono::milliseconds deadline)
 {
     return std::async(std::launch::async, [request, deadline] {
                print::StopSignal stop;
                CupsScheduler scheduler(deadline, stop);
-               try {
-                   if (request == Request::Details)
-                       scheduler.details("ledgra-600");
-                   else
-                       scheduler.cancelJob("ledgra-600", scheduler.createJob("ledgra-600", {}));
-               } catch (const print::PrintFailure &failure) {
-                   return failure.failure().text;
-               }
-               return QString();
+               return outcomeOf(request, scheduler);
            })
         .get();
+}
+
+// Whether the thread `tid` of this process sits in poll() over two descriptors: a connection's
+// own wait for its answer (the socket beside the stop signal), not one of libcups' (one).
+bool waitsForItsAnswer(pid_t tid)
+{
+    QFile calls(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    if (!calls.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = calls.readAll().simplified().split(' ');
+    return fields.size() > 2 && (fields[0] == "7" || fields[0] == "271") && fields[2] == "0x2";
 }
 
 } // namespace
@@ -131,6 +150,44 @@ private slots:
         QCOMPARE(failureOf(Request::Details, 3s), QString::fromLatin1(print::kNotAnswering));
         const qint64 elapsed = clock.elapsed();
         QVERIFY2(elapsed >= 2500 && elapsed < 4500, qPrintable(QStringLiteral("given up after %1 ms").arg(elapsed)));
+    }
+
+    // A request waiting for the answer of a scheduler that has hung hears a stop as it comes,
+    // long before its deadline: a question at once, a job at the stop's limit, any request at
+    // once when the run is abandoned.
+    void aWaitForTheAnswerHearsTheStop_data()
+    {
+        QTest::addColumn<Request>("request");
+        QTest::addColumn<bool>("abandon");
+        QTest::addColumn<int>("limitMs");
+        QTest::newRow("a stop, for the printer's details") << Request::Details << false << 600000;
+        QTest::newRow("a stop's limit, for a job") << Request::Job << false << 300;
+        QTest::newRow("abandoning, for a job") << Request::Job << true << 600000;
+    }
+
+    void aWaitForTheAnswerHearsTheStop()
+    {
+        QFETCH(Request, request);
+        QFETCH(bool, abandon);
+        QFETCH(int, limitMs);
+        StandInScheduler hung(standInPath_, QByteArray(), {});
+        QVERIFY(hung.listening());
+        print::StopSignal stop;
+        std::atomic<pid_t> tid{0};
+        std::future<QString> failure = std::async(std::launch::async, [request, &stop, &tid] {
+            tid = ::gettid();
+            CupsScheduler scheduler(60s, stop);
+            return outcomeOf(request, scheduler);
+        });
+        // Past libcups' own wait (for a "100 Continue" that never comes).
+        QTRY_VERIFY_WITH_TIMEOUT(tid != 0 && waitsForItsAnswer(tid), 20000);
+        if (abandon)
+            stop.abandon();
+        else
+            stop.stopBy(print::StopSignal::Clock::now() + std::chrono::milliseconds(limitMs));
+        // Only a bound for a request that did not hear it, far below the deadline.
+        QVERIFY2(failure.wait_for(20s) == std::future_status::ready, "the stop went unheard");
+        QCOMPARE(failure.get(), QString::fromLatin1(print::kPrintingStopped));
     }
 };
 

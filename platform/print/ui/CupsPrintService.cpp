@@ -38,14 +38,14 @@ bool CupsPrintService::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (m_quitting) {
         // A second Quit: nothing more is waited for.
-        m_run->run().abandon();
+        m_run->abandon();
         return false;
     }
     // The program ends when the run has finished (runFinished quits again), and at the end of
     // the stop's wait in any case, whatever libcups is still waiting for.
     m_quitting = true;
     m_commandOpen = false;
-    m_run->run().stop();
+    m_run->stop();
     QTimer::singleShot(m_timing.stopWait, this, [this] {
         if (m_quitting)
             QCoreApplication::quit();
@@ -105,7 +105,7 @@ void CupsPrintService::showPrintDialog(QWidget *parent)
     // Not modal, so that Quit and the window's close box work while the dialog waits for the
     // scheduler; a second Print meanwhile opens nothing more (above).
     connect(dialog, &QDialog::finished, this, &CupsPrintService::dialogClosed);
-    QMetaObject::invokeMethod(run, &PrintRun::listPrinters, Qt::QueuedConnection);
+    m_dialogRun->listPrinters();
     dialog->show();
 }
 
@@ -145,7 +145,7 @@ void CupsPrintService::dialogClosed(int result)
     connect(printing, &PrintRun::ready, this, &CupsPrintService::runReady);
     connect(printing, &PrintRun::wantsSheet, this, &CupsPrintService::runWantsSheet);
     connect(printing, &PrintRun::finished, this, &CupsPrintService::runFinished);
-    QMetaObject::invokeMethod(printing, [printing, settings] { printing->start(settings); }, Qt::QueuedConnection);
+    m_run->start(settings);
     emit dialogFinished(true);
 }
 
@@ -194,7 +194,7 @@ void CupsPrintService::lookAfter(std::unique_ptr<PrintThread> run)
     connect(printing, &PrintRun::lookedAfter, this, [this, thread] {
         std::erase_if(m_lookouts, [thread](const std::unique_ptr<PrintThread> &t) { return t.get() == thread; });
     });
-    QMetaObject::invokeMethod(printing, &PrintRun::keepLookingAfterTheJob, Qt::QueuedConnection);
+    thread->keepLookingAfterTheJob();
 }
 
 void CupsPrintService::setPenWidth(int devicePixels)
@@ -228,9 +228,7 @@ void CupsPrintService::endDocument()
 {
     if (!m_sheet)
         throw PrintFailure(PrintError::NotPrinting, kNotPrinting);
-    PrintRun *run = &m_run->run();
-    QMetaObject::invokeMethod(run, [run, sheet = std::move(*m_sheet)] { run->addSheet(sheet); },
-                              Qt::QueuedConnection);
+    m_run->addSheet(std::move(*m_sheet));
     m_sheet.reset();
 }
 
@@ -239,8 +237,7 @@ void CupsPrintService::endPrintCommand()
     if (!m_commandOpen)
         return;
     m_commandOpen = false;
-    PrintRun *run = &m_run->run();
-    QMetaObject::invokeMethod(run, &PrintRun::endSheets, Qt::QueuedConnection);
+    m_run->endSheets();
 }
 
 std::unique_ptr<PrintService> makeSystemPrintService(PrintRun::Timing timing)
