@@ -81,7 +81,8 @@ private slots:
         QCOMPARE(run.standardError, QStringLiteral("ledgra: 3 sheets were sent to %1\n").arg(printer));
 
         QStringList arrived;
-        QTest::qWaitFor([&] {
+        // What arrived is checked below, whether or not all of it came in time.
+        (void)QTest::qWaitFor([&] {
             arrived = printedDocuments();
             for (const QString &document : before)
                 arrived.removeOne(document);

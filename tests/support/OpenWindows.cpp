@@ -21,7 +21,7 @@ QWidgetList visibleTopLevels()
 QStringList windowsLeftOpen()
 {
     // Closing ones are given the time they need; the wait ends as soon as none is left.
-    QTest::qWaitFor([] { return visibleTopLevels().isEmpty(); }, 2000);
+    (void)QTest::qWaitFor([] { return visibleTopLevels().isEmpty(); }, 2000);
     QStringList names;
     for (QWidget *widget : visibleTopLevels()) {
         names.append(QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()),

@@ -217,7 +217,7 @@ struct CupsScheduler::Reply
     Ipp answer;
     // Of a redirection: the HTTP status and where to.
     int status = 0;
-    QByteArray location;
+    QByteArray location{};
 };
 
 CupsScheduler::CupsScheduler(std::chrono::milliseconds deadline, StopSignal &stop)

@@ -41,8 +41,8 @@ struct Destination
     // For telling a queue from a printer found on the network that it stands for: its
     // printer-uuid (lower case, without "urn:uuid:"), and the DNS-SD service its device URI
     // names, if any.
-    QByteArray uuid;
-    QByteArray service;
+    QByteArray uuid{};
+    QByteArray service{};
 
     bool operator==(const Destination &) const = default;
 };
@@ -69,7 +69,7 @@ struct Paper
     int right = 0;
     int bottom = 0;
     // Its usual name where the name is a registered one ("A4", "Env10", "Postcard"); else empty.
-    QByteArray standardName;
+    QByteArray standardName{};
 
     bool operator==(const Paper &) const = default;
 };

@@ -51,13 +51,13 @@ class CupsEndToEndTest final : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir home_;
+    QTemporaryDir m_home;
 
     // The user's own lpoptions (~/.cups/lpoptions): `text`, or none.
     void setUserOptions(const QByteArray &text)
     {
-        QDir(home_.path()).mkpath(QStringLiteral(".cups"));
-        QFile file(home_.filePath(QStringLiteral(".cups/lpoptions")));
+        QDir(m_home.path()).mkpath(QStringLiteral(".cups"));
+        QFile file(m_home.filePath(QStringLiteral(".cups/lpoptions")));
         if (text.isEmpty()) {
             file.remove();
             return;
@@ -99,8 +99,8 @@ void CupsEndToEndTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR") || qEnvironmentVariableIsEmpty("CUPS_SERVER"))
         QFAIL("run through ctest: the private scheduler's fixture sets CUPS_SERVER and LEDGRA_CUPSD_DIR");
-    QVERIFY(home_.isValid());
-    qputenv("HOME", home_.path().toLocal8Bit());
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
 }
 
 void CupsEndToEndTest::sheetsAreOnePageJobsRuledInDevicePixels_data()

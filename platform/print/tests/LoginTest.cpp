@@ -124,7 +124,7 @@ void endLoginWaits(StopSignal &stop)
 // The login dialog once one is shown (the print thread asks through a queued call).
 print::LoginDialog *shownLoginDialog()
 {
-    QTest::qWaitFor([] { return visibleLoginDialog() != nullptr; }, 10000);
+    (void)QTest::qWaitFor([] { return visibleLoginDialog() != nullptr; }, 10000);
     return visibleLoginDialog();
 }
 

@@ -84,23 +84,23 @@ class PrintDialogTest final : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<PrintDialog> dialog_;
+    std::unique_ptr<PrintDialog> m_dialog;
 
     // A dialog on the screen, with the keyboard, listing `printers` with `chosen` chosen and
     // its properties shown.
     void showListing(const std::vector<Destination> &printers, const QByteArray &chosen)
     {
-        dialog_->show();
-        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
-        dialog_->showPrinters(printers, chosen);
-        dialog_->showDetails(chosen, twoPapersTwoResolutions(), {"iso_a4_210x297mm", print::Dots{600, 600}});
-        QCOMPARE(QApplication::focusWidget(), dialog_->printerList());
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        m_dialog->showPrinters(printers, chosen);
+        m_dialog->showDetails(chosen, twoPapersTwoResolutions(), {"iso_a4_210x297mm", print::Dots{600, 600}});
+        QCOMPARE(QApplication::focusWidget(), m_dialog->printerList());
     }
 
     std::vector<QWidget *> controls() const
     {
-        return {dialog_->printerList(), dialog_->copiesBox(), dialog_->paperList(),
-                dialog_->resolutionList(), dialog_->printButton(), dialog_->cancelButton()};
+        return {m_dialog->printerList(), m_dialog->copiesBox(), m_dialog->paperList(),
+                m_dialog->resolutionList(), m_dialog->printButton(), m_dialog->cancelButton()};
     }
 
     QWidget *control(const QString &name) const
@@ -113,32 +113,32 @@ private:
     }
 
 private slots:
-    void init() { dialog_ = std::make_unique<PrintDialog>(); }
+    void init() { m_dialog = std::make_unique<PrintDialog>(); }
 
     void cleanup()
     {
-        dialog_.reset();
+        m_dialog.reset();
         LEDGRA_VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
     void takesTheKeyboardWhenShown()
     {
-        dialog_->show();
-        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog_->printerList()));
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_dialog->printerList()));
     }
 
     void printIsDisabledWhileThePrintersAreLookedUp()
     {
-        dialog_->show();
-        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
-        QVERIFY(!dialog_->printButton()->isEnabled());
-        QVERIFY(dialog_->statusLine()->text().startsWith(QStringLiteral("Looking for printers")));
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QVERIFY(!m_dialog->printButton()->isEnabled());
+        QVERIFY(m_dialog->statusLine()->text().startsWith(QStringLiteral("Looking for printers")));
         press(Qt::Key_Return);
-        QVERIFY(dialog_->isVisible());
+        QVERIFY(m_dialog->isVisible());
         press(Qt::Key_Escape);
-        QVERIFY(!dialog_->isVisible());
-        QCOMPARE(dialog_->result(), int(QDialog::Rejected));
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
     }
 
     void tabVisitsEveryControl()
@@ -151,7 +151,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog_->printerList()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_dialog->printerList()));
         const std::vector<QWidget *> all = controls();
         QCOMPARE(visited, std::set<QWidget *>(all.begin(), all.end()));
     }
@@ -194,7 +194,7 @@ private slots:
         QFETCH(Qt::Key, key);
         QFETCH(int, result);
         showListing({printer("alpha"), printer("beta")}, "alpha");
-        QSignalSpy finished(dialog_.get(), &QDialog::finished);
+        QSignalSpy finished(m_dialog.get(), &QDialog::finished);
         for (QString name : path) {
             const bool back = name.startsWith(u'<');
             QWidget *target = control(back ? name.remove(0, 1) : name);
@@ -210,36 +210,36 @@ private slots:
         press(key);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.front().front().toInt(), result);
-        QCOMPARE(dialog_->printer(), QByteArray("alpha"));
+        QCOMPARE(m_dialog->printer(), QByteArray("alpha"));
     }
 
     void aPrinterThatRefusesJobsCannotBeChosenToPrint()
     {
         showListing({printer("alpha", kOutOfPaper), printer("beta", kPaused)}, "alpha");
-        QCOMPARE(dialog_->printerList()->itemText(0),
+        QCOMPARE(m_dialog->printerList()->itemText(0),
                  QString::fromUtf8("alpha \u2014 Not accepting jobs: Out of paper"));
-        QVERIFY(!dialog_->printButton()->isEnabled());
-        QVERIFY(dialog_->stateLine()->isVisible());
-        QCOMPARE(dialog_->stateLine()->text(), QStringLiteral("Not accepting jobs: Out of paper."));
+        QVERIFY(!m_dialog->printButton()->isEnabled());
+        QVERIFY(m_dialog->stateLine()->isVisible());
+        QCOMPARE(m_dialog->stateLine()->text(), QStringLiteral("Not accepting jobs: Out of paper."));
         press(Qt::Key_Return);
-        QVERIFY(dialog_->isVisible());
+        QVERIFY(m_dialog->isVisible());
 
         // A paused printer takes the jobs.
         press(Qt::Key_Down);
-        QCOMPARE(dialog_->printer(), QByteArray("beta"));
-        QVERIFY(dialog_->printButton()->isEnabled());
-        QVERIFY(dialog_->stateLine()->text().startsWith(QStringLiteral("Paused")));
+        QCOMPARE(m_dialog->printer(), QByteArray("beta"));
+        QVERIFY(m_dialog->printButton()->isEnabled());
+        QVERIFY(m_dialog->stateLine()->text().startsWith(QStringLiteral("Paused")));
 
         // Its details say it stopped accepting jobs since it was listed.
         PrinterDetails details = twoPapersTwoResolutions();
         details.state = PrinterState{PrinterState::Activity::Paused, false, {}, {"paused"}};
-        dialog_->showDetails("beta", details, {});
-        QVERIFY(!dialog_->printButton()->isEnabled());
-        QCOMPARE(dialog_->printerList()->currentText(), QString::fromUtf8("beta \u2014 Paused, Not accepting jobs"));
+        m_dialog->showDetails("beta", details, {});
+        QVERIFY(!m_dialog->printButton()->isEnabled());
+        QCOMPARE(m_dialog->printerList()->currentText(), QString::fromUtf8("beta \u2014 Paused, Not accepting jobs"));
         press(Qt::Key_Return);
-        QVERIFY(dialog_->isVisible());
+        QVERIFY(m_dialog->isVisible());
         press(Qt::Key_Escape);
-        QVERIFY(!dialog_->isVisible());
+        QVERIFY(!m_dialog->isVisible());
     }
 
     // Each printer chosen in turn by keys, and back: its entry and state line read whole in the
@@ -261,17 +261,17 @@ private slots:
         QFETCH(std::vector<Destination>, printers);
         showListing(printers, printers.front().name);
         QApplication::processEvents(); // the layout's resizing, posted
-        const QRect placed = dialog_->geometry();
+        const QRect placed = m_dialog->geometry();
         const auto check = [&](std::size_t chosen) {
             QApplication::processEvents();
             const QString what = QString::fromUtf8(printers[chosen].name);
-            QCOMPARE(dialog_->printer(), printers[chosen].name);
-            QCOMPARE(dialog_->printerList()->currentText(), print::printerLabel(printers[chosen]));
-            QVERIFY2(showsWhole(*dialog_->printerList()), qPrintable(what));
-            QLabel &state = *dialog_->stateLine();
+            QCOMPARE(m_dialog->printer(), printers[chosen].name);
+            QCOMPARE(m_dialog->printerList()->currentText(), print::printerLabel(printers[chosen]));
+            QVERIFY2(showsWhole(*m_dialog->printerList()), qPrintable(what));
+            QLabel &state = *m_dialog->stateLine();
             QCOMPARE(state.isVisible(), !print::printerStateLine(printers[chosen].state).isEmpty());
             QVERIFY2(!state.isVisible() || showsWhole(state), qPrintable(what));
-            QCOMPARE(dialog_->geometry(), placed);
+            QCOMPARE(m_dialog->geometry(), placed);
         };
         // Down to the last printer and up again to the first.
         std::vector<std::size_t> turns;
@@ -296,30 +296,30 @@ private slots:
         QApplication::processEvents();
         const Destination late = described("Ledgra_Net_Printer", "Ledgra Net Printer",
                                            "Rehearsal Hall");
-        dialog_->addPrinter(late);
+        m_dialog->addPrinter(late);
         press(Qt::Key_Down);
         press(Qt::Key_Down);
         QApplication::processEvents();
-        QCOMPARE(dialog_->printer(), late.name);
-        QVERIFY(showsWhole(*dialog_->printerList()));
+        QCOMPARE(m_dialog->printer(), late.name);
+        QVERIFY(showsWhole(*m_dialog->printerList()));
     }
 
     // An entry and a state line wider than the screen leave the whole dialog on it.
     void entriesWiderThanTheScreenLeaveTheDialogOnIt()
     {
-        const QRect screen = dialog_->screen()->availableGeometry();
+        const QRect screen = m_dialog->screen()->availableGeometry();
         const QByteArray wide = QByteArray("Laser ").repeated(screen.width() / 20);
         PrinterState refusing = kOutOfPaper;
         refusing.message = wide;
         showListing({described("ledgra-600", wide.constData(), "Room 12"), printer("ledgra-reject", refusing)},
                     "ledgra-600");
         QApplication::processEvents();
-        QVERIFY2(screen.contains(dialog_->frameGeometry()),
+        QVERIFY2(screen.contains(m_dialog->frameGeometry()),
                  qPrintable(QStringLiteral("dialog at %1,%2 %3x%4 on a screen of %5x%6")
-                                .arg(dialog_->frameGeometry().x())
-                                .arg(dialog_->frameGeometry().y())
-                                .arg(dialog_->frameGeometry().width())
-                                .arg(dialog_->frameGeometry().height())
+                                .arg(m_dialog->frameGeometry().x())
+                                .arg(m_dialog->frameGeometry().y())
+                                .arg(m_dialog->frameGeometry().width())
+                                .arg(m_dialog->frameGeometry().height())
                                 .arg(screen.width())
                                 .arg(screen.height())));
     }
@@ -341,11 +341,11 @@ private slots:
         QFETCH(std::optional<print::Dots>, saved);
         QFETCH(int, offered);
         QFETCH(QPoint, chosen);
-        dialog_->show();
-        dialog_->showPrinters({printer("alpha")}, "alpha");
-        dialog_->showDetails("alpha", twoPapersTwoResolutions(), {"iso_a4_210x297mm", saved});
-        QCOMPARE(dialog_->resolutionList()->count(), offered);
-        const std::optional<print::Dots> resolution = dialog_->resolution();
+        m_dialog->show();
+        m_dialog->showPrinters({printer("alpha")}, "alpha");
+        m_dialog->showDetails("alpha", twoPapersTwoResolutions(), {"iso_a4_210x297mm", saved});
+        QCOMPARE(m_dialog->resolutionList()->count(), offered);
+        const std::optional<print::Dots> resolution = m_dialog->resolution();
         QVERIFY(resolution);
         QCOMPARE(QPoint(resolution->x, resolution->y), chosen);
     }
@@ -382,7 +382,7 @@ private slots:
         QVERIFY(target);
         while (QApplication::focusWidget() != target && !QTest::currentTestFailed())
             press(Qt::Key_Tab);
-        QSignalSpy finished(dialog_.get(), &QDialog::finished);
+        QSignalSpy finished(m_dialog.get(), &QDialog::finished);
         press(key, Qt::KeyboardModifiers(modifiers));
         if (prints) {
             QCOMPARE(finished.size(), 1);
@@ -390,8 +390,8 @@ private slots:
             return;
         }
         QVERIFY(finished.isEmpty());
-        QVERIFY(dialog_->isVisible());
-        QCOMPARE(dialog_->printer(), QByteArray("alpha"));
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_dialog->printer(), QByteArray("alpha"));
     }
 
     // The details asked for the printer chosen first come after another was chosen: they are
@@ -409,37 +409,37 @@ private slots:
     {
         QFETCH(bool, failed);
         QFETCH(bool, takesJobs);
-        dialog_->show();
-        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
-        QSignalSpy asked(dialog_.get(), &PrintDialog::printerChosen);
-        dialog_->showPrinters({printer("alpha"), printer("beta")}, "alpha");
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog_->printerList()));
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QSignalSpy asked(m_dialog.get(), &PrintDialog::printerChosen);
+        m_dialog->showPrinters({printer("alpha"), printer("beta")}, "alpha");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_dialog->printerList()));
         press(Qt::Key_Down);
-        QCOMPARE(dialog_->printer(), QByteArray("beta"));
+        QCOMPARE(m_dialog->printer(), QByteArray("beta"));
         QCOMPARE(asked.size(), 2);
-        const QString waiting = dialog_->statusLine()->text();
-        const QString betaEntry = dialog_->printerList()->currentText();
+        const QString waiting = m_dialog->statusLine()->text();
+        const QString betaEntry = m_dialog->printerList()->currentText();
 
         PrinterDetails alpha = twoPapersTwoResolutions();
         alpha.state = PrinterState{PrinterState::Activity::Idle, takesJobs, "Out of paper", {}};
         if (failed)
-            dialog_->failDetails("alpha", QStringLiteral("The printer alpha cannot be asked for its details: gone"));
+            m_dialog->failDetails("alpha", QStringLiteral("The printer alpha cannot be asked for its details: gone"));
         else
-            dialog_->showDetails("alpha", alpha, {"iso_a4_210x297mm", print::Dots{600, 600}});
-        QCOMPARE(dialog_->statusLine()->text(), waiting);
-        QCOMPARE(dialog_->paperList()->count(), 0);
-        QCOMPARE(dialog_->resolutionList()->count(), 0);
-        QVERIFY(!dialog_->paperList()->isEnabled());
-        QCOMPARE(dialog_->printerList()->currentText(), betaEntry);
-        QVERIFY(dialog_->stateLine()->isHidden());
-        QVERIFY(dialog_->printButton()->isEnabled());
+            m_dialog->showDetails("alpha", alpha, {"iso_a4_210x297mm", print::Dots{600, 600}});
+        QCOMPARE(m_dialog->statusLine()->text(), waiting);
+        QCOMPARE(m_dialog->paperList()->count(), 0);
+        QCOMPARE(m_dialog->resolutionList()->count(), 0);
+        QVERIFY(!m_dialog->paperList()->isEnabled());
+        QCOMPARE(m_dialog->printerList()->currentText(), betaEntry);
+        QVERIFY(m_dialog->stateLine()->isHidden());
+        QVERIFY(m_dialog->printButton()->isEnabled());
 
         // Its own come and are shown.
         PrinterDetails beta;
         beta.papers = {{"iso_a5_148x210mm", 14800, 21000, 635, 635, 635, 635, {}}};
-        dialog_->showDetails("beta", beta, {});
-        QCOMPARE(dialog_->paperList()->count(), 1);
-        QVERIFY(dialog_->paperList()->isEnabled());
+        m_dialog->showDetails("beta", beta, {});
+        QCOMPARE(m_dialog->paperList()->count(), 1);
+        QVERIFY(m_dialog->paperList()->isEnabled());
     }
 };
 

@@ -132,13 +132,13 @@ class PrintRunTest final : public QObject
     Q_OBJECT
 
 private:
-    QByteArray scheduler_;
-    QByteArray standInPath_;
+    QByteArray m_scheduler;
+    QByteArray m_standInPath;
     // The requests of a run before its first job: the printer named, asked for with its
     // details (one request). Counted before any test, which each may run alone.
     int kRequestsBeforeTheFirstJob = 0;
 
-    void useStandIn() { qputenv("CUPS_SERVER", standInPath_); }
+    void useStandIn() { qputenv("CUPS_SERVER", m_standInPath); }
 
     // A run of 2 sheets through a stand-in that passes everything on.
     struct CountedRun
@@ -153,7 +153,7 @@ private:
     {
         CountedRun counted;
         counted.before = lastJobId();
-        StandInScheduler standIn(standInPath_, scheduler_, {});
+        StandInScheduler standIn(m_standInPath, m_scheduler, {});
         useStandIn();
         Run run({}, 2, "ledgra-600", {}, Listed::No, [&standIn] { return standIn.requests(); });
         if (QTest::qWaitFor([&] { return run.readySeen(); }, 30000))
@@ -162,7 +162,7 @@ private:
             counted.result = run.result();
         counted.all = standIn.requests();
         counted.lines = standIn.requestLines();
-        qputenv("CUPS_SERVER", scheduler_);
+        qputenv("CUPS_SERVER", m_scheduler);
         return counted;
     }
     int requestsBeforeTheFirstJob() const { return kRequestsBeforeTheFirstJob; }
@@ -171,8 +171,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR"), "run through ctest: the private scheduler's fixture sets the environment");
-        scheduler_ = qgetenv("CUPS_SERVER");
-        standInPath_ = qgetenv("LEDGRA_CUPSD_DIR") + "/run-stand-in.sock";
+        m_scheduler = qgetenv("CUPS_SERVER");
+        m_standInPath = qgetenv("LEDGRA_CUPSD_DIR") + "/run-stand-in.sock";
         // libcups keeps the server it first used for the test's own requests: the scheduler
         // itself, never a stand-in.
         lastJobId();
@@ -183,7 +183,7 @@ private slots:
     }
 
     void init() { LEDGRA_VERIFY_SCHEDULER_RUNS(); }
-    void cleanup() { qputenv("CUPS_SERVER", scheduler_); }
+    void cleanup() { qputenv("CUPS_SERVER", m_scheduler); }
 
     // The whole conversation of a run of 2 sheets: the requests before the first job (as
     // many every time), then a job and its document for each sheet.
@@ -239,7 +239,7 @@ private slots:
     {
         QFETCH(int, request);
         const int before = lastJobId();
-        StandInScheduler slow(standInPath_, scheduler_, {INT_MAX, 300ms});
+        StandInScheduler slow(m_standInPath, m_scheduler, {INT_MAX, 300ms});
         useStandIn();
         Run run({}, 50);
         QVERIFY(QTest::qWaitFor([&] { return slow.requests() >= request; }, 30000));
@@ -262,7 +262,7 @@ private slots:
     void aJobCreatedWhileTheSchedulerWasStoppedIsCancelled()
     {
         const int before = lastJobId();
-        StandInScheduler stopped(standInPath_, scheduler_,
+        StandInScheduler stopped(m_standInPath, m_scheduler,
                                  {.answered = kRequestsBeforeTheFirstJob, .deliverLate = true});
         useStandIn();
         Run run({1000ms, 3000ms, 5000ms}, 3);
@@ -283,7 +283,7 @@ private slots:
     // says that a sheet may still be waiting.
     void aStopWhileTheSchedulerIsFrozenAtJobCreationEndsInTime()
     {
-        StandInScheduler frozen(standInPath_, scheduler_, {.answered = kRequestsBeforeTheFirstJob});
+        StandInScheduler frozen(m_standInPath, m_scheduler, {.answered = kRequestsBeforeTheFirstJob});
         useStandIn();
         Run run({}, 3);
         QVERIFY(QTest::qWaitFor([&] { return frozen.requests() > kRequestsBeforeTheFirstJob; }, 10000));
@@ -299,7 +299,7 @@ private slots:
     // The scheduler never answers again: the message says a sheet may still be waiting.
     void aSchedulerThatNeverAnswersAgainIsSaidToMayHoldASheet()
     {
-        StandInScheduler silent(standInPath_, scheduler_, {.answered = kRequestsBeforeTheFirstJob + 2});
+        StandInScheduler silent(m_standInPath, m_scheduler, {.answered = kRequestsBeforeTheFirstJob + 2});
         useStandIn();
         Run run({1000ms, 3000ms, 2000ms}, 3);
         QVERIFY(run.waitForResult(15000));
@@ -324,7 +324,7 @@ private slots:
     {
         QFETCH(int, from);
         QFETCH(int, boundMs);
-        StandInScheduler trickling(standInPath_, scheduler_, {.trickle = 500ms, .trickleFrom = from});
+        StandInScheduler trickling(m_standInPath, m_scheduler, {.trickle = 500ms, .trickleFrom = from});
         useStandIn();
         QElapsedTimer clock;
         clock.start();
@@ -358,7 +358,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         const int before = lastJobId();
-        StandInScheduler refusing(standInPath_, scheduler_, {.refuseAt = request, .refusal = status});
+        StandInScheduler refusing(m_standInPath, m_scheduler, {.refuseAt = request, .refusal = status});
         useStandIn();
         Run run({}, 2);
         QVERIFY(run.waitForResult(30000));
@@ -382,7 +382,7 @@ private slots:
         QFETCH(int, request);
         QFETCH(bool, succeeds);
         const int before = lastJobId();
-        StandInScheduler hangingUp(standInPath_, scheduler_, {.hangUpAt = request});
+        StandInScheduler hangingUp(m_standInPath, m_scheduler, {.hangUpAt = request});
         useStandIn();
         Run run({}, 2);
         QVERIFY(run.waitForResult(30000));
@@ -427,7 +427,7 @@ private slots:
         }
         // A job and its document for each sheet before the lost one.
         const int answered = k + 2 * (lostJob - 1);
-        StandInScheduler stopped(standInPath_, scheduler_, {.answered = answered, .deliverLate = true});
+        StandInScheduler stopped(m_standInPath, m_scheduler, {.answered = answered, .deliverLate = true});
         useStandIn();
         Run run({1000ms, 3000ms, 5000ms}, lostJob, "ledgra-paused");
         // Given up on the job, the run is looking for it: the scheduler runs again.
@@ -454,7 +454,7 @@ private slots:
     {
         const int before = lastJobId();
         // Request 1 lists the printers, request 2 asks for the chosen one's details.
-        StandInScheduler stateless(standInPath_, scheduler_, {.withheld = "printer-state", .withholdFrom = 2});
+        StandInScheduler stateless(m_standInPath, m_scheduler, {.withheld = "printer-state", .withholdFrom = 2});
         useStandIn();
         Run run({}, 1, "ledgra-paused", {}, Listed::First);
         QVERIFY(run.waitForResult(30000));
@@ -499,7 +499,7 @@ private slots:
         const int k = requestsBeforeTheFirstJob();
         QVERIFY(k > 0);
         const int before = lastJobId();
-        StandInScheduler holding(standInPath_, scheduler_, {.answered = k});
+        StandInScheduler holding(m_standInPath, m_scheduler, {.answered = k});
         useStandIn();
         Run run({}, 3);
         QVERIFY(QTest::qWaitFor([&] { return holding.requests() > k; }, 30000));
@@ -533,7 +533,7 @@ private slots:
         // A job and its document for each sheet.
         const int secondDocument = k + 4;
         const int before = lastJobId();
-        StandInScheduler losing(standInPath_, scheduler_,
+        StandInScheduler losing(m_standInPath, m_scheduler,
                                 {.loseAt = arrived ? 0 : secondDocument, .dropAnswerAt = arrived ? secondDocument : 0});
         useStandIn();
         Run run({1000ms, 3000ms, 5000ms}, 3);

@@ -59,7 +59,7 @@ Listing listThrough(const QByteArray &server, PrintRun::Timing timing = {})
                                                 : Listing{{}, printers.failure().text, clock.elapsed()};
                          });
         thread.listPrinters();
-        QTest::qWaitFor([&] { return listing.has_value(); }, 60000);
+        (void)QTest::qWaitFor([&] { return listing.has_value(); }, 60000);
     }
     qputenv("CUPS_SERVER", before);
     return listing.value_or(Listing{{}, QStringLiteral("no list within 60 s"), -1});
@@ -85,7 +85,7 @@ RunResult runThrough(const QByteArray &server, const QByteArray &printer)
         });
         QObject::connect(run, &PrintRun::finished, &context, [&](const RunResult &r) { result = r; });
         thread.start({printer, 1, std::nullopt});
-        QTest::qWaitFor([&] { return result.has_value(); }, 60000);
+        (void)QTest::qWaitFor([&] { return result.has_value(); }, 60000);
     }
     qputenv("CUPS_SERVER", before);
     if (!result) {
@@ -224,22 +224,22 @@ class PrinterListTest final : public QObject
     Q_OBJECT
 
 private:
-    QByteArray scheduler_;
-    QByteArray standInPath_;
-    QTemporaryDir home_;
-    QTemporaryDir serverRoot_;
+    QByteArray m_scheduler;
+    QByteArray m_standInPath;
+    QTemporaryDir m_home;
+    QTemporaryDir m_serverRoot;
 
     // The user's and the system's lpoptions: `user` and `system` (the test scheduler's
     // instances kept before the system's lines).
     void setOptions(const QByteArray &user, const QByteArray &system)
     {
-        QDir(home_.path()).mkpath(QStringLiteral(".cups"));
-        QFile userFile(home_.filePath(QStringLiteral(".cups/lpoptions")));
+        QDir(m_home.path()).mkpath(QStringLiteral(".cups"));
+        QFile userFile(m_home.filePath(QStringLiteral(".cups/lpoptions")));
         QVERIFY(userFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
         userFile.write(user);
         QFile instances(qEnvironmentVariable("LEDGRA_CUPSD_DIR") + QStringLiteral("/client/lpoptions"));
         QVERIFY(instances.open(QIODevice::ReadOnly));
-        QFile systemFile(serverRoot_.filePath(QStringLiteral("lpoptions")));
+        QFile systemFile(m_serverRoot.filePath(QStringLiteral("lpoptions")));
         QVERIFY(systemFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
         systemFile.write(instances.readAll() + system);
     }
@@ -248,11 +248,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR"), "run through ctest: the private scheduler's fixture sets the environment");
-        scheduler_ = qgetenv("CUPS_SERVER");
-        standInPath_ = qgetenv("LEDGRA_CUPSD_DIR") + "/list-stand-in.sock";
-        QVERIFY(home_.isValid() && serverRoot_.isValid());
-        qputenv("HOME", home_.path().toLocal8Bit());
-        qputenv("CUPS_SERVERROOT", serverRoot_.path().toLocal8Bit());
+        m_scheduler = qgetenv("CUPS_SERVER");
+        m_standInPath = qgetenv("LEDGRA_CUPSD_DIR") + "/list-stand-in.sock";
+        QVERIFY(m_home.isValid() && m_serverRoot.isValid());
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("CUPS_SERVERROOT", m_serverRoot.path().toLocal8Bit());
         // libcups keeps the server it first used for the test's own requests.
         lastJobId();
         // A queue whose name sorts before the scheduler's default.
@@ -273,7 +273,7 @@ private slots:
     {
         qunsetenv("LPDEST");
         qunsetenv("PRINTER");
-        qputenv("CUPS_SERVER", scheduler_);
+        qputenv("CUPS_SERVER", m_scheduler);
     }
 
     // The default is the one `lp` prints on, which `lpstat -d` names: whatever the files save
@@ -319,7 +319,7 @@ private slots:
         QVERIFY2(said.hasMatch(), lpstat.constData());
         QCOMPARE(said.captured(1).toUtf8(), expected);
 
-        const Listing listing = listThrough(scheduler_);
+        const Listing listing = listThrough(m_scheduler);
         QCOMPARE(listing.failure, QString());
         QVERIFY2(listing.printers.front().name == "ledgra-0first", listing.printers.front().name.constData());
         QCOMPARE(defaultOf(listing.printers), expected);
@@ -331,7 +331,7 @@ private slots:
     {
         setOptions("Dest ledgra-600 sides=two-sided-short-edge\n", {});
         const int before = lastJobId();
-        const RunResult result = runThrough(scheduler_, {});
+        const RunResult result = runThrough(m_scheduler, {});
         QVERIFY2(result.succeeded(), qPrintable(result.message()));
         QCOMPARE(result.message(), QStringLiteral("1 sheet was sent to ledgra-600"));
         const auto jobs = jobsOnceThere(before, 1);
@@ -341,7 +341,7 @@ private slots:
 
         // One that names a printer there is not is told, naming where it is named.
         qputenv("LPDEST", "ledgra-gone");
-        QCOMPARE(runThrough(scheduler_, {}).message(),
+        QCOMPARE(runThrough(m_scheduler, {}).message(),
                  QStringLiteral("There is no printer ledgra-gone (the default LPDEST names); lpstat -e lists the printers there are"));
     }
 
@@ -364,8 +364,8 @@ private slots:
     {
         QFETCH(QByteArray, printer);
         QFETCH(std::vector<int>, operations);
-        StandInScheduler counting(standInPath_, scheduler_, {});
-        const RunResult result = runThrough(standInPath_, printer);
+        StandInScheduler counting(m_standInPath, m_scheduler, {});
+        const RunResult result = runThrough(m_standInPath, printer);
         QCOMPARE(result.message(), QStringLiteral("1 sheet was sent to ledgra-600"));
         QCOMPARE(operationNames(counting.operations()), operationNames(operations));
     }
@@ -405,10 +405,10 @@ private slots:
         QFETCH(bool, every);
         QFETCH(QString, failure);
         QFETCH(int, requests);
-        StandInScheduler redirecting(standInPath_, scheduler_,
+        StandInScheduler redirecting(m_standInPath, m_scheduler,
                                      {.refuseAt = 1, .refusal = status, .refuseEvery = every,
                                       .refusalHeaders = "Location: " + location + "\r\n"});
-        const Listing listing = listThrough(standInPath_);
+        const Listing listing = listThrough(m_standInPath);
         QCOMPARE(listing.failure, failure);
         QCOMPARE(redirecting.requests(), requests);
         if (failure.isEmpty())
@@ -419,8 +419,8 @@ private slots:
     // for (2 s here), and ends saying so.
     void aTricklingListEndsAtItsDeadline()
     {
-        StandInScheduler trickling(standInPath_, scheduler_, {.trickle = 500ms});
-        const Listing listing = listThrough(standInPath_, {2000ms, 3000ms, 2000ms});
+        StandInScheduler trickling(m_standInPath, m_scheduler, {.trickle = 500ms});
+        const Listing listing = listThrough(m_standInPath, {2000ms, 3000ms, 2000ms});
         QCOMPARE(listing.failure, QString::fromLatin1(print::kNotAnswering));
         QVERIFY2(listing.ms < 2000 + 1000, qPrintable(QString::number(listing.ms)));
     }
@@ -428,8 +428,8 @@ private slots:
     // Hung up halfway through its answer, the list is asked for once more, within its deadline.
     void aListHungUpHalfwayIsAskedAgain()
     {
-        StandInScheduler hangingUp(standInPath_, scheduler_, {.hangUpAt = 1});
-        const Listing listing = listThrough(standInPath_);
+        StandInScheduler hangingUp(m_standInPath, m_scheduler, {.hangUpAt = 1});
+        const Listing listing = listThrough(m_standInPath);
         QCOMPARE(listing.failure, QString());
         QVERIFY(named(listing.printers, "ledgra-600"));
         QCOMPARE(hangingUp.requests(), 2);
@@ -466,15 +466,15 @@ private slots:
         std::optional<StandInScheduler> refusing;
         std::optional<CraftedScheduler> crafted;
         if (refusal != 0) {
-            refusing.emplace(standInPath_, scheduler_,
+            refusing.emplace(m_standInPath, m_scheduler,
                              StandInScheduler::Behaviour{.refuseAt = 1, .refusal = refusal, .refuseEvery = answer == "every"});
         } else {
-            crafted.emplace(standInPath_, [answer](ipp_t *request) {
+            crafted.emplace(m_standInPath, [answer](ipp_t *request) {
                 return answer == "huge" ? answerWithAHugeName(request) : answer;
             });
             QVERIFY(crafted->listening());
         }
-        const Listing listing = listThrough(standInPath_);
+        const Listing listing = listThrough(m_standInPath);
         QCOMPARE(listing.failure, failure);
         QCOMPARE(listing.printers.empty(), !failure.isEmpty());
     }
@@ -483,11 +483,11 @@ private slots:
     // system bus is none): the empty list comes at once, not when the browse would settle.
     void anEmptyListComesAtOnceWithoutAvahi()
     {
-        CraftedScheduler empty(standInPath_, [](ipp_t *request) {
+        CraftedScheduler empty(m_standInPath, [](ipp_t *request) {
             return CraftedScheduler::httpAnswer(answerTo(request, IPP_STATUS_ERROR_NOT_FOUND));
         });
         QVERIFY(empty.listening());
-        const Listing listing = listThrough(standInPath_);
+        const Listing listing = listThrough(m_standInPath);
         QCOMPARE(listing.failure, QString());
         QVERIFY(listing.printers.empty());
         QVERIFY2(listing.ms < print::NetworkPrinterBrowser::kSettleTime.count() / 2, qPrintable(QString::number(listing.ms)));
@@ -497,9 +497,9 @@ private slots:
     // printer that offers only what a sheet cannot be drawn at is told by name before any job.
     void whatTheServerSendsIsCheckedBeforeItIsShownOrUsed()
     {
-        CraftedScheduler hostile(standInPath_, hostileAnswer);
+        CraftedScheduler hostile(m_standInPath, hostileAnswer);
         QVERIFY(hostile.listening());
-        const Listing listing = listThrough(standInPath_);
+        const Listing listing = listThrough(m_standInPath);
         QCOMPARE(listing.failure, QString());
         QCOMPARE(listing.printers.size(), std::size_t(2));
         for (const Destination &printer : listing.printers) {
@@ -512,11 +512,11 @@ private slots:
                  QString::fromUtf8("Laser Injected line (ledgra -evil) \u2014 Hall \u2014 Paused, "
                                    "Not accepting jobs: Jam now"));
 
-        QCOMPARE(runThrough(standInPath_, "ledgra-onedot").message(),
+        QCOMPARE(runThrough(m_standInPath, "ledgra-onedot").message(),
                  QStringLiteral("The printer ledgra-onedot offers no resolution that can be printed at (1dpi)"));
-        QCOMPARE(runThrough(standInPath_, kEvilName).message(),
+        QCOMPARE(runThrough(m_standInPath, kEvilName).message(),
                  QStringLiteral("The printer ledgra -evil offers no resolution that can be printed at (1dpi)"));
-        QCOMPARE(runThrough(standInPath_, "ledgra-nopaper").message(),
+        QCOMPARE(runThrough(m_standInPath, "ledgra-nopaper").message(),
                  QStringLiteral("The printer ledgra-nopaper offers no paper size that can be printed on"));
         const std::vector<int> operations = hostile.operations();
         QVERIFY(std::find(operations.begin(), operations.end(), IPP_OP_CREATE_JOB) == operations.end());

@@ -68,16 +68,16 @@ class SchedulerRequestTest final : public QObject
     Q_OBJECT
 
 private:
-    QByteArray scheduler_;
-    QByteArray standInPath_;
+    QByteArray m_scheduler;
+    QByteArray m_standInPath;
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("LEDGRA_CUPSD_DIR"), "run through ctest: the private scheduler's fixture sets the environment");
-        scheduler_ = qgetenv("CUPS_SERVER");
-        standInPath_ = qgetenv("LEDGRA_CUPSD_DIR") + "/request-stand-in.sock";
-        qputenv("CUPS_SERVER", standInPath_);
+        m_scheduler = qgetenv("CUPS_SERVER");
+        m_standInPath = qgetenv("LEDGRA_CUPSD_DIR") + "/request-stand-in.sock";
+        qputenv("CUPS_SERVER", m_standInPath);
     }
 
     // The first request is refused at the HTTP level: a refusal for want of a login says so,
@@ -101,7 +101,7 @@ private slots:
         QFETCH(Request, request);
         QFETCH(int, status);
         QFETCH(QString, message);
-        StandInScheduler refusing(standInPath_, scheduler_, {.refuseAt = 1, .refusal = status});
+        StandInScheduler refusing(m_standInPath, m_scheduler, {.refuseAt = 1, .refusal = status});
         QVERIFY(refusing.listening());
         QCOMPARE(failureOf(request, 10s), message);
     }
@@ -133,7 +133,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, words);
         QFETCH(QString, message);
-        StandInScheduler refusing(standInPath_, scheduler_, {.ippAnswerAt = 1, .ippStatus = status, .ippStatusMessage = words});
+        StandInScheduler refusing(m_standInPath, m_scheduler, {.ippAnswerAt = 1, .ippStatus = status, .ippStatusMessage = words});
         QVERIFY(refusing.listening());
         QCOMPARE(failureOf(request, 10s), message);
     }
@@ -142,7 +142,7 @@ private slots:
     // request is given up its deadline of 3 s after it began, not after the header came.
     void aLateTricklingAnswerIsDueADeadlineFromTheRequestsStart()
     {
-        StandInScheduler late(standInPath_, scheduler_,
+        StandInScheduler late(m_standInPath, m_scheduler,
                               {.delay = 2500ms, .trickle = 200ms, .trickleBodyOnly = true});
         QVERIFY(late.listening());
         QElapsedTimer clock;
@@ -170,7 +170,7 @@ private slots:
         QFETCH(Request, request);
         QFETCH(bool, abandon);
         QFETCH(int, limitMs);
-        StandInScheduler hung(standInPath_, QByteArray(), {});
+        StandInScheduler hung(m_standInPath, QByteArray(), {});
         QVERIFY(hung.listening());
         print::StopSignal stop;
         std::atomic<pid_t> tid{0};

@@ -61,15 +61,15 @@ public:
         int refusal = 0;
         bool deliverLate = false;
         bool refuseEvery = false;
-        QByteArray refusalHeaders;
+        QByteArray refusalHeaders{};
         int loseAt = 0;
         int dropAnswerAt = 0;
         bool trickleBodyOnly = false;
-        QByteArray withheld;
+        QByteArray withheld{};
         int withholdFrom = 1;
         int ippAnswerAt = 0;
         int ippStatus = 0;
-        QByteArray ippStatusMessage;
+        QByteArray ippStatusMessage{};
     };
 
     StandInScheduler(const QByteArray &path, const QByteArray &upstream, Behaviour behaviour);
