@@ -1,10 +1,10 @@
-#include "DBusConversation.h"
-#include "Distribution.h"
-#include "InstallerCommandLine.h"
-#include "InstallerWindows.h"
-#include "ProductIcon.h"
-#include "Scaling.h"
-#include "ToolkitStartGuard.h"
+#include "dde/DBusConversation.h"
+#include "install/logic/Distribution.h"
+#include "install/logic/InstallerCommandLine.h"
+#include "install/window/InstallerWindows.h"
+#include "shared/ProductIcon.h"
+#include "shared/Scaling.h"
+#include "shared/ToolkitStartGuard.h"
 
 #include <QApplication>
 #include <QFile>

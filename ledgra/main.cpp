@@ -1,8 +1,8 @@
-#include "CommandLineRun.h"
-#include "Scaling.h"
-#include "Startup.h"
-#include "ToolkitStartGuard.h"
+#include "ledgra/cli/CommandLineRun.h"
+#include "ledgra/window/Startup.h"
 #include "print/ui/SystemPrintService.h"
+#include "shared/Scaling.h"
+#include "shared/ToolkitStartGuard.h"
 
 #include <QApplication>
 

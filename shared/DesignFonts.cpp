@@ -1,4 +1,4 @@
-#include "DesignFonts.h"
+#include "shared/DesignFonts.h"
 
 #include <QFont>
 #include <QStringList>

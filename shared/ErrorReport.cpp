@@ -1,4 +1,4 @@
-#include "ErrorReport.h"
+#include "shared/ErrorReport.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

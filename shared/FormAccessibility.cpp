@@ -1,4 +1,4 @@
-#include "FormAccessibility.h"
+#include "shared/FormAccessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

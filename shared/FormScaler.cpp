@@ -1,6 +1,6 @@
-#include "FormScaler.h"
+#include "shared/FormScaler.h"
 
-#include "Scaling.h"
+#include "shared/Scaling.h"
 
 #include <QLineEdit>
 #include <QMainWindow>

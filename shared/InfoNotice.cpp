@@ -1,4 +1,4 @@
-#include "InfoNotice.h"
+#include "shared/InfoNotice.h"
 
 #include <QMessageBox>
 #include <QPushButton>

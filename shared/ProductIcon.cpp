@@ -1,4 +1,4 @@
-#include "ProductIcon.h"
+#include "shared/ProductIcon.h"
 
 #include <QDir>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "Scaling.h"
+#include "shared/Scaling.h"
 
 #include <QGuiApplication>
 #include <QScreen>

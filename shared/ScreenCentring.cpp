@@ -1,4 +1,4 @@
-#include "ScreenCentring.h"
+#include "shared/ScreenCentring.h"
 
 #include <QEvent>
 #include <QGuiApplication>

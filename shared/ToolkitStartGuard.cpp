@@ -1,4 +1,4 @@
-#include "ToolkitStartGuard.h"
+#include "shared/ToolkitStartGuard.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "TransientOwner.h"
+#include "shared/TransientOwner.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -3,8 +3,8 @@
 // printer program rules on A4, edge to edge, at 600 dpi, a pen 2 dots wide: a full score, or
 // the guitar systems (a staff and a tablature) with 4 bars that --layout guitar --bars 4 rules.
 //   pdf_floor FILE SHEETS [guitar]
-#include "SheetLayout.h"
-#include "SystemsLayout.h"
+#include "ledgra/layout/SheetLayout.h"
+#include "ledgra/layout/SystemsLayout.h"
 
 #include <QFile>
 #include <QPageLayout>

@@ -1,7 +1,7 @@
 // Expands an 8 MiB text compressed by mscompress three ways in one run: LZCopy, libmspack's SZDD
 // decompressor with its stock file I/O, and the msexpand program; then prints LZCopy's throughput
 // as multiples of the other two. Targets: 3x libmspack's stock I/O, 100x msexpand.
-#include "LZCopy.h"
+#include "lzexpand/LZCopy.h"
 
 #include <benchmark/benchmark.h>
 #include <mspack.h>

@@ -2,8 +2,8 @@
 // the dialog lists the printers (its list of printers filled, the scheduler's queues and their
 // instances), and how many it lists.
 //   print_dialog_fill_bench
-#include "Ledgra1.h"
-#include "Startup.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/Startup.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/SystemPrintService.h"
 

@@ -5,9 +5,9 @@
 // open and waiting for the printers and their details.
 //   print_dialog_stall_bench DELAY_MS|silent SECONDS
 #include "DialogShown.h"
-#include "Ledgra1.h"
-#include "Startup.h"
 #include "TickGaps.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/Startup.h"
 #include "print/tests/StandInScheduler.h"
 #include "print/ui/SystemPrintService.h"
 

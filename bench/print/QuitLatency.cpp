@@ -4,8 +4,8 @@
 // stops after the request under way and cancels what it leaves unfinished). With DELAY_MS, the
 // scheduler is reached through a stand-in that holds back every answer for that long.
 //   print_quit_bench COUNT AFTER [DELAY_MS]
-#include "Ledgra1.h"
 #include "WindowRun.h"
+#include "ledgra/window/Ledgra1.h"
 #include "print/tests/StandInScheduler.h"
 
 #include <QApplication>

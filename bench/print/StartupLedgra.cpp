@@ -1,8 +1,8 @@
 // The printer program's start-up exactly as its main() does it, ending at the first shown window.
 #include "FirstShow.h"
-#include "Scaling.h"
-#include "Startup.h"
+#include "ledgra/window/Startup.h"
 #include "print/ui/SystemPrintService.h"
+#include "shared/Scaling.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "WindowRun.h"
 
-#include "Ledgra1.h"
+#include "ledgra/window/Ledgra1.h"
 #include "print/tests/PrintDialogAnswer.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/SystemPrintService.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DialogShown.h"
-#include "Startup.h"
+#include "ledgra/window/Startup.h"
 #include "print/ui/PrintService.h"
 
 #include <QElapsedTimer>

@@ -11,10 +11,10 @@
 //     app folder lists them, and until the flood is on disk too.
 //
 // usage: progman_flood_bench [ITEMS [FLOOD]]   (10000 and 2000)
-#include "BusAddress.h"
-#include "DBusConversation.h"
-#include "MenuStore.h"
-#include "ShellLink.h"
+#include "dde/BusAddress.h"
+#include "dde/DBusConversation.h"
+#include "dde/ShellLink.h"
+#include "progman/MenuStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "CopySequence.h"
+#include "install/core/CopySequence.h"
 
 #include <cassert>
 #include <coroutine>

@@ -1,11 +1,11 @@
-#include "CopySetFile.h"
+#include "install/core/CopySetFile.h"
 
-#include "DosFileSystem.h"
-#include "ELZCOPYERROR.h"
-#include "ErrorCodes.h"
-#include "FileError.h"
-#include "LZCopy.h"
-#include "Umask.h"
+#include "dosfs/DosFileSystem.h"
+#include "dosfs/ErrorCodes.h"
+#include "dosfs/FileError.h"
+#include "dosfs/Umask.h"
+#include "install/core/ELZCOPYERROR.h"
+#include "lzexpand/LZCopy.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "ELZCOPYERROR.h"
+#include "install/core/ELZCOPYERROR.h"
 
 namespace install {
 

@@ -1,6 +1,6 @@
-#include "Distribution.h"
+#include "install/logic/Distribution.h"
 
-#include "DosFileSystem.h"
+#include "dosfs/DosFileSystem.h"
 
 namespace install {
 namespace {

@@ -1,4 +1,4 @@
-#include "InstallerCommandLine.h"
+#include "install/logic/InstallerCommandLine.h"
 
 namespace install {
 

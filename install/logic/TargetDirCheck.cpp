@@ -1,7 +1,7 @@
-#include "TargetDirCheck.h"
+#include "install/logic/TargetDirCheck.h"
 
-#include "DosFileSystem.h"
-#include "DosPath.h"
+#include "dosfs/DosFileSystem.h"
+#include "dosfs/DosPath.h"
 
 #include <QString>
 

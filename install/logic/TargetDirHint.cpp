@@ -1,6 +1,6 @@
-#include "TargetDirHint.h"
+#include "install/logic/TargetDirHint.h"
 
-#include "DosFileSystem.h"
+#include "dosfs/DosFileSystem.h"
 
 #include <QFile>
 #include <QString>

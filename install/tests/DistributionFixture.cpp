@@ -1,7 +1,7 @@
-#include "DistributionFixture.h"
+#include "install/tests/DistributionFixture.h"
 
-#include "Conversation.h"
-#include "InstallerWindows.h"
+#include "dde/Conversation.h"
+#include "install/window/InstallerWindows.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "Distribution.h"
-#include "TempTree.h"
+#include "dosfs/tests/TempTree.h"
+#include "install/logic/Distribution.h"
 
 #include <gtest/gtest.h>
 

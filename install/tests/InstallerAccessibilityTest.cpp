@@ -1,13 +1,13 @@
-#include "DistributionFixture.h"
-#include "Install1.h"
-#include "Install2.h"
-#include "Install3.h"
-#include "Install4.h"
-#include "Install5.h"
-#include "AccessibleRoles.h"
-#include "MessageBoxAnnouncements.h"
-#include "MessageBoxRecorder.h"
-#include "OpenWindows.h"
+#include "install/tests/DistributionFixture.h"
+#include "install/window/Install1.h"
+#include "install/window/Install2.h"
+#include "install/window/Install3.h"
+#include "install/window/Install4.h"
+#include "install/window/Install5.h"
+#include "tests/support/AccessibleRoles.h"
+#include "tests/support/MessageBoxAnnouncements.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "LicenceText.h"
+#include "install/logic/LicenceText.h"
 
 #include <QByteArray>
 #include <QString>

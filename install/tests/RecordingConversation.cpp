@@ -1,4 +1,4 @@
-#include "RecordingConversation.h"
+#include "install/tests/RecordingConversation.h"
 
 RecordingConversation::RecordingConversation(QList<QByteArray> &commands)
     : m_commands(commands)

@@ -1,4 +1,4 @@
-#include "TargetDirCheck.h"
+#include "install/logic/TargetDirCheck.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "DosFileSystem.h"
-#include "TargetDirHint.h"
-#include "TempTree.h"
+#include "dosfs/DosFileSystem.h"
+#include "dosfs/tests/TempTree.h"
+#include "install/logic/TargetDirHint.h"
 
 #include <QString>
 

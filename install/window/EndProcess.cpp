@@ -1,4 +1,4 @@
-#include "EndProcess.h"
+#include "install/window/EndProcess.h"
 
 #include <cstdio>
 #include <unistd.h>

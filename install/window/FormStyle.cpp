@@ -1,6 +1,6 @@
-#include "FormStyle.h"
+#include "install/window/FormStyle.h"
 
-#include "FormScaler.h"
+#include "shared/FormScaler.h"
 
 #include <QFont>
 #include <QLabel>

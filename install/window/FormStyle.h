@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormAccessibility.h"
+#include "shared/FormAccessibility.h"
 
 #include <QRect>
 

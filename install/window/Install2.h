@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CopySequence.h"
+#include "install/core/CopySequence.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "Install4.h"
+#include "install/window/Install4.h"
 
-#include "FormScaler.h"
-#include "FormStyle.h"
-#include "TransientOwner.h"
+#include "install/window/FormStyle.h"
+#include "shared/FormScaler.h"
+#include "shared/TransientOwner.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
-#include "Install5.h"
+#include "install/window/Install5.h"
 
-#include "ErrorReport.h"
-#include "FormScaler.h"
-#include "FormStyle.h"
-#include "InfoNotice.h"
-#include "Install2.h"
-#include "ScreenCentring.h"
+#include "install/window/FormStyle.h"
+#include "install/window/Install2.h"
+#include "shared/ErrorReport.h"
+#include "shared/FormScaler.h"
+#include "shared/InfoNotice.h"
+#include "shared/ScreenCentring.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

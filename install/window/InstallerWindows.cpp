@@ -1,13 +1,13 @@
-#include "InstallerWindows.h"
+#include "install/window/InstallerWindows.h"
 
-#include "Conversation.h"
-#include "DesignFonts.h"
-#include "FormStyle.h"
-#include "Install1.h"
-#include "Install2.h"
-#include "Install3.h"
-#include "Install4.h"
-#include "Install5.h"
+#include "dde/Conversation.h"
+#include "install/window/FormStyle.h"
+#include "install/window/Install1.h"
+#include "install/window/Install2.h"
+#include "install/window/Install3.h"
+#include "install/window/Install4.h"
+#include "install/window/Install5.h"
+#include "shared/DesignFonts.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Conversation.h"
-#include "DosFileSystem.h"
+#include "dde/Conversation.h"
+#include "dosfs/DosFileSystem.h"
 
 #include <memory>
 

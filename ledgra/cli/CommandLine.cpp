@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "ledgra/cli/CommandLine.h"
 
-#include "PaperNames.h"
+#include "ledgra/cli/PaperNames.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

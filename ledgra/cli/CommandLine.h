@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SheetLayout.h"
-#include "SystemsLayout.h"
+#include "ledgra/layout/SheetLayout.h"
+#include "ledgra/layout/SystemsLayout.h"
 #include "print/core/PrintLimits.h"
 
 #include "base/Result.h"

@@ -1,11 +1,11 @@
-#include "CommandLineRun.h"
+#include "ledgra/cli/CommandLineRun.h"
 
-#include "CommandFailure.h"
-#include "CommandLine.h"
-#include "InterruptSignals.h"
-#include "SheetDocument.h"
-#include "SheetFile.h"
-#include "SheetPrint.h"
+#include "ledgra/cli/CommandFailure.h"
+#include "ledgra/cli/CommandLine.h"
+#include "ledgra/cli/InterruptSignals.h"
+#include "ledgra/cli/SheetDocument.h"
+#include "ledgra/cli/SheetFile.h"
+#include "ledgra/cli/SheetPrint.h"
 #include "print/core/PrintError.h"
 
 #include <QCoreApplication>

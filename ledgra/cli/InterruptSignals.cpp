@@ -1,4 +1,4 @@
-#include "InterruptSignals.h"
+#include "ledgra/cli/InterruptSignals.h"
 
 #include <pthread.h>
 #include <sys/signalfd.h>

@@ -1,8 +1,8 @@
-#include "SheetDocument.h"
+#include "ledgra/cli/SheetDocument.h"
 
-#include "CommandLine.h"
-#include "PaperNames.h"
-#include "SheetRuling.h"
+#include "ledgra/cli/CommandLine.h"
+#include "ledgra/cli/PaperNames.h"
+#include "ledgra/cli/SheetRuling.h"
 #include "print/core/SheetPdf.h"
 
 #include <QBuffer>

@@ -1,11 +1,11 @@
-#include "SheetFile.h"
+#include "ledgra/cli/SheetFile.h"
 
-#include "CommandFailure.h"
-#include "CommandLine.h"
-#include "InterruptSignals.h"
-#include "PaperNames.h"
-#include "SheetDocument.h"
 #include "base/UniqueFd.h"
+#include "ledgra/cli/CommandFailure.h"
+#include "ledgra/cli/CommandLine.h"
+#include "ledgra/cli/InterruptSignals.h"
+#include "ledgra/cli/PaperNames.h"
+#include "ledgra/cli/SheetDocument.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "SheetPrint.h"
+#include "ledgra/cli/SheetPrint.h"
 
-#include "CommandFailure.h"
-#include "CommandLine.h"
-#include "InterruptSignals.h"
-#include "SheetRuling.h"
-#include "TtyLoginPrompt.h"
+#include "ledgra/cli/CommandFailure.h"
+#include "ledgra/cli/CommandLine.h"
+#include "ledgra/cli/InterruptSignals.h"
+#include "ledgra/cli/SheetRuling.h"
+#include "ledgra/cli/TtyLoginPrompt.h"
 #include "print/core/PrintRun.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "SheetRuling.h"
+#include "ledgra/cli/SheetRuling.h"
 
-#include "CommandFailure.h"
-#include "CommandLine.h"
+#include "ledgra/cli/CommandFailure.h"
+#include "ledgra/cli/CommandLine.h"
 
 namespace ledgra {
 namespace {

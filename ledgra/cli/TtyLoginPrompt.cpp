@@ -1,4 +1,4 @@
-#include "TtyLoginPrompt.h"
+#include "ledgra/cli/TtyLoginPrompt.h"
 
 #include <fcntl.h>
 #include <poll.h>

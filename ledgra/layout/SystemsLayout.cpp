@@ -1,4 +1,4 @@
-#include "SystemsLayout.h"
+#include "ledgra/layout/SystemsLayout.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SheetLayout.h"
+#include "ledgra/layout/SheetLayout.h"
 
 #include <cstdint>
 #include <optional>

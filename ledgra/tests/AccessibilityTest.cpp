@@ -1,12 +1,12 @@
-#include "Ledgra1.h"
-#include "AccessibleRoles.h"
-#include "MessageBoxAnnouncements.h"
-#include "MessageBoxRecorder.h"
-#include "OpenWindows.h"
-#include "RecordingPrintService.h"
-#include "SpinEdit.h"
-#include "Startup.h"
-#include "ledgra6.h"
+#include "ledgra/tests/RecordingPrintService.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/SpinEdit.h"
+#include "ledgra/window/Startup.h"
+#include "ledgra/window/ledgra6.h"
+#include "tests/support/AccessibleRoles.h"
+#include "tests/support/MessageBoxAnnouncements.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QAccessible>
 #include <QAction>

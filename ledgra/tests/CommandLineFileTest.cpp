@@ -2,8 +2,8 @@
 // --output writes, read back page by page as a printer would see it, into files, pipes, FIFOs
 // and devices; its refusals; files that cannot be written, which must leave nothing behind;
 // and the command lines that must never reach the windowing toolkit's abort.
-#include "LedgraCommand.h"
-#include "SheetLayout.h"
+#include "ledgra/layout/SheetLayout.h"
+#include "ledgra/tests/LedgraCommand.h"
 #include "print/tests/PageReadback.h"
 #include "print/tests/RuledPageCheck.h"
 

@@ -1,6 +1,6 @@
 // --output where the file cannot take the PDF: a disk that fills up, which must leave the old
 // file as it was (or no new one) and say so, and a terminal, refused by whatever name reaches it.
-#include "LedgraCommand.h"
+#include "ledgra/tests/LedgraCommand.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The printer program's --print as a user runs it from a shell with no display, into the
 // private CUPS scheduler of the test fixture: the jobs it makes and the pages they carry, its
 // failures, a signal during a run, and a scheduler that never answers.
-#include "LedgraCommand.h"
-#include "SheetLayout.h"
-#include "SystemsLayout.h"
+#include "ledgra/layout/SheetLayout.h"
+#include "ledgra/layout/SystemsLayout.h"
+#include "ledgra/tests/LedgraCommand.h"
 #include "print/core/PrintError.h"
 #include "print/tests/CupsJobs.h"
 #include "print/tests/PageReadback.h"

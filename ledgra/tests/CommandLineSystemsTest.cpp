@@ -1,9 +1,9 @@
 // Pages of systems of staves written by --output, read back as a printer would see them: every
 // line's place, thickness and colour, the bar lines of each system, the staff height on paper
 // in millimetres, and the command lines refused before anything is written.
-#include "LedgraCommand.h"
-#include "SheetLayout.h"
-#include "SystemsLayout.h"
+#include "ledgra/layout/SheetLayout.h"
+#include "ledgra/layout/SystemsLayout.h"
+#include "ledgra/tests/LedgraCommand.h"
 #include "print/tests/PageReadback.h"
 #include "print/tests/RuledPageCheck.h"
 

@@ -1,4 +1,4 @@
-#include "IntegerText.h"
+#include "ledgra/text/IntegerText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LedgraCommand.h"
+#include "ledgra/tests/LedgraCommand.h"
 
 namespace ledgra::testing {
 

@@ -3,8 +3,8 @@
 // IPP Everywhere queue. What the printer itself receives is read back: each sheet a page ruled
 // where the layout puts the lines, in the printer's own dots (600 dpi, US Letter less 1/4"
 // margins, its defaults).
-#include "LedgraCommand.h"
-#include "SheetLayout.h"
+#include "ledgra/layout/SheetLayout.h"
+#include "ledgra/tests/LedgraCommand.h"
 #include "print/tests/CupsJobs.h"
 #include "print/tests/PrintDialogAnswer.h"
 #include "print/tests/RuledPageCheck.h"

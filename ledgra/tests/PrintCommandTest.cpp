@@ -1,14 +1,14 @@
 // The Print command of the main window against a print service that records each document and,
 // like the real one, lets pending events be handled while a document is spooled.
-#include "Ledgra1.h"
-#include "MessageBoxRecorder.h"
-#include "OpenWindows.h"
-#include "SheetLayout.h"
-#include "SpinEdit.h"
-#include "Startup.h"
-#include "ledgra6.h"
+#include "ledgra/layout/SheetLayout.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/SpinEdit.h"
+#include "ledgra/window/Startup.h"
+#include "ledgra/window/ledgra6.h"
 #include "print/core/PrintError.h"
 #include "print/ui/PrintService.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QLabel>

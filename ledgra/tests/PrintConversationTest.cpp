@@ -5,10 +5,8 @@
 // that went out is counted in the message and no created job is left waiting in the queue.
 // And Quit, in each state in which the program waits for the scheduler, ends the program within
 // a second. The service's deadline is short here; PrintStallTest pins the real one.
-#include "Ledgra1.h"
-#include "MessageBoxRecorder.h"
-#include "OpenWindows.h"
-#include "Startup.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/Startup.h"
 #include "print/core/PrintError.h"
 #include "print/core/PrintRun.h"
 #include "print/tests/CupsJobs.h"
@@ -16,6 +14,8 @@
 #include "print/tests/StandInScheduler.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/SystemPrintService.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,17 +1,17 @@
 // The printer program's Print command through the real print service into the private CUPS
 // scheduler that the test fixture starts.
-#include "Ledgra1.h"
-#include "MessageBoxRecorder.h"
-#include "OpenWindows.h"
-#include "SheetLayout.h"
-#include "SpinEdit.h"
-#include "Startup.h"
-#include "ledgra6.h"
+#include "ledgra/layout/SheetLayout.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/SpinEdit.h"
+#include "ledgra/window/Startup.h"
+#include "ledgra/window/ledgra6.h"
 #include "print/tests/CupsJobs.h"
 #include "print/tests/PrintDialogAnswer.h"
 #include "print/tests/RuledPageCheck.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/SystemPrintService.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QComboBox>

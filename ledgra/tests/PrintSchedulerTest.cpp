@@ -1,16 +1,16 @@
 // The Print command against a private CUPS scheduler of the test's own, which drops silent
 // clients after a few seconds and is killed and started again: a modal box left open during a
 // run loses no sheet, and printing works again once the scheduler is back after a failure.
-#include "Ledgra1.h"
-#include "MessageBoxRecorder.h"
-#include "OpenWindows.h"
-#include "Startup.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/Startup.h"
 #include "print/core/PrintError.h"
 #include "print/tests/CupsJobs.h"
 #include "print/tests/PrintDialogAnswer.h"
 #include "print/tests/StandInScheduler.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/SystemPrintService.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,14 +1,14 @@
 // The Print command against a scheduler that takes 7 s to answer each request (a stand-in in
 // front of the private one), with the real deadline: every request has its own 10 s, so the
 // print goes through, as slow as the scheduler is.
-#include "Ledgra1.h"
-#include "MessageBoxRecorder.h"
-#include "OpenWindows.h"
-#include "Startup.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/Startup.h"
 #include "print/tests/CupsJobs.h"
 #include "print/tests/PrintDialogAnswer.h"
 #include "print/tests/StandInScheduler.h"
 #include "print/ui/SystemPrintService.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -2,14 +2,14 @@
 // nothing behind it, where CUPS_SERVER points), with the real deadline: the dialog is there at
 // once, the window stays live, the wait ends in the error report after the 10 s the printer
 // list may take and well before 15 s, and Quit ends the program at once.
-#include "Ledgra1.h"
-#include "MessageBoxRecorder.h"
-#include "OpenWindows.h"
-#include "Startup.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/Startup.h"
 #include "print/core/PrintError.h"
 #include "print/tests/StandInScheduler.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/SystemPrintService.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QDir>

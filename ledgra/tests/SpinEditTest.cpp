@@ -1,5 +1,5 @@
-#include "OpenWindows.h"
-#include "SpinEdit.h"
+#include "ledgra/window/SpinEdit.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QClipboard>

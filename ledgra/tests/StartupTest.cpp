@@ -1,8 +1,8 @@
-#include "Ledgra1.h"
-#include "OpenWindows.h"
-#include "RecordingPrintService.h"
-#include "Startup.h"
-#include "ledgra6.h"
+#include "ledgra/tests/RecordingPrintService.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/Startup.h"
+#include "ledgra/window/ledgra6.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QPushButton>

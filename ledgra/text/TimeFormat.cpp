@@ -1,4 +1,4 @@
-#include "TimeFormat.h"
+#include "ledgra/text/TimeFormat.h"
 
 #include <QLocale>
 #include <QTime>

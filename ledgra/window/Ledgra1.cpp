@@ -1,16 +1,16 @@
-#include "Ledgra1.h"
+#include "ledgra/window/Ledgra1.h"
 
-#include "ErrorReport.h"
-#include "FormAccessibility.h"
-#include "FormScaler.h"
-#include "InfoNotice.h"
-#include "ScreenCentring.h"
-#include "SheetLayout.h"
-#include "SpinEdit.h"
-#include "TimeFormat.h"
-#include "ledgra6.h"
+#include "ledgra/layout/SheetLayout.h"
+#include "ledgra/text/TimeFormat.h"
+#include "ledgra/window/SpinEdit.h"
+#include "ledgra/window/ledgra6.h"
 #include "print/core/PrintError.h"
 #include "print/core/PrintLimits.h"
+#include "shared/ErrorReport.h"
+#include "shared/FormAccessibility.h"
+#include "shared/FormScaler.h"
+#include "shared/InfoNotice.h"
+#include "shared/ScreenCentring.h"
 
 #include <QAction>
 #include <QApplication>

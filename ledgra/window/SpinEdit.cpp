@@ -1,7 +1,7 @@
-#include "SpinEdit.h"
+#include "ledgra/window/SpinEdit.h"
 
-#include "ErrorReport.h"
-#include "IntegerText.h"
+#include "ledgra/text/IntegerText.h"
+#include "shared/ErrorReport.h"
 
 #include <QApplication>
 #include <QFocusEvent>

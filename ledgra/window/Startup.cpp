@@ -1,9 +1,9 @@
-#include "Startup.h"
+#include "ledgra/window/Startup.h"
 
-#include "DesignFonts.h"
-#include "Ledgra1.h"
-#include "ProductIcon.h"
-#include "ledgra6.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/ledgra6.h"
+#include "shared/DesignFonts.h"
+#include "shared/ProductIcon.h"
 
 #include <QApplication>
 

@@ -1,12 +1,12 @@
-#include "ledgra6.h"
+#include "ledgra/window/ledgra6.h"
 
-#include "ErrorReport.h"
-#include "FormAccessibility.h"
-#include "FormScaler.h"
-#include "Ledgra1.h"
-#include "ScreenCentring.h"
-#include "SpinEdit.h"
+#include "ledgra/window/Ledgra1.h"
+#include "ledgra/window/SpinEdit.h"
 #include "print/core/PrintLimits.h"
+#include "shared/ErrorReport.h"
+#include "shared/FormAccessibility.h"
+#include "shared/FormScaler.h"
+#include "shared/ScreenCentring.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "BusAddress.h"
+#include "dde/BusAddress.h"
 
 namespace dde {
 namespace {

@@ -1,4 +1,4 @@
-#include "DBusConversation.h"
+#include "dde/DBusConversation.h"
 
 #include <QDBusError>
 #include <QThread>

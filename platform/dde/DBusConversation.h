@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BusAddress.h"
-#include "Conversation.h"
+#include "dde/BusAddress.h"
+#include "dde/Conversation.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

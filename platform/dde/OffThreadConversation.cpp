@@ -1,4 +1,4 @@
-#include "OffThreadConversation.h"
+#include "dde/OffThreadConversation.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Conversation.h"
+#include "dde/Conversation.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
-#include "DosFileSystem.h"
+#include "dosfs/DosFileSystem.h"
 
-#include "DosPath.h"
-#include "ErrorCodes.h"
-#include "FileError.h"
-#include "TemporaryFiles.h"
+#include "dosfs/DosPath.h"
+#include "dosfs/ErrorCodes.h"
+#include "dosfs/FileError.h"
+#include "dosfs/TemporaryFiles.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ErrorCodes.h"
-#include "File.h"
+#include "dosfs/ErrorCodes.h"
+#include "dosfs/File.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "DosPath.h"
+#include "dosfs/DosPath.h"
 
-#include "FileError.h"
+#include "dosfs/FileError.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ErrorCodes.h"
+#include "dosfs/ErrorCodes.h"
 
 #include <cerrno>
 

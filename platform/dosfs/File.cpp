@@ -1,8 +1,8 @@
-#include "File.h"
+#include "dosfs/File.h"
 
-#include "ErrorCodes.h"
-#include "FileError.h"
-#include "TemporaryFiles.h"
+#include "dosfs/ErrorCodes.h"
+#include "dosfs/FileError.h"
+#include "dosfs/TemporaryFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "FileError.h"
+#include "dosfs/FileError.h"
 
 namespace dosfs {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ErrorCodes.h"
+#include "dosfs/ErrorCodes.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Umask.h"
+#include "dosfs/Umask.h"
 
 #include <fstream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "BufferedInput.h"
+#include "lzexpand/BufferedInput.h"
 
 #include <algorithm>
 #include <cerrno>

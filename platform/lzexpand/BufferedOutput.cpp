@@ -1,4 +1,4 @@
-#include "BufferedOutput.h"
+#include "lzexpand/BufferedOutput.h"
 
 #include <algorithm>
 #include <cerrno>

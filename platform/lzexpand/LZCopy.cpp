@@ -1,9 +1,9 @@
-#include "LZCopy.h"
+#include "lzexpand/LZCopy.h"
 
-#include "BufferedInput.h"
-#include "BufferedOutput.h"
-#include "MspackStreams.h"
-#include "SzddHeader.h"
+#include "lzexpand/BufferedInput.h"
+#include "lzexpand/BufferedOutput.h"
+#include "lzexpand/MspackStreams.h"
+#include "lzexpand/SzddHeader.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-#include "MspackStreams.h"
+#include "lzexpand/MspackStreams.h"
 
-#include "BufferedInput.h"
-#include "BufferedOutput.h"
+#include "lzexpand/BufferedInput.h"
+#include "lzexpand/BufferedOutput.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SzddHeader.h"
+#include "lzexpand/SzddHeader.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GroupError.h"
+#include "progman/GroupError.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "CommandParser.h"
+#include "progman/CommandParser.h"
 
 #include <array>
 #include <optional>

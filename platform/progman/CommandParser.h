@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Command.h"
-#include "GroupError.h"
+#include "progman/Command.h"
+#include "progman/GroupError.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "DesktopEntryText.h"
+#include "progman/DesktopEntryText.h"
 
-#include "NameCharacters.h"
+#include "progman/NameCharacters.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
 
-#include "GSettingsAppFolders.h"
+#include "progman/GSettingsAppFolders.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

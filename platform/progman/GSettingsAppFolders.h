@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppFolders.h"
+#include "progman/AppFolders.h"
 
 #include <memory>
 

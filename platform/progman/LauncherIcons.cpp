@@ -1,6 +1,6 @@
-#include "LauncherIcons.h"
+#include "progman/LauncherIcons.h"
 
-#include "MenuStore.h"
+#include "progman/MenuStore.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "MenuDirectories.h"
+#include "progman/MenuDirectories.h"
 
 #include <QStandardPaths>
 

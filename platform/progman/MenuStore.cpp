@@ -1,7 +1,7 @@
-#include "MenuStore.h"
+#include "progman/MenuStore.h"
 
-#include "DesktopEntryText.h"
-#include "NameCharacters.h"
+#include "progman/DesktopEntryText.h"
+#include "progman/NameCharacters.h"
 
 #include <QCryptographicHash>
 #include <QDir>

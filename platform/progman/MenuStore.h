@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GroupError.h"
-#include "MenuDirectories.h"
-#include "MenuItem.h"
+#include "progman/GroupError.h"
+#include "progman/MenuDirectories.h"
+#include "progman/MenuItem.h"
 
 #include <QString>
 #include <QStringList>

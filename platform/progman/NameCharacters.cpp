@@ -1,4 +1,4 @@
-#include "NameCharacters.h"
+#include "progman/NameCharacters.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "ProgmanService.h"
+#include "progman/ProgmanService.h"
 
 #include <QDBusMessage>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramGroups.h"
+#include "progman/ProgramGroups.h"
 
 #include <QByteArray>
 #include <QDBusConnection>

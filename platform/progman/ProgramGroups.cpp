@@ -1,11 +1,10 @@
-#include "ProgramGroups.h"
+#include "progman/ProgramGroups.h"
 
-#include "CommandParser.h"
-#include "DesktopEntryText.h"
-#include "NameCharacters.h"
-#include "ProgramFile.h"
-
-#include <DosPath.h>
+#include "dosfs/DosPath.h"
+#include "progman/CommandParser.h"
+#include "progman/DesktopEntryText.h"
+#include "progman/NameCharacters.h"
+#include "progman/ProgramFile.h"
 
 #include <QFile>
 #include <QElapsedTimer>

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "AppFolders.h"
-#include "Command.h"
-#include "LauncherIcons.h"
-#include "MenuStore.h"
-
-#include <DosFileSystem.h>
+#include "dosfs/DosFileSystem.h"
+#include "progman/AppFolders.h"
+#include "progman/Command.h"
+#include "progman/LauncherIcons.h"
+#include "progman/MenuStore.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -1,11 +1,11 @@
 // The shell's program-group service: started by the session bus when a program first talks to it,
 // it turns program-group commands into the user's desktop menu entries.
-#include "BusAddress.h"
-#include "GSettingsAppFolders.h"
-#include "LauncherIcons.h"
-#include "MenuDirectories.h"
-#include "ProgmanService.h"
-#include "ShellLink.h"
+#include "dde/BusAddress.h"
+#include "dde/ShellLink.h"
+#include "progman/GSettingsAppFolders.h"
+#include "progman/LauncherIcons.h"
+#include "progman/MenuDirectories.h"
+#include "progman/ProgmanService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "FormAccessibility.h"
-#include "OpenWindows.h"
+#include "shared/FormAccessibility.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QAccessible>
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "FormScaler.h"
-#include "OpenWindows.h"
-#include "ScreenCentring.h"
+#include "shared/FormScaler.h"
+#include "shared/ScreenCentring.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "AccessibleRoles.h"
+#include "tests/support/AccessibleRoles.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "MessageBoxAnnouncements.h"
+#include "tests/support/MessageBoxAnnouncements.h"
 
 #include <QApplication>
 #include <QEvent>

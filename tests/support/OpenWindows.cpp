@@ -1,4 +1,4 @@
-#include "OpenWindows.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The copy sequence carried out in memory: a target directory that is a set of positions, copies
 // that may fail, and a position kept as the overwrite question's two numbers, both starting as
 // the window's do (0 and 1).
-#include "CopySequence.h"
+#include "install/core/CopySequence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "CopySetFile.h"
-#include "DosFileSystem.h"
-#include "ELZCOPYERROR.h"
-#include "FifoWatchdog.h"
-#include "FileError.h"
-#include "FileSizeLimit.h"
-#include "SpecialEntry.h"
-#include "SzddWriter.h"
-#include "TempTree.h"
 #include "base/UniqueFd.h"
+#include "dosfs/DosFileSystem.h"
+#include "dosfs/FileError.h"
+#include "dosfs/tests/FifoWatchdog.h"
+#include "dosfs/tests/FileSizeLimit.h"
+#include "dosfs/tests/SpecialEntry.h"
+#include "dosfs/tests/TempTree.h"
+#include "install/core/CopySetFile.h"
+#include "install/core/ELZCOPYERROR.h"
+#include "lzexpand/tests/SzddWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 //   copy_set_file_tool HOME DISTRIBUTION NAME TARGETDIR
 // copies NAME from the folder DISTRIBUTION into the DOS path TARGETDIR, drive C: being HOME.
 // Exit code 0, or 1 with the failure's text on standard error.
-#include "CopySetFile.h"
-#include "DosFileSystem.h"
+#include "dosfs/DosFileSystem.h"
+#include "install/core/CopySetFile.h"
 
 #include <cstdio>
 #include <stdexcept>

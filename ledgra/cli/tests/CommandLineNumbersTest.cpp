@@ -1,6 +1,6 @@
 // Numbers too long for an int: read digit by digit into one, they would wrap around to a value
 // in range (2^32 + 1 is 1) and the command would run with it.
-#include "CommandLine.h"
+#include "ledgra/cli/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "ledgra/cli/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Ctrl+C and SIGTERM held back while a command runs: the first that came decides how the command
 // ends (its exit status is 128 and that signal), whatever comes after it.
-#include "InterruptSignals.h"
+#include "ledgra/cli/InterruptSignals.h"
 
 #include <gtest/gtest.h>
 

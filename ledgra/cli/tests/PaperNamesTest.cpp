@@ -1,4 +1,4 @@
-#include "PaperNames.h"
+#include "ledgra/cli/PaperNames.h"
 
 #include <gtest/gtest.h>
 

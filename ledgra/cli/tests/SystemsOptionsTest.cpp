@@ -1,5 +1,5 @@
 // The options of pages of systems: how each spelling reads, and what is refused at once.
-#include "CommandLine.h"
+#include "ledgra/cli/CommandLine.h"
 
 #include <gtest/gtest.h>
 

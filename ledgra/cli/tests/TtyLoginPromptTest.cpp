@@ -1,7 +1,7 @@
 // The command line's password question, asked on a pseudo-terminal that is the controlling
 // terminal of a child process, as for a command run from a shell: the child asks once and reports
 // what it was given; the test types at the terminal as the user would.
-#include "TtyLoginPrompt.h"
+#include "ledgra/cli/TtyLoginPrompt.h"
 #include "print/core/StopSignal.h"
 
 #include <gtest/gtest.h>

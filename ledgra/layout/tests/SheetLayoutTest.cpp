@@ -1,4 +1,4 @@
-#include "SheetLayout.h"
+#include "ledgra/layout/SheetLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "DBusConversation.h"
-#include "RecordingService.h"
+#include "dde/DBusConversation.h"
+#include "dde/tests/RecordingService.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
 // The conversation run off the calling thread: answers come back in order as signals, the
 // caller's event loop runs while it waits, and an operation that outlasts the deadline is given up.
-#include "OffThreadConversation.h"
+#include "dde/OffThreadConversation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 // private bus of this test starts stubborn_service.py in the mode LEDGRA_STUBBORN_SERVICE names.
 // Whatever the service does, the question is answered, with its messages, within 15 s of YES, and
 // the window's thread never stops handling events meanwhile.
-#include "DBusConversation.h"
-#include "Install3.h"
-#include "MessageBoxRecorder.h"
-#include "OffThreadConversation.h"
-#include "OpenWindows.h"
-#include "StandardErrorCapture.h"
+#include "dde/DBusConversation.h"
+#include "dde/OffThreadConversation.h"
+#include "dde/tests/StandardErrorCapture.h"
+#include "install/window/Install3.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 // The installer's program-group question (TForm3) against a private session bus on which no
 // service is started by activation: a RecordingService stands in for the shell where one is wanted.
-#include "DBusConversation.h"
-#include "Install3.h"
-#include "MessageBoxRecorder.h"
-#include "OffThreadConversation.h"
-#include "OpenWindows.h"
-#include "RecordingService.h"
-#include "ShellLink.h"
-#include "StandardErrorCapture.h"
+#include "dde/DBusConversation.h"
+#include "dde/OffThreadConversation.h"
+#include "dde/ShellLink.h"
+#include "dde/tests/RecordingService.h"
+#include "dde/tests/StandardErrorCapture.h"
+#include "install/window/Install3.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QLabel>

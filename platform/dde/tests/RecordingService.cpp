@@ -1,6 +1,6 @@
-#include "RecordingService.h"
+#include "dde/tests/RecordingService.h"
 
-#include "BusAddress.h"
+#include "dde/BusAddress.h"
 
 #include <QDBusMessage>
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "StandardErrorCapture.h"
+#include "dde/tests/StandardErrorCapture.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "DosFileSystem.h"
-#include "ErrorCodes.h"
-#include "FileError.h"
-#include "TempTree.h"
+#include "dosfs/DosFileSystem.h"
+#include "dosfs/ErrorCodes.h"
+#include "dosfs/FileError.h"
+#include "dosfs/tests/TempTree.h"
 
 #include <gtest/gtest.h>
 

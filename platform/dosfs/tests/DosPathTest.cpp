@@ -1,5 +1,5 @@
-#include "DosPath.h"
-#include "ErrorCodes.h"
+#include "dosfs/DosPath.h"
+#include "dosfs/ErrorCodes.h"
 
 #include <gtest/gtest.h>
 

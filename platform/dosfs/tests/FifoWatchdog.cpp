@@ -1,4 +1,4 @@
-#include "FifoWatchdog.h"
+#include "dosfs/tests/FifoWatchdog.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
-#include "ErrorCodes.h"
-#include "FileError.h"
+#include "dosfs/ErrorCodes.h"
+#include "dosfs/FileError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FileSizeLimit.h"
+#include "dosfs/tests/FileSizeLimit.h"
 
 #include <csignal>
 #include <stdexcept>

@@ -1,10 +1,10 @@
-#include "DosFileSystem.h"
-#include "ErrorCodes.h"
-#include "FifoWatchdog.h"
-#include "FileError.h"
-#include "PlantedLink.h"
-#include "SpecialEntry.h"
-#include "TempTree.h"
+#include "dosfs/DosFileSystem.h"
+#include "dosfs/ErrorCodes.h"
+#include "dosfs/FileError.h"
+#include "dosfs/tests/FifoWatchdog.h"
+#include "dosfs/tests/PlantedLink.h"
+#include "dosfs/tests/SpecialEntry.h"
+#include "dosfs/tests/TempTree.h"
 
 #include <gtest/gtest.h>
 

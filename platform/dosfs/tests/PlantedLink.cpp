@@ -1,4 +1,4 @@
-#include "PlantedLink.h"
+#include "dosfs/tests/PlantedLink.h"
 
 #include <fstream>
 #include <iterator>

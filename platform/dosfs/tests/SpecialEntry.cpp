@@ -1,4 +1,4 @@
-#include "SpecialEntry.h"
+#include "dosfs/tests/SpecialEntry.h"
 
 #include <string>
 #include <sys/socket.h>

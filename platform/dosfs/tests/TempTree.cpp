@@ -1,4 +1,4 @@
-#include "TempTree.h"
+#include "dosfs/tests/TempTree.h"
 
 #include <fstream>
 #include <iterator>

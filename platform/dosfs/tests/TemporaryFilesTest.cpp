@@ -1,4 +1,4 @@
-#include "TemporaryFiles.h"
+#include "dosfs/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 

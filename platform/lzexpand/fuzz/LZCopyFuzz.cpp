@@ -1,7 +1,7 @@
 // libFuzzer target: LZCopy on in-memory files. Besides crashes and sanitizer reports it checks the
 // contract: other files are copied unchanged; an SZDD file never yields more than its header's
 // length, and yields a negative result whenever it yields less.
-#include "LZCopy.h"
+#include "lzexpand/LZCopy.h"
 
 #include <algorithm>
 #include <cstdint>

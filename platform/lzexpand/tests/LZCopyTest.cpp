@@ -1,5 +1,5 @@
-#include "LZCopy.h"
-#include "SzddWriter.h"
+#include "lzexpand/LZCopy.h"
+#include "lzexpand/tests/SzddWriter.h"
 
 #include <gtest/gtest.h>
 

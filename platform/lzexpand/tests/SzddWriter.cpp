@@ -1,4 +1,4 @@
-#include "SzddWriter.h"
+#include "lzexpand/tests/SzddWriter.h"
 
 #include <algorithm>
 

@@ -2,8 +2,7 @@
 // starts), through its print dialog: every sheet a one-page job whose ruled lines, read back
 // from the kept document, lie where the layout puts them, in the printer's own dots, on the
 // paper chosen.
-#include "OpenWindows.h"
-#include "SheetLayout.h"
+#include "ledgra/layout/SheetLayout.h"
 #include "print/core/PrintError.h"
 #include "print/tests/CupsJobs.h"
 #include "print/tests/PrintDialogAnswer.h"
@@ -13,6 +12,7 @@
 #include "print/tests/StandInScheduler.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/SystemPrintService.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QComboBox>
 #include <QDir>

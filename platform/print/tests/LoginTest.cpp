@@ -1,7 +1,6 @@
 // Logins to a print server that asks for one (the private scheduler of the login fixture, over
 // TCP, whose queue ledgra-login takes Basic logins of one test user): what the scheduler's
 // requests ask of a login prompt and how they end, and the window's login dialog driven by keys.
-#include "OpenWindows.h"
 #include "print/core/CupsScheduler.h"
 #include "print/core/LoginPrompt.h"
 #include "print/core/PrintError.h"
@@ -11,6 +10,7 @@
 #include "print/ui/PrintDialog.h"
 #include "print/ui/SystemPrintService.h"
 #include "print/ui/WindowLoginPrompt.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>

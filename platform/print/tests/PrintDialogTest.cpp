@@ -1,9 +1,9 @@
 // The print dialog on its own, filled as the print service fills it, and used by the keyboard
 // alone: every key goes to the widget that has the focus at that moment.
-#include "OpenWindows.h"
 #include "print/core/Destinations.h"
 #include "print/core/PrinterStateText.h"
 #include "print/ui/PrintDialog.h"
+#include "tests/support/OpenWindows.h"
 
 #include <QApplication>
 #include <QComboBox>

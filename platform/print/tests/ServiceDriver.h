@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SheetLayout.h"
+#include "ledgra/layout/SheetLayout.h"
 #include "print/ui/PrintService.h"
 
 #include <QObject>

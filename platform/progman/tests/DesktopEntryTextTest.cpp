@@ -1,4 +1,4 @@
-#include "DesktopEntryText.h"
+#include "progman/DesktopEntryText.h"
 
 #include <QTest>
 

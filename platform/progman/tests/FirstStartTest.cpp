@@ -1,9 +1,9 @@
 // The service's first start on the bus fails (its program ends before taking its name): the
 // conversation starts it again, so the first command of a conversation is not lost and the later
 // ones do not reach a service that never saw it.
-#include "DBusConversation.h"
-#include "MenuStore.h"
-#include "ShellLink.h"
+#include "dde/DBusConversation.h"
+#include "dde/ShellLink.h"
+#include "progman/MenuStore.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>

@@ -2,10 +2,10 @@
 // settings, one point after the other (KillAfterFileChanges.c), while it carries out an
 // installation, a second one and the group's deletion: wherever it stopped, no launcher it wrote
 // stands loose, outside its group, in a menu or in GNOME's application grid.
-#include "BusAddress.h"
-#include "DBusConversation.h"
-#include "MenuStore.h"
-#include "ShellLink.h"
+#include "dde/BusAddress.h"
+#include "dde/DBusConversation.h"
+#include "dde/ShellLink.h"
+#include "progman/MenuStore.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The service as the desktop runs it: started by the (private) session bus on the first
 // conversation, writing into the menu directories of $HOME that ctest sets for this test.
-#include "BusAddress.h"
-#include "DBusConversation.h"
-#include "MenuStore.h"
-#include "ProgmanService.h"
-#include "ShellLink.h"
+#include "dde/BusAddress.h"
+#include "dde/DBusConversation.h"
+#include "dde/ShellLink.h"
+#include "progman/MenuStore.h"
+#include "progman/ProgmanService.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

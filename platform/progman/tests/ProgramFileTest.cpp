@@ -1,4 +1,4 @@
-#include "ProgramFile.h"
+#include "progman/ProgramFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // GLib's headers come first: they use "signals" as a name, which Qt's headers make a keyword.
 #include <gio/gdesktopappinfo.h>
 
-#include "GSettingsAppFolders.h"
-#include "ProgramGroups.h"
+#include "progman/GSettingsAppFolders.h"
+#include "progman/ProgramGroups.h"
 
 #include "base/UniqueFd.h"
 
