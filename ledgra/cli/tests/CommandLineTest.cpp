@@ -1,4 +1,5 @@
 #include "ledgra/cli/CommandLine.h"
+#include "ledgra/cli/tests/Arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,7 @@ using ledgra::CommandLineFailure;
 using ledgra::CommandLineOptions;
 using ledgra::CommandMode;
 using ledgra::ScoreKind;
-
-QStringList args(const std::vector<const char *> &list)
-{
-    QStringList result;
-    for (const char *a : list)
-        result << QString::fromUtf8(a);
-    return result;
-}
+using ledgra::tests::args;
 
 std::string shown(const QStringList &arguments)
 {

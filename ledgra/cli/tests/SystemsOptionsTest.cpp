@@ -1,5 +1,6 @@
 // The options of pages of systems: how each spelling reads, and what is refused at once.
 #include "ledgra/cli/CommandLine.h"
+#include "ledgra/cli/tests/Arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@ using ledgra::CommandLineError;
 using ledgra::CommandLineOptions;
 using ledgra::CommandMode;
 using ledgra::SystemsPage;
-
-QStringList args(const std::vector<const char *> &list)
-{
-    QStringList result;
-    for (const char *a : list)
-        result << QString::fromUtf8(a);
-    return result;
-}
+using ledgra::tests::args;
 
 struct Reading
 {
